@@ -41,7 +41,7 @@ struct TQoC64FrameLayout {
   std::array<int32_t, 2> LoadAddresses;  // -1: unused
   std::string_view Signature;            // at SignatureAt
   std::size_t SignatureAt;
-  std::array<const char*, 2> OwnExtensions;
+  TQoExtensions OwnExtensions;
   uint8_t OtherResult;
   const char* ModeName;
   const char* DefaultExtension;
@@ -50,12 +50,6 @@ struct TQoC64FrameLayout {
   int32_t ModeOffset;  // -1, or the byte that holds the mode, which must be 0 or 1
   int32_t Height;
   std::array<TQoC64FrameParts, 2> Frames;
-};
-
-struct TQoC64FrameTable {
-  const char* ClassName;
-  const TQoC64FrameLayout* Rows;
-  std::size_t Count;
 };
 
 // One screen as drawn, and a picture of one or two screens.
@@ -77,6 +71,10 @@ struct TQoC64Picture {
   void Use(TQoByteView data, const TQoC64FrameLayout& layout);
 };
 
+// The FLI and interlace engines' tables.
+struct TQoC64FramePacked;
+using TQoC64FrameTable = TQoC64Table<TQoC64FrameLayout, TQoC64FramePacked>;
+
 // The first row that takes the file, or nullptr; result gets its answer.
 const TQoC64FrameLayout* QoFindC64FrameLayout(const TQoLoadSource& source,
                                               const TQoC64FrameTable& table, uint8_t& result);
@@ -90,10 +88,9 @@ enum class TQoC64FrameStream : uint8_t {
 };
 
 struct TQoC64FramePacked {
-  const char* ClassName;
   const char* ModeName;
   const char* DefaultExtension;
-  std::array<const char*, 2> OwnExtensions;
+  TQoExtensions OwnExtensions;
   uint8_t OtherResult;  // for any other extension
   int32_t LoadAddress;
   std::string_view Signature;
@@ -117,10 +114,13 @@ uint8_t QoRateC64FramePacked(const TQoC64FramePacked& format, const TQoLoadSourc
 // A zero-filled buffer with the stream unpacked into it.
 std::vector<uint8_t> QoUnpackC64Frames(const TQoC64FramePacked& format, TQoByteView bytes);
 
-// What the FLI and interlace bases share: the picture's parts, taken from a layout row.
+// What the FLI and interlace bases share: the picture's parts, taken from the layout row
+// that fits the file, or from the buffer a packed member unpacks to.
 class TQoCommodore64CommonFramesEngine : public TQoCommodore64CommonEngine {
  public:
-  using TQoCommodore64CommonEngine::TQoCommodore64CommonEngine;
+  static uint8_t Detect(TQoLoadSource& source, const TQoC64FrameTable& table);
+  // Takes nothing yet: a base calls TakeRow once it has set its own size.
+  TQoCommodore64CommonFramesEngine(TQoLoadSource& source, const TQoC64FrameTable& table);
 
   TQoC64Picture Picture;
 
@@ -128,6 +128,11 @@ class TQoCommodore64CommonFramesEngine : public TQoCommodore64CommonEngine {
   void Take(TQoByteView data, const TQoC64FrameLayout& layout);
 
  protected:
+  // Names the engine after the row that takes the source and takes its parts. A packed
+  // member unpacks here when its layout keeps the mode (and so the width) in the data,
+  // else on the first Decode, which calls UnpackOnce first.
+  void TakeRow();
+  void UnpackOnce();
   // Multicolour interlace: 320 wide with hires pixels when the second frame is shifted,
   // else 160 wide with multicolour pixels.
   void SetWide(bool wide);
@@ -138,64 +143,17 @@ class TQoCommodore64CommonFramesEngine : public TQoCommodore64CommonEngine {
   using TFrameDraw = std::function<void(TQoBitmap&, const TQoC64Frame&)>;
   void SetTwoFrames(int width);
   std::unique_ptr<TQoBitmap> DecodeTwoFrames(const TFrameDraw& draw, bool wide);
-};
-
-// The member engine of a layout table.
-template <const TQoC64FrameTable& T, class Base>
-class TQoCommodore64FrameLayoutEngine : public Base {
- public:
-  static constexpr const char* ClassName = T.ClassName;
-  static uint8_t Detect(TQoLoadSource& source) {
-    uint8_t result = 0;
-    QoFindC64FrameLayout(source, T, result);
-    return result;
-  }
-  explicit TQoCommodore64FrameLayoutEngine(TQoLoadSource& source) : Base(source, T.ClassName) {
-    uint8_t result = 0;
-    const TQoC64FrameLayout* row = QoFindC64FrameLayout(source, T, result);
-    const TQoC64FrameLayout& named = row ? *row : T.Rows[0];
-    this->ModeName = named.ModeName;
-    this->DefaultExtension = named.DefaultExtension;
-    if (this->Accepted(result)) this->Take(this->Bytes(), *row);
-  }
-};
-
-// A packed member: unpacks on the first Decode, or at once when its layout keeps the
-// mode (and so the width) in the data.
-template <const TQoC64FramePacked& F, class Base>
-class TQoCommodore64FramePackedEngine : public Base {
- public:
-  static constexpr const char* ClassName = F.ClassName;
-  static uint8_t Detect(TQoLoadSource& source) { return QoRateC64FramePacked(F, source); }
-  explicit TQoCommodore64FramePackedEngine(TQoLoadSource& source) : Base(source, F.ClassName) {
-    this->ModeName = F.ModeName;
-    this->DefaultExtension = F.DefaultExtension;
-    if (!this->Accepted(Detect(source))) return;
-    if (F.Layout->ModeOffset >= 0) {
-      Unpack();
-    } else {
-      this->Picture.Mode = F.Layout->Mode;
-      this->Height = F.Layout->Height;
-      this->ApplyMode();
-    }
-  }
-  std::unique_ptr<TQoBitmap> Decode() override {
-    if (unpacked_.empty()) Unpack();
-    return Base::Decode();
-  }
 
  private:
-  void Unpack() {
-    unpacked_ = QoUnpackC64Frames(F, this->Bytes());
-    this->Take(TQoByteView(unpacked_.data(), unpacked_.size()), *F.Layout);
-  }
-  std::vector<uint8_t> unpacked_;
+  void Unpack();
+  const TQoC64FrameTable& table_;
+  std::vector<uint8_t> unpacked_;  // a packed member's buffer; empty until unpacked
 };
 
 // Multicolour interlace: two multicolour screens.
 class TQoCommodore64CommonLoResGigascreenEngine : public TQoCommodore64CommonFramesEngine {
  public:
-  TQoCommodore64CommonLoResGigascreenEngine(TQoLoadSource& source, const char* className);
+  TQoCommodore64CommonLoResGigascreenEngine(TQoLoadSource& source, const TQoC64FrameTable& table);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  protected:
@@ -205,21 +163,23 @@ class TQoCommodore64CommonLoResGigascreenEngine : public TQoCommodore64CommonFra
 // Multicolour FLI, 160 x 200.
 class TQoCommodore64CommonLoResFLIEngine : public TQoCommodore64CommonFramesEngine {
  public:
-  TQoCommodore64CommonLoResFLIEngine(TQoLoadSource& source, const char* className);
+  TQoCommodore64CommonLoResFLIEngine(TQoLoadSource& source, const TQoC64FrameTable& table);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // Big FLI: two FLI pictures one above the other, 160 x 400.
 class TQoCommodore64CommonLoResBFLIGigascreenEngine : public TQoCommodore64CommonFramesEngine {
  public:
-  TQoCommodore64CommonLoResBFLIGigascreenEngine(TQoLoadSource& source, const char* className);
+  TQoCommodore64CommonLoResBFLIGigascreenEngine(TQoLoadSource& source,
+                                                const TQoC64FrameTable& table);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // FLI interlace: two multicolour FLI screens.
 class TQoCommodore64CommonLoResFLIGigascreenEngine : public TQoCommodore64CommonFramesEngine {
  public:
-  TQoCommodore64CommonLoResFLIGigascreenEngine(TQoLoadSource& source, const char* className);
+  TQoCommodore64CommonLoResFLIGigascreenEngine(TQoLoadSource& source,
+                                               const TQoC64FrameTable& table);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  protected:
@@ -229,21 +189,22 @@ class TQoCommodore64CommonLoResFLIGigascreenEngine : public TQoCommodore64Common
 // Hires interlace: two hires screens, 320 x 200.
 class TQoCommodore64CommonHiResGigascreenEngine : public TQoCommodore64CommonFramesEngine {
  public:
-  TQoCommodore64CommonHiResGigascreenEngine(TQoLoadSource& source, const char* className);
+  TQoCommodore64CommonHiResGigascreenEngine(TQoLoadSource& source, const TQoC64FrameTable& table);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // Hires FLI, 320 x 200 (or fewer lines).
 class TQoCommodore64CommonHiResFLIEngine : public TQoCommodore64CommonFramesEngine {
  public:
-  TQoCommodore64CommonHiResFLIEngine(TQoLoadSource& source, const char* className);
+  TQoCommodore64CommonHiResFLIEngine(TQoLoadSource& source, const TQoC64FrameTable& table);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // Hires FLI interlace: two hires FLI screens.
 class TQoCommodore64CommonHiResFLIGigascreenEngine : public TQoCommodore64CommonFramesEngine {
  public:
-  TQoCommodore64CommonHiResFLIGigascreenEngine(TQoLoadSource& source, const char* className);
+  TQoCommodore64CommonHiResFLIGigascreenEngine(TQoLoadSource& source,
+                                               const TQoC64FrameTable& table);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
@@ -251,80 +212,80 @@ class TQoCommodore64CommonHiResFLIGigascreenEngine : public TQoCommodore64Common
 // from it, then the rest).
 // clang-format off
 inline constexpr std::array<TQoC64FrameLayout, 2> kQoC64LoResGigascreenRows = {{
-    {{18242}, {0x0000, 0x5800}, {}, 0, {".drl"}, kQoC64Other, "DrazLace", ".drl", 10050, 0, 10052, 200,
+    {{18242}, {0x0000, 0x5800}, {}, 0, ".drl", kQoC64Other, "DrazLace", ".drl", 10050, 0, 10052, 200,
      {{{2050, 1026, 2}, {10242, 1026, 2}}}},
-    {{19434}, {0x9C00, -1}, {}, 0, {".mci"}, kQoC64Other, "TruePaint", ".mci", 1002, 1, -1, 200,
+    {{19434}, {0x9C00, -1}, {}, 0, ".mci", kQoC64Other, "TruePaint", ".mci", 1002, 1, -1, 200,
      {{{1026, 2, 18434}, {9218, 17410, 18434}}}},
 }};
 // Two character screens of 7 rows; the bitmap is where the characters start.
 inline constexpr std::array<TQoC64FrameLayout, 1> kQoC64MleRows = {{
-    {{4098}, {0x2000, -1}, {}, 0, {".mle"}, kQoC64Other, "Multi-Lace Editor", ".mle", -1, 1, -1, 56,
+    {{4098}, {0x2000, -1}, {}, 0, ".mle", kQoC64Other, "Multi-Lace Editor", ".mle", -1, 1, -1, 56,
      {{{2050}, {2}}}},
 }};
 inline constexpr std::array<TQoC64FrameLayout, 3> kQoC64LoResFLIRows = {{
-    {{17218, 17409}, {0x3C00, -1}, {}, 0, {".fli"}, kQoC64Other, "FLI Designer", ".fli", -1, 0, -1, 200,
+    {{17218, 17409}, {0x3C00, -1}, {}, 0, ".fli", kQoC64Other, "FLI Designer", ".fli", -1, 0, -1, 200,
      {{{9218, 1026, 2}}}},
-    {{17410}, {0x3C00, -1}, {}, 0, {".flm"}, kQoC64Other, "Flimatic", ".flm", 17281, 0, -1, 200,
+    {{17410}, {0x3C00, -1}, {}, 0, ".flm", kQoC64Other, "Flimatic", ".flm", 17281, 0, -1, 200,
      {{{9218, 1026, 2}}}},
-    {{17474, 17665, 17666}, {0x3B00, -1}, {}, 0, {".bml"}, kQoC64Other, "FLI Graph", ".bml", -1, 0, -1, 200,
+    {{17474, 17665, 17666}, {0x3B00, -1}, {}, 0, ".bml", kQoC64Other, "FLI Graph", ".bml", -1, 0, -1, 200,
      {{{9474, 1282, 258, 2}}}},
 }};
 // Two colours a byte, the bytes of line k of a cell row in "screen" k.
 inline constexpr std::array<TQoC64FrameLayout, 1> kQoC64CfliRows = {{
-    {{8170}, {0x4000, -1}, {}, 0, {".cfli"}, kQoC64Other, "CFLI Designer", ".cfli", -1, 0, -1, 200,
+    {{8170}, {0x4000, -1}, {}, 0, ".cfli", kQoC64Other, "CFLI Designer", ".cfli", -1, 0, -1, 200,
      {{{-1, 2}}}},
 }};
 inline constexpr std::array<TQoC64FrameLayout, 1> kQoC64FprRows = {{
-    {{18370}, {0x3780, -1}, {}, 0, {".fpr"}, kQoC64Other, "FLI Profi", ".fpr", -1, 0, -1, 200,
+    {{18370}, {0x3780, -1}, {}, 0, ".fpr", kQoC64Other, "FLI Profi", ".fpr", -1, 0, -1, 200,
      {{{10370, 2178, 1154}}}},
 }};
 // The upper and the lower picture.
 inline constexpr std::array<TQoC64FrameLayout, 1> kQoC64BFLIRows = {{
-    {{33795}, {0x3BFF, -1}, "b", 2, {".bfli", ".bfl"}, kQoC64Other, "Big FLI", ".bfli", -1, 0, -1, 400,
+    {{33795}, {0x3BFF, -1}, "b", 2, ".bfli .bfl", kQoC64Other, "Big FLI", ".bfli", -1, 0, -1, 400,
      {{{9219, 1027, 3}, {25603, 17411, 3}}}},
 }};
 // FunPaint II keeps the table's halves apart. Its files carry other initials in the
 // signature than the editor's documentation shows; both are taken.
 inline constexpr std::array<TQoC64FrameLayout, 4> kQoC64FLIGigascreenRows = {{
-    {{26115}, {0x3AFF, -1}, "f", 2, {".ffl", ".ffli"}, kQoC64Other, "Flash FLI", ".ffli", -1, 0, -1, 200,
+    {{26115}, {0x3AFF, -1}, "f", 2, ".ffl .ffli", kQoC64Other, "Flash FLI", ".ffli", -1, 0, -1, 200,
      {{{9475, 1283, 259, 3}, {9475, 17667, 259, 25859}}}},
-    {{33602}, {0x3C00, -1}, {}, 0, {".pp"}, kQoC64Other, "Pixel Perfect", ".pp", 17281, 1, -1, 200,
+    {{33602}, {0x3C00, -1}, {}, 0, ".pp", kQoC64Other, "Pixel Perfect", ".pp", 17281, 1, -1, 200,
      {{{9218, 1026, 2}, {25602, 17410, 2}}}},
-    {{33694}, {0x3FF0, -1}, std::string_view("FUNPAINT (QZ) \0", 15), 2, {".fun", ".fp2"}, kQoC64Other, "FunPaint II", ".fp2", -1, 1, -1, 200,
+    {{33694}, {0x3FF0, -1}, std::string_view("FUNPAINT (QZ) \0", 15), 2, ".fun .fp2", kQoC64Other, "FunPaint II", ".fp2", -1, 1, -1, 200,
      {{{8210, 18, 16402, 16218, 100, 33594}, {25594, 17402, 16402, 16218, 100, 33594}}}},
-    {{33694}, {0x3FF0, -1}, std::string_view("FUNPAINT (MT) \0", 15), 2, {".fun", ".fp2"}, kQoC64Other, "FunPaint II", ".fp2", -1, 1, -1, 200,
+    {{33694}, {0x3FF0, -1}, std::string_view("FUNPAINT (MT) \0", 15), 2, ".fun .fp2", kQoC64Other, "FunPaint II", ".fp2", -1, 1, -1, 200,
      {{{8210, 18, 16402, 16218, 100, 33594}, {25594, 17402, 16402, 16218, 100, 33594}}}},
 }};
 // Load address 0 is a raw memory dump, taken only with its own extension.
 inline constexpr std::array<TQoC64FrameLayout, 2> kQoC64GunRows = {{
-    {{33602, 33603}, {0x0000, -1}, {}, 0, {".vic"}, 0, "Gunpaint", ".gun", -1, 1, -1, 200,
+    {{33602, 33603}, {0x0000, -1}, {}, 0, ".vic", 0, "Gunpaint", ".gun", -1, 1, -1, 200,
      {{{8194, 2, 16386, 16209, 177, 18410}, {25602, 17410, 16386, 16209, 177, 18410}}}},
-    {{33602, 33603}, {0x4000, -1}, {}, 0, {".gun"}, kQoC64Other, "Gunpaint", ".gun", -1, 1, -1, 200,
+    {{33602, 33603}, {0x4000, -1}, {}, 0, ".gun", kQoC64Other, "Gunpaint", ".gun", -1, 1, -1, 200,
      {{{8194, 2, 16386, 16209, 177, 18410}, {25602, 17410, 16386, 16209, 177, 18410}}}},
 }};
 inline constexpr std::array<TQoC64FrameLayout, 1> kQoC64HiResGigascreenRows = {{
-    {{24578}, {0x2000, -1}, {}, 0, {".hlf"}, kQoC64Other, "Hires interlace", ".hlf", -1, 0, -1, 200,
+    {{24578}, {0x2000, -1}, {}, 0, ".hlf", kQoC64Other, "Hires interlace", ".hlf", -1, 0, -1, 200,
      {{{2, 10242}, {16386, 9218}}}},
 }};
 inline constexpr std::array<TQoC64FrameLayout, 1> kQoC64IheRows = {{
-    {{16194}, {0x2000, -1}, {}, 0, {".ihe"}, kQoC64Other, "Interlace Hires Editor", ".ihe", -1, 0, -1, 200,
+    {{16194}, {0x2000, -1}, {}, 0, ".ihe", kQoC64Other, "Interlace Hires Editor", ".ihe", -1, 0, -1, 200,
      {{{2}, {8194}}}},
 }};
 // Each frame's bitmap starts its 15368 bytes.
 inline constexpr std::array<TQoC64FrameLayout, 1> kQoC64IshRows = {{
-    {{30738}, {0x4000, -1}, {}, 0, {".ish"}, kQoC64Other, "Interlace-Super-Hires Painter", ".ish", -1, 0, -1, 200,
+    {{30738}, {0x4000, -1}, {}, 0, ".ish", kQoC64Other, "Interlace-Super-Hires Painter", ".ish", -1, 0, -1, 200,
      {{{2}, {15370}}}},
 }};
 inline constexpr std::array<TQoC64FrameLayout, 3> kQoC64HiResFLIRows = {{
-    {{16385}, {0x4000, -1}, "\xFF", 2, {".him"}, 0, "Hires Manager", ".him", -1, 0, -1, 192,
+    {{16385}, {0x4000, -1}, "\xFF", 2, ".him", 0, "Hires Manager", ".him", -1, 0, -1, 192,
      {{{322, 8234}}}},
-    {{16385}, {0x4000, -1}, {}, 0, {".afl", ".him"}, kQoC64Other, "AFLI-editor", ".afl", -1, 0, -1, 200,
+    {{16385}, {0x4000, -1}, {}, 0, ".afl .him", kQoC64Other, "AFLI-editor", ".afl", -1, 0, -1, 200,
      {{{8194, 2}}}},
-    {{16386}, {0x4000, -1}, {}, 0, {".hfc", ".hfd"}, kQoC64Other, "Hires FLI Designer", ".hfc", -1, 0, -1, 200,
+    {{16386}, {0x4000, -1}, {}, 0, ".hfc .hfd", kQoC64Other, "Hires FLI Designer", ".hfc", -1, 0, -1, 200,
      {{{2, 8194}}}},
 }};
 inline constexpr std::array<TQoC64FrameLayout, 1> kQoC64HiResFLIGigascreenRows = {{
-    {{32770}, {0x4000, -1}, {}, 0, {".eci"}, kQoC64Other, "ECI Graphic Editor", ".eci", -1, 0, -1, 200,
+    {{32770}, {0x4000, -1}, {}, 0, ".eci", kQoC64Other, "ECI Graphic Editor", ".eci", -1, 0, -1, 200,
      {{{2, 8194}, {16386, 24578}}}},
 }};
 
@@ -338,97 +299,100 @@ inline constexpr TQoC64FrameLayout kQoC64Fp2Buffer =
     {{}, {-1, -1}, {}, 0, {}, 0, "FunPaint II", ".fp2", -1, 1, -1, 200,
      {{{8192, 0, 16384, 16200, 100, 33576}, {25576, 17384, 16384, 16200, 100, 33576}}}};
 
-inline constexpr TQoC64FrameTable kQoC64LoResGigascreenTable{"TQoCommodore64LoResGigascreenEngine", kQoC64LoResGigascreenRows.data(), kQoC64LoResGigascreenRows.size()};
-inline constexpr TQoC64FrameTable kQoC64MleTable{"TQoCommodore64LoResGigascreenMleEngine", kQoC64MleRows.data(), kQoC64MleRows.size()};
-inline constexpr TQoC64FrameTable kQoC64LoResFLITable{"TQoCommodore64LoResFLIEngine", kQoC64LoResFLIRows.data(), kQoC64LoResFLIRows.size()};
-inline constexpr TQoC64FrameTable kQoC64CfliTable{"TQoCommodore64LoResFLICfliEngine", kQoC64CfliRows.data(), kQoC64CfliRows.size()};
-inline constexpr TQoC64FrameTable kQoC64FprTable{"TQoCommodore64LoResFLIFprEngine", kQoC64FprRows.data(), kQoC64FprRows.size()};
-inline constexpr TQoC64FrameTable kQoC64BFLITable{"TQoCommodore64LoResBFLIGigascreenEngine", kQoC64BFLIRows.data(), kQoC64BFLIRows.size()};
-inline constexpr TQoC64FrameTable kQoC64FLIGigascreenTable{"TQoCommodore64LoResFLIGigascreenEngine", kQoC64FLIGigascreenRows.data(), kQoC64FLIGigascreenRows.size()};
-inline constexpr TQoC64FrameTable kQoC64GunTable{"TQoCommodore64LoResFLIGigascreenGunEngine", kQoC64GunRows.data(), kQoC64GunRows.size()};
-inline constexpr TQoC64FrameTable kQoC64HiResGigascreenTable{"TQoCommodore64HiResGigascreenEngine", kQoC64HiResGigascreenRows.data(), kQoC64HiResGigascreenRows.size()};
-inline constexpr TQoC64FrameTable kQoC64IheTable{"TQoCommodore64HiResGigascreenIheEngine", kQoC64IheRows.data(), kQoC64IheRows.size()};
-inline constexpr TQoC64FrameTable kQoC64IshTable{"TQoCommodore64HiResGigascreenIshEngine", kQoC64IshRows.data(), kQoC64IshRows.size()};
-inline constexpr TQoC64FrameTable kQoC64HiResFLITable{"TQoCommodore64HiResFLIEngine", kQoC64HiResFLIRows.data(), kQoC64HiResFLIRows.size()};
-inline constexpr TQoC64FrameTable kQoC64HiResFLIGigascreenTable{"TQoCommodore64HiResFLIGigascreenEngine", kQoC64HiResFLIGigascreenRows.data(), kQoC64HiResFLIGigascreenRows.size()};
+inline constexpr TQoC64FrameTable kQoC64LoResGigascreenTable{"TQoCommodore64LoResGigascreenEngine", kQoC64LoResGigascreenRows.data(), kQoC64LoResGigascreenRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64MleTable{"TQoCommodore64LoResGigascreenMleEngine", kQoC64MleRows.data(), kQoC64MleRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64LoResFLITable{"TQoCommodore64LoResFLIEngine", kQoC64LoResFLIRows.data(), kQoC64LoResFLIRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64CfliTable{"TQoCommodore64LoResFLICfliEngine", kQoC64CfliRows.data(), kQoC64CfliRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64FprTable{"TQoCommodore64LoResFLIFprEngine", kQoC64FprRows.data(), kQoC64FprRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64BFLITable{"TQoCommodore64LoResBFLIGigascreenEngine", kQoC64BFLIRows.data(), kQoC64BFLIRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64FLIGigascreenTable{"TQoCommodore64LoResFLIGigascreenEngine", kQoC64FLIGigascreenRows.data(), kQoC64FLIGigascreenRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64GunTable{"TQoCommodore64LoResFLIGigascreenGunEngine", kQoC64GunRows.data(), kQoC64GunRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64HiResGigascreenTable{"TQoCommodore64HiResGigascreenEngine", kQoC64HiResGigascreenRows.data(), kQoC64HiResGigascreenRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64IheTable{"TQoCommodore64HiResGigascreenIheEngine", kQoC64IheRows.data(), kQoC64IheRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64IshTable{"TQoCommodore64HiResGigascreenIshEngine", kQoC64IshRows.data(), kQoC64IshRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64HiResFLITable{"TQoCommodore64HiResFLIEngine", kQoC64HiResFLIRows.data(), kQoC64HiResFLIRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64HiResFLIGigascreenTable{"TQoCommodore64HiResFLIGigascreenEngine", kQoC64HiResFLIGigascreenRows.data(), kQoC64HiResFLIGigascreenRows.size(), nullptr};
 
-// Packed members: class, names, own extensions, other result, load address, signature
+// Packed members: names, own extensions, other result, load address, signature
 // (at), a second signature, a non-zero flag byte, stream, escape byte, start, default
 // count, counts one less, minimum and exact length, buffer size and start, layout.
 inline constexpr TQoC64FramePacked kQoC64DrlPacked{
-    "TQoCommodore64LoResGigascreenDrlEngine", "DrazLace", ".drl", {".drl", ".dlp"}, kQoC64Other, 0x5800,
+    "DrazLace", ".drl", ".drl .dlp", kQoC64Other, 0x5800,
     "DRAZLACE! 1.0", 2, {}, -1, TQoC64FrameStream::Forward, 15, 16, 0, false, 0, 18240, 18242, 2,
     &kQoC64LoResGigascreenRows[0]};
 inline constexpr TQoC64FramePacked kQoC64FbiPacked{
-    "TQoCommodore64LoResFLIFbiEngine", "Flip", ".fbi", {".fbi", nullptr}, kQoC64Other, 0x38F0,
+    "Flip", ".fbi", ".fbi", kQoC64Other, 0x38F0,
     {}, 0, {}, -1, TQoC64FrameStream::Backward, 2, 18, 0, false, 0, 17216, 17216, 0, &kQoC64FbiBuffer};
 inline constexpr TQoC64FramePacked kQoC64PppPacked{
-    "TQoCommodore64LoResFLIGigascreenPppEngine", "Pixel Perfect", ".ppp", {".ppp", nullptr}, kQoC64Other, 0x3BFC,
+    "Pixel Perfect", ".ppp", ".ppp", kQoC64Other, 0x3BFC,
     "\x10\x10\x10", 2, {}, -1, TQoC64FrameStream::Forward, 5, 6, 0, true, 0, 33600, 33602, 2, &kQoC64PppBuffer};
 inline constexpr TQoC64FramePacked kQoC64Fp2Packed{
-    "TQoCommodore64LoResFLIGigascreenFp2Engine", "FunPaint II", ".fp2", {".fun", ".fp2"}, kQoC64Other, 0x3FF0,
+    "FunPaint II", ".fp2", ".fun .fp2", kQoC64Other, 0x3FF0,
     "FUNPAINT (QZ) ", 2, "FUNPAINT (MT) ", 16, TQoC64FrameStream::Forward, 17, 18, 0, false, 0, 33676, 33676, 0,
     &kQoC64Fp2Buffer};
 inline constexpr TQoC64FramePacked kQoC64HimPacked{
-    "TQoCommodore64HiResFLIHimEngine", "Hires Manager", ".him", {".him", nullptr}, kQoC64Other, 0x4000,
+    "Hires Manager", ".him", ".him", kQoC64Other, 0x4000,
     "\xF2\x7F", 4, {}, -1, TQoC64FrameStream::HiresManager, 0, 6, 0, false, 0, 0, 16372, 0,
     &kQoC64HiResFLIRows[0]};
 inline constexpr TQoC64FramePacked kQoC64EcpPacked{
-    "TQoCommodore64HiResFLIGigascreenEcpEngine", "ECI Graphic Editor", ".ecs", {".ecp", nullptr}, 0, 0x4000,
+    "ECI Graphic Editor", ".ecs", ".ecp", 0, 0x4000,
     {}, 0, {}, -1, TQoC64FrameStream::Forward, 2, 3, 0, false, 32768, 0, 32770, 2,
     &kQoC64HiResFLIGigascreenRows[0]};
 inline constexpr TQoC64FramePacked kQoC64UflPacked{
-    "TQoCommodore64HiResUflEngine", "UFLI-editor", ".ufl", {".ufl", nullptr}, kQoC64Other, 0x8000,
+    "UFLI-editor", ".ufl", ".ufl", kQoC64Other, 0x8000,
     {}, 0, {}, -1, TQoC64FrameStream::Forward, 2, 3, 256, false, 0, 16192, 16194, 2, nullptr};
+inline constexpr TQoC64FrameTable kQoC64DrlTable{"TQoCommodore64LoResGigascreenDrlEngine", nullptr, 0, &kQoC64DrlPacked};
+inline constexpr TQoC64FrameTable kQoC64FbiTable{"TQoCommodore64LoResFLIFbiEngine", nullptr, 0, &kQoC64FbiPacked};
+inline constexpr TQoC64FrameTable kQoC64PppTable{"TQoCommodore64LoResFLIGigascreenPppEngine", nullptr, 0, &kQoC64PppPacked};
+inline constexpr TQoC64FrameTable kQoC64Fp2Table{"TQoCommodore64LoResFLIGigascreenFp2Engine", nullptr, 0, &kQoC64Fp2Packed};
+inline constexpr TQoC64FrameTable kQoC64HimTable{"TQoCommodore64HiResFLIHimEngine", nullptr, 0, &kQoC64HimPacked};
+inline constexpr TQoC64FrameTable kQoC64EcpTable{"TQoCommodore64HiResFLIGigascreenEcpEngine", nullptr, 0, &kQoC64EcpPacked};
 // clang-format on
 
 using TQoCommodore64LoResGigascreenEngine =
-    TQoCommodore64FrameLayoutEngine<kQoC64LoResGigascreenTable,
-                                    TQoCommodore64CommonLoResGigascreenEngine>;
+    TQoRowEngine<TQoCommodore64CommonLoResGigascreenEngine, kQoC64LoResGigascreenTable>;
 using TQoCommodore64LoResGigascreenDrlEngine =
-    TQoCommodore64FramePackedEngine<kQoC64DrlPacked, TQoCommodore64CommonLoResGigascreenEngine>;
+    TQoRowEngine<TQoCommodore64CommonLoResGigascreenEngine, kQoC64DrlTable>;
 
 // Multi-Lace Editor: two multicolour character screens of 7 rows in four fixed colours.
 class TQoCommodore64LoResGigascreenMleEngine
-    : public TQoCommodore64FrameLayoutEngine<kQoC64MleTable,
-                                             TQoCommodore64CommonLoResGigascreenEngine> {
+    : public TQoRowEngine<TQoCommodore64CommonLoResGigascreenEngine, kQoC64MleTable> {
  public:
   explicit TQoCommodore64LoResGigascreenMleEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 using TQoCommodore64LoResFLIEngine =
-    TQoCommodore64FrameLayoutEngine<kQoC64LoResFLITable, TQoCommodore64CommonLoResFLIEngine>;
+    TQoRowEngine<TQoCommodore64CommonLoResFLIEngine, kQoC64LoResFLITable>;
 using TQoCommodore64LoResFLIFbiEngine =
-    TQoCommodore64FramePackedEngine<kQoC64FbiPacked, TQoCommodore64CommonLoResFLIEngine>;
+    TQoRowEngine<TQoCommodore64CommonLoResFLIEngine, kQoC64FbiTable>;
 
 // FLI Profi: a gap-zone colour per line and a sprite layer over the gap zone.
 class TQoCommodore64LoResFLIFprEngine
-    : public TQoCommodore64FrameLayoutEngine<kQoC64FprTable, TQoCommodore64CommonLoResFLIEngine> {
+    : public TQoRowEngine<TQoCommodore64CommonLoResFLIEngine, kQoC64FprTable> {
  public:
-  using TQoCommodore64FrameLayoutEngine::TQoCommodore64FrameLayoutEngine;
+  using TQoRowEngine::TQoRowEngine;
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // Colour FLI: two colours a byte, no bitmap.
 class TQoCommodore64LoResFLICfliEngine
-    : public TQoCommodore64FrameLayoutEngine<kQoC64CfliTable, TQoCommodore64CommonFramesEngine> {
+    : public TQoRowEngine<TQoCommodore64CommonFramesEngine, kQoC64CfliTable> {
  public:
   explicit TQoCommodore64LoResFLICfliEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 using TQoCommodore64LoResBFLIGigascreenEngine =
-    TQoCommodore64FrameLayoutEngine<kQoC64BFLITable, TQoCommodore64CommonLoResBFLIGigascreenEngine>;
+    TQoRowEngine<TQoCommodore64CommonLoResBFLIGigascreenEngine, kQoC64BFLITable>;
 using TQoCommodore64LoResFLIGigascreenEngine =
-    TQoCommodore64FrameLayoutEngine<kQoC64FLIGigascreenTable,
-                                    TQoCommodore64CommonLoResFLIGigascreenEngine>;
+    TQoRowEngine<TQoCommodore64CommonLoResFLIGigascreenEngine, kQoC64FLIGigascreenTable>;
 using TQoCommodore64LoResFLIGigascreenPppEngine =
-    TQoCommodore64FramePackedEngine<kQoC64PppPacked, TQoCommodore64CommonLoResFLIGigascreenEngine>;
+    TQoRowEngine<TQoCommodore64CommonLoResFLIGigascreenEngine, kQoC64PppTable>;
 using TQoCommodore64LoResFLIGigascreenGunEngine =
-    TQoCommodore64FrameLayoutEngine<kQoC64GunTable, TQoCommodore64CommonLoResFLIGigascreenEngine>;
+    TQoRowEngine<TQoCommodore64CommonLoResFLIGigascreenEngine, kQoC64GunTable>;
 using TQoCommodore64LoResFLIGigascreenFp2Engine =
-    TQoCommodore64FramePackedEngine<kQoC64Fp2Packed, TQoCommodore64CommonLoResFLIGigascreenEngine>;
+    TQoRowEngine<TQoCommodore64CommonLoResFLIGigascreenEngine, kQoC64Fp2Table>;
 
 // UFLI: hires with a screen RAM for every two lines and a sprite layer under the bitmap.
 class TQoCommodore64HiResUflEngine : public TQoCommodore64CommonHiResEngine {
@@ -444,13 +408,11 @@ class TQoCommodore64HiResUflEngine : public TQoCommodore64CommonHiResEngine {
 };
 
 using TQoCommodore64HiResGigascreenEngine =
-    TQoCommodore64FrameLayoutEngine<kQoC64HiResGigascreenTable,
-                                    TQoCommodore64CommonHiResGigascreenEngine>;
+    TQoRowEngine<TQoCommodore64CommonHiResGigascreenEngine, kQoC64HiResGigascreenTable>;
 
 // Interlace Hires Editor: two monochrome bitmaps.
 class TQoCommodore64HiResGigascreenIheEngine
-    : public TQoCommodore64FrameLayoutEngine<kQoC64IheTable,
-                                             TQoCommodore64CommonHiResGigascreenEngine> {
+    : public TQoRowEngine<TQoCommodore64CommonHiResGigascreenEngine, kQoC64IheTable> {
  public:
   explicit TQoCommodore64HiResGigascreenIheEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -458,19 +420,17 @@ class TQoCommodore64HiResGigascreenIheEngine
 
 // Interlace-Super-Hires Painter: per-column colours and two sprite layers on the left.
 class TQoCommodore64HiResGigascreenIshEngine
-    : public TQoCommodore64FrameLayoutEngine<kQoC64IshTable,
-                                             TQoCommodore64CommonHiResGigascreenEngine> {
+    : public TQoRowEngine<TQoCommodore64CommonHiResGigascreenEngine, kQoC64IshTable> {
  public:
-  using TQoCommodore64FrameLayoutEngine::TQoCommodore64FrameLayoutEngine;
+  using TQoRowEngine::TQoRowEngine;
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 using TQoCommodore64HiResFLIEngine =
-    TQoCommodore64FrameLayoutEngine<kQoC64HiResFLITable, TQoCommodore64CommonHiResFLIEngine>;
+    TQoRowEngine<TQoCommodore64CommonHiResFLIEngine, kQoC64HiResFLITable>;
 using TQoCommodore64HiResFLIHimEngine =
-    TQoCommodore64FramePackedEngine<kQoC64HimPacked, TQoCommodore64CommonHiResFLIEngine>;
+    TQoRowEngine<TQoCommodore64CommonHiResFLIEngine, kQoC64HimTable>;
 using TQoCommodore64HiResFLIGigascreenEngine =
-    TQoCommodore64FrameLayoutEngine<kQoC64HiResFLIGigascreenTable,
-                                    TQoCommodore64CommonHiResFLIGigascreenEngine>;
+    TQoRowEngine<TQoCommodore64CommonHiResFLIGigascreenEngine, kQoC64HiResFLIGigascreenTable>;
 using TQoCommodore64HiResFLIGigascreenEcpEngine =
-    TQoCommodore64FramePackedEngine<kQoC64EcpPacked, TQoCommodore64CommonHiResFLIGigascreenEngine>;
+    TQoRowEngine<TQoCommodore64CommonHiResFLIGigascreenEngine, kQoC64EcpTable>;
