@@ -50,6 +50,12 @@ struct TQoEngineClassInfo {
   std::string Platform;
   std::string DefaultExtension;
   std::string Description;
+  // The catalogue entry the class declares before it sees a file: the format's name as
+  // its users call it, every extension it takes as its own (lower case, with the dot,
+  // the default first), and how a file of it is told: "signature", "size" or "both".
+  std::string FormatName;
+  std::vector<std::string> Extensions;
+  std::string ToldBy;
 };
 
 class TQoSourceEngine {
