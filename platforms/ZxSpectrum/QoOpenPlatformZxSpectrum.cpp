@@ -165,7 +165,7 @@ uint8_t TQoZxSpectrumTricolorEngine::Detect(TQoLoadSource& source) {
 
 TQoZxSpectrumTricolorEngine::TQoZxSpectrumTricolorEngine(TQoLoadSource& source)
     : TQoZxSpectrumEngine(source, ClassName) {
-  DefaultExtension = source.Extension == ".3" ? ".3" : ".rgb";
+  DefaultExtension = QoExtensionFlags(source, ".3") ? ".3" : ".rgb";
   Description = " tricolor image";
   Width = 256;
   Height = 192;
