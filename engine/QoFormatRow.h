@@ -67,9 +67,16 @@ struct TQoDetectRule {
   TQoExtensions Extensions{};
 };
 
+// How the source's name names a format of these extensions: kQoDetectExtension when its
+// extension is one of them; kQoDetectExtension | kQoDetectInnerExtension when its
+// extension is a generic one (".bin", as disc-image tools name files of a type they do
+// not know) and the extension before it is one of them ("PENGUIN.DHGR.BIN"), or when both
+// are; 0 otherwise.
+uint8_t QoExtensionFlags(const TQoLoadSource& source, const TQoExtensions& extensions);
+
 // The flag byte of the load pipeline for rule over source: 0 when a size or signature
 // test fails; otherwise kQoDetectSize (unless the rule says not), kQoDetectSignature for a
-// signature, and kQoDetectExtension when the file's extension is the format's own.
+// signature, and the extension flags of QoExtensionFlags.
 uint8_t QoDetect(const TQoLoadSource& source, const TQoDetectRule& rule);
 
 // An engine class made of one row of a family's table. Base decodes every row of its

@@ -134,6 +134,12 @@ std::string QoLowerExtension(const std::string& name) {
   return QoLowerAscii(name.substr(dot));
 }
 
+std::string QoLowerInnerExtension(const std::string& name) {
+  const std::size_t outer = QoLowerExtension(name).size();
+  if (outer == 0) return std::string();
+  return QoLowerExtension(name.substr(0, name.size() - outer));
+}
+
 TQoEngineClassInfo QoDescribeEngineClass(const TQoEngineClass& engineClass) {
   TQoEngineClassInfo info;
   TQoMemoryLoadSource empty("empty", nullptr, 0, false);

@@ -19,6 +19,9 @@
 std::string QoLowerAscii(std::string text);
 // The extension of a bare file name, lower-cased (ASCII), with its dot; empty when none.
 std::string QoLowerExtension(const std::string& name);
+// The extension before the extension of a bare file name, lower-cased, with its dot
+// (".dhgr" for "PENGUIN.DHGR.BIN"); empty when the name has no two.
+std::string QoLowerInnerExtension(const std::string& name);
 // name with its extension (if any) replaced by extension, which carries its dot.
 std::string QoReplaceExtension(const std::string& name, const std::string& extension);
 // True when name ends in lowerTail, ignoring ASCII case ("pic.FLASH.scr", ".flash.scr").

@@ -53,10 +53,13 @@ TQoAtariSTGEMBitImage::TQoAtariSTGEMBitImage(TQoLoadSource& source)
   ColorDepth = header_.Depth;
   ModeName = "GEM";
   DefaultExtension = ".img";
-  // The palette-word images are stored line by line like every other: the line-planar
-  // layouts of their resolutions.
+  // HyperPaint images keep each scan line's planes one after the other (line-planar);
+  // STTT images keep the whole of each plane after the other (plane-planar), so the
+  // unpacked lines are read as plane 0 of every line, then plane 1, and so on.
   static constexpr uint8_t kLinePlanar[] = {0, kSTLayoutHigh, kSTLayoutMediumLinePlanar, 0,
                                             kSTLayoutLowLinePlanar};
+  static constexpr uint8_t kPlanePlanar[] = {0, kSTLayoutHigh, kSTLayoutMediumPlanePlanar, 0,
+                                             kSTLayoutLowPlanePlanar};
   switch (header_.Variant) {
     case TQoGEMVariant::Plain:
       if (header_.Planes <= 4) {
@@ -72,7 +75,7 @@ TQoAtariSTGEMBitImage::TQoAtariSTGEMBitImage(TQoLoadSource& source)
       break;
     case TQoGEMVariant::STTT:
     case TQoGEMVariant::HyperPaint:
-      Layout = kLinePlanar[header_.Depth];
+      Layout = (header_.Variant == TQoGEMVariant::STTT ? kPlanePlanar : kLinePlanar)[header_.Depth];
       if (header_.Depth == 2) {
         SetSTMediumAspect();
       } else {
@@ -118,16 +121,6 @@ void TQoAtariSTGEMBitImage::Unpack() {
   // A stream that stops early leaves the rest of the picture blank.
   QoUnpackGEMLines(header_.Data(Bytes()), Width, Height, header_.Planes, header_.PatternLength,
                    buffer_.data());
-  const std::size_t planeLine = QoGEMPlaneLineBytes(Width);
-  if (header_.Depth < header_.Planes && header_.Depth <= 8) {
-    // Only the first planes of each line are shown.
-    const std::size_t from = planeLine * static_cast<std::size_t>(header_.Planes);
-    const std::size_t to = planeLine * static_cast<std::size_t>(header_.Depth);
-    pixels_.assign(to * static_cast<std::size_t>(Height), 0);
-    for (std::size_t y = 0; y < static_cast<std::size_t>(Height); ++y) {
-      std::memcpy(pixels_.data() + y * to, buffer_.data() + y * from, to);
-    }
-  }
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariSTGEMBitImage::DecodeChunkyBuffer(TQoChunkyPixel pixel,
@@ -167,8 +160,7 @@ std::unique_ptr<TQoBitmap> TQoAtariSTGEMBitImage::DecodeColorRuns() {
 std::unique_ptr<TQoBitmap> TQoAtariSTGEMBitImage::Decode() {
   if (header_.Variant == TQoGEMVariant::Ventura) return DecodeColorRuns();
   Unpack();
-  const std::vector<uint8_t>& shown = pixels_.empty() ? buffer_ : pixels_;
-  PixelData = TQoByteView(shown.data(), shown.size());
+  PixelData = TQoByteView(buffer_.data(), buffer_.size());
   const int planes = header_.Planes;
   switch (header_.Variant) {
     case TQoGEMVariant::Plain:
@@ -188,6 +180,9 @@ std::unique_ptr<TQoBitmap> TQoAtariSTGEMBitImage::Decode() {
       if (planes == 24) return DecodeChunkyBuffer(TQoChunkyPixel::RGB24, 3);
       break;
     case TQoGEMVariant::STTT:
+      // An 8-plane image shows its first four planes: the front half of its planes.
+      LoadSTPalette(PaletteData, *Palette, header_.Colors, PaletteType);
+      return DecodePlanePlanar(true);
     case TQoGEMVariant::HyperPaint:
       LoadSTPalette(PaletteData, *Palette, header_.Colors, PaletteType);
       return DecodeLinePlanar(true);

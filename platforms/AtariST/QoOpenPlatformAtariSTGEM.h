@@ -22,6 +22,5 @@ class TQoAtariSTGEMBitImage : public TQoAtariSTBaseEngine {
   std::unique_ptr<TQoBitmap> DecodeColorRuns();
 
   TQoGEMImageHeader header_;
-  std::vector<uint8_t> buffer_;  // line-planar, planes of the header
-  std::vector<uint8_t> pixels_;  // the planes shown, when fewer than the header's
+  std::vector<uint8_t> buffer_;  // the unpacked scan lines, each plane line word-aligned
 };

@@ -11,6 +11,15 @@ namespace {
 constexpr int32_t kInterlacedBytes = 2 * kZxScreenBytes;
 constexpr int32_t kTricolorBytes = 3 * kZxScreenPixelBytes;
 constexpr int32_t kBscBytes = kZxScreenBytes + kZxBorderBytes;
+// A third of a screen: 64 lines of 32 bytes and their 8 rows of 32 attributes.
+constexpr std::size_t kThirdBytes = kZxScreenBytes / 3;
+
+// The thirds an RCS file of this size holds; 0 for any other size.
+int RcsThirds(std::size_t size) {
+  return size != 0 && size % kThirdBytes == 0 && size <= kZxScreenBytes
+             ? static_cast<int>(size / kThirdBytes)
+             : 0;
+}
 
 }  // namespace
 
@@ -165,7 +174,7 @@ uint8_t TQoZxSpectrumTricolorEngine::Detect(TQoLoadSource& source) {
 
 TQoZxSpectrumTricolorEngine::TQoZxSpectrumTricolorEngine(TQoLoadSource& source)
     : TQoZxSpectrumEngine(source, ClassName) {
-  DefaultExtension = source.Extension == ".3" ? ".3" : ".rgb";
+  DefaultExtension = QoExtensionFlags(source, ".3") ? ".3" : ".rgb";
   Description = " tricolor image";
   Width = 256;
   Height = 192;
@@ -299,6 +308,35 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumBscEngine::Decode() {
   return bmp;
 }
 
+// RCS screen: the colour screen with its bitmap in cell columns, whole or cut to thirds.
+
+uint8_t TQoZxSpectrumRcsEngine::Detect(TQoLoadSource& source) {
+  const std::size_t size = source.Bytes().Size();
+  if (RcsThirds(size) == 0) return 0;
+  return QoDetect(source, {.Size = size, .ExtensionOnly = true, .Extensions = ".rcs"});
+}
+
+TQoZxSpectrumRcsEngine::TQoZxSpectrumRcsEngine(TQoLoadSource& source)
+    : TQoZxSpectrumPalettedEngine(source, ClassName) {
+  DefaultExtension = ".rcs";
+  Description = " RCS image";
+  Width = 256;
+  Height = 192;
+  ColorDepth = 4;
+  if (Bytes().Size() == 0) return;  // an empty source only names the class
+  shape_.Thirds = RcsThirds(Bytes().Size());
+  if (shape_.Thirds == 0) qo::RaiseInternalError();
+  Height = 64 * shape_.Thirds;
+}
+
+std::unique_ptr<TQoBitmap> TQoZxSpectrumRcsEngine::Decode() {
+  SetZxPalette16(*Palette, PaletteType);
+  auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
+  DrawColorScreen(
+      *bmp, 0, [](int y) { return y; }, 0, &StandardColors, shape_);
+  return bmp;
+}
+
 void RegisterZxSpectrumEngines(TQoEngineRegistry& registry) {
   registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumBWEngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumColorEngine>());
@@ -322,6 +360,7 @@ void RegisterZxSpectrumEngines(TQoEngineRegistry& registry) {
   registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumBscEngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumBmc4Engine>());
   registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumBspEngine>());
+  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumRcsEngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumNextNxiEngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumNextSl2Engine>());
   registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumNextLoRes256Engine>());

@@ -78,4 +78,17 @@ class TQoZxSpectrumBscEngine : public TQoZxSpectrumPalettedEngine {
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
+// RCS screen: a colour screen whose bitmap is kept cell column by cell column; also cut
+// to its top two thirds (128 lines) or its top third (64 lines). Told by its name alone.
+class TQoZxSpectrumRcsEngine : public TQoZxSpectrumPalettedEngine {
+ public:
+  static constexpr const char* ClassName = "TQoZxSpectrumRcsEngine";
+  static uint8_t Detect(TQoLoadSource& source);
+  explicit TQoZxSpectrumRcsEngine(TQoLoadSource& source);
+  std::unique_ptr<TQoBitmap> Decode() override;
+
+ private:
+  TQoZxScreenShape shape_{.CellColumns = true};
+};
+
 void RegisterZxSpectrumEngines(TQoEngineRegistry& registry);

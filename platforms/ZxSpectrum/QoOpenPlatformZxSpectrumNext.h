@@ -67,6 +67,7 @@ inline constexpr TQoZxNextLayout kQoZxNextNxiLayouts[] = {
     {81952, 640, 256, 4, kQoNextColumnPairs, 0, kQoNextWordPalette, 81920, ".sl2", kQoAspect1to2},
     {82432, 320, 256, 8, kQoNextColumns, 0, kQoNextWordPalette, 81920, ".sl2", kQoAspect1to1},
     // Some tools append the palette as one byte an entry.
+    {81936, 640, 256, 4, kQoNextColumnPairs, 0, kQoNextBytePalette, 81920, ".sl2", kQoAspect1to2},
     {82176, 320, 256, 8, kQoNextColumns, 0, kQoNextBytePalette, 81920, ".sl2", kQoAspect1to1},
 };
 inline constexpr TQoZxNextLayout kQoZxNextSl2Layouts[] = {

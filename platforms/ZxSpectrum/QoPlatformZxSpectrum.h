@@ -20,6 +20,21 @@ constexpr std::size_t QoZxPixelOffset(int y, int c) {
   return static_cast<std::size_t>(((y >> 6) << 11) | ((y & 7) << 8) | (((y >> 3) & 7) << 5) | c);
 }
 
+// Offset of pixel row y, column byte c in a screen whose bitmap is kept one column of
+// 8 x 8 cells at a time, as converters store it because it packs better: each third holds
+// its 32 columns, each column its 8 cells, each cell its 8 bytes top line first.
+constexpr std::size_t QoZxCellColumnPixelOffset(int y, int c) {
+  return static_cast<std::size_t>(((y >> 6) << 11) | (c << 6) | (((y >> 3) & 7) << 3) | (y & 7));
+}
+
+// How a screen file keeps its bitmap (the machine's interleaved rows, or cell columns)
+// and how many thirds of 64 lines it holds; the attributes follow the bitmap in their
+// usual order, 32 a character row.
+struct TQoZxScreenShape {
+  bool CellColumns = false;
+  int Thirds = 3;
+};
+
 // The 16 colours of a ZX palette type (anything unknown is taken as "Linear"):
 // colour i lights red (bit 1), green (bit 2) and blue (bit 0) at the normal level, or
 // the bright level for i >= 8, then the type's weights are applied.
@@ -85,25 +100,32 @@ class TQoZxSpectrumEngine : public TQoSourceEngine {
   // (no bright); 24 cells per line above and below the screen, 4 on each side beside it.
   static void DrawZxBorder(TQoBitmap& bmp, TQoByteView border);
 
-  // Draws one standard screen (pixels and attributes at offset) into bmp: screen row y
-  // goes to picture row rowOf(y), screen column byte c to bitmap column firstColumn + c,
-  // and colorsOf(attribute) gives the cell's paper and ink indices.
+  // Draws one screen (pixels and attributes at offset, a standard screen unless shape
+  // says otherwise) into bmp: screen row y goes to picture row rowOf(y), screen column
+  // byte c to bitmap column firstColumn + c, and colorsOf(attribute) gives the cell's
+  // paper and ink indices.
   template <class RowOf, class ColorsOf = TQoZxCellColors (*)(uint8_t)>
   void DrawColorScreen(TQoBitmap& bmp, std::size_t offset, RowOf rowOf, int firstColumn = 0,
-                       ColorsOf colorsOf = &StandardColors) const {
+                       ColorsOf colorsOf = &StandardColors,
+                       const TQoZxScreenShape& shape = {}) const {
     // The whole screen is checked once; cell colours are worked out once per cell, not
     // once per pixel line.
-    const uint8_t* screen = Bytes().Ptr(offset, kZxScreenPixelBytes + 768);
-    const uint8_t* attributes = screen + kZxScreenPixelBytes;
+    const int cellRows = 8 * shape.Thirds;
+    const std::size_t pixelBytes = static_cast<std::size_t>(cellRows) * 256;
+    const uint8_t* screen = Bytes().Ptr(offset, pixelBytes + pixelBytes / 8);
+    const uint8_t* attributes = screen + pixelBytes;
+    // Next column byte of the same row: beside it, or a cell column (64 bytes) further.
+    const std::size_t columnStep = shape.CellColumns ? 64 : 1;
     std::array<TQoZxCellColors, 32> cells;
-    for (int cellRow = 0; cellRow < 24; ++cellRow) {
+    for (int cellRow = 0; cellRow < cellRows; ++cellRow) {
       for (int c = 0; c < 32; ++c) cells[c] = colorsOf(attributes[32 * cellRow + c]);
       for (int y = 8 * cellRow; y < 8 * cellRow + 8; ++y) {
         const int row = rowOf(y);
-        const uint8_t* pixels = screen + QoZxPixelOffset(y, 0);
+        const uint8_t* pixels =
+            screen + (shape.CellColumns ? QoZxCellColumnPixelOffset(y, 0) : QoZxPixelOffset(y, 0));
         for (int c = 0; c < 32; ++c) {
           const TQoZxCellColors colors = cells[c];
-          const uint8_t value = pixels[c];
+          const uint8_t value = pixels[static_cast<std::size_t>(c) * columnStep];
           const int column = firstColumn + c;
           if (bmp.BitsPerPixel == 4 && 8 * (column + 1) <= bmp.Width && row >= 0 &&
               row < bmp.Height && colors.Paper < 16 && colors.Ink < 16) {

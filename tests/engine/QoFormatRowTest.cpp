@@ -71,4 +71,29 @@ TEST(FormatRow, DetectRuleBoundsAndExtensionOnly) {
   EXPECT_FALSE(TQoExtensions().Has(""));
 }
 
+TEST(FormatRow, FormatExtensionBeforeAGenericOne) {
+  // Disc-image tools keep a file's own extension in front of a generic one.
+  auto flags = [](const char* name, const char* extensions) {
+    TQoMemoryLoadSource source(name, nullptr, 0, false);
+    return QoExtensionFlags(source, extensions);
+  };
+  constexpr uint8_t kInner = kQoDetectExtension | kQoDetectInnerExtension;
+  EXPECT_EQ(flags("PENGUIN.DHGR.BIN", ".a2fc .dhgr"), kInner);
+  EXPECT_EQ(flags("title.hgr.dat", ".hgr"), kInner);
+  EXPECT_EQ(flags("title.hgr.bin", ".hgr .bin"), kInner);  // both name the format
+  EXPECT_EQ(flags("PENGUIN.DHGR.BIN", ".bin"), kQoDetectExtension);
+  EXPECT_EQ(flags("pic.dhgr", ".dhgr"), kQoDetectExtension);
+  // Only before a generic extension, and a generic inner one names nothing.
+  EXPECT_EQ(flags("pic.dhgr.pic", ".dhgr"), 0);
+  EXPECT_EQ(flags("pic.bin.raw", ".bin"), 0);
+  EXPECT_EQ(flags("dhgr.bin", ".dhgr"), 0);
+  EXPECT_EQ(flags("pic.xdhgr.bin", ".dhgr"), 0);
+
+  // It counts as the format's own extension, also where nothing else tells the format.
+  std::vector<uint8_t> bytes(10, 0);
+  TQoMemoryLoadSource source("a.xyz.BIN", bytes.data(), 10, false);
+  EXPECT_EQ(QoDetect(source, {.Size = 10, .ExtensionOnly = true, .Extensions = ".xyz"}),
+            kQoDetectSize | kInner);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "color/QoPaletteTypes.h"
 #include "platforms/AppleII/QoOpenPlatformAppleII.h"
+#include "platforms/QoPlatformModules.h"
 #include "support/QoEngineChecks.h"
 #include "support/QoSamples.h"
 #include "support/QoTestHash.h"
@@ -295,6 +296,34 @@ TEST(QoAppleIITest, PagesAsTheyAreSaved) {
   EXPECT_EQ(2u, dbmp->GetPixel(2, 1));
   EXPECT_EQ(7u, dbmp->GetPixel(3, 0));
   EXPECT_EQ(4u, dbmp->GetPixel(3, 1));
+}
+
+TEST(QoAppleIITest, ScreensNamedBeforeAGenericExtensionRankFirst) {
+  // Disc-image tools write "PENGUIN.DHGR.BIN": the inner extension is the format's own,
+  // so the double hi-res engines rank above every engine that only claims ".bin".
+  TBytes dhr(16384);
+  for (std::size_t i = 0; i < dhr.size(); ++i) dhr[i] = static_cast<uint8_t>(i * 7 + i / 40);
+  auto d = QoDetectIn(QoDefaultRegistry(), "PENGUIN.DHGR.BIN", dhr);
+  ASSERT_EQ("TQoAppleIIeDHRColorEngine", d->First()->EngineClass);
+  EXPECT_EQ(kQoDetectSize | kQoDetectExtension | kQoDetectInnerExtension, d->First()->DetectFlags);
+  EXPECT_EQ(7, d->First()->Rating);
+  EXPECT_EQ("TQoAppleIIeDHRBWEngine", d->Engines->GetEngine(1)->EngineClass);
+  EXPECT_EQ(5, d->Engines->GetEngine(2)->Rating);  // an engine of ".bin" files
+  // Without a generic outer extension nothing changes.
+  EXPECT_EQ(kQoDetectSize, Detect("PENGUIN.DHGR.PIC", dhr)->First()->DetectFlags);
+
+  // Hi-res: both engines take the inner ".hgr" (the colour one also claims ".bin"), the
+  // monochrome one first as for ".hgr"; a cut page is taken by its name as well.
+  TBytes hires(8192);
+  HiRes(hires, 100, 20) = 0x2A;
+  auto h = Detect("TITLE.HGR.BIN", hires);
+  ASSERT_EQ((std::vector<std::string>{"TQoAppleIIHRBWEngine", "TQoAppleIIHRColorEngine"}),
+            h->Classes());
+  EXPECT_EQ(14, h->Engines->GetEngine(0)->DetectFlags);
+  EXPECT_EQ(14, h->Engines->GetEngine(1)->DetectFlags);
+  auto page = Detect("TITLE.HGR.BIN", TBytes(hires.begin(), hires.begin() + 8184));
+  EXPECT_EQ(h->Classes(), page->Classes());
+  EXPECT_EQ(kQoDetectExtension | kQoDetectInnerExtension, page->First()->DetectFlags);
 }
 
 TEST(QoAppleIITest, EveryEngineDecodesWithEveryPaletteType) {

@@ -140,7 +140,8 @@ TEST(QoAtariSTGEMTest, VariantsChooseTheirPalettes) {
   EXPECT_EQ(nullptr, Detect("pic.img", GemFile(1, 8, 1, ximg, LiteralLines({{0x0F}})))
                          ->Find("TQoAtariSTGEMBitImage"));
 
-  // STTT and HyperPaint: ST palette words over line-planar planes; the aspect 2:1.
+  // STTT and HyperPaint: ST palette words; the aspect 2:1. HyperPaint planes are
+  // line-planar (STTT's plane-planar layout has a test of its own).
   TBytes sttt = {'S', 'T', 'T', 'T', 0, 4};
   for (unsigned w : {0x000u, 0x700u, 0x070u, 0x00Fu}) AppendBE16(sttt, w);
   TBytes hyper = {0x00, 0x80};
@@ -153,11 +154,12 @@ TEST(QoAtariSTGEMTest, VariantsChooseTheirPalettes) {
     EXPECT_EQ(kQoAspect2to1, engine->AspectIndex);
     EXPECT_EQ("Atari STE", engine->PlatformName);  // the blue word uses the fourth bit
     bmp = engine->Decode();
+    EXPECT_EQ(0x0000FFu, bmp->Palette->GetRGBQuad(3));
+    if (extra == sttt) continue;
     EXPECT_EQ(1u, bmp->GetPixel(0, 0));
     EXPECT_EQ(2u, bmp->GetPixel(4, 0));
     EXPECT_EQ(0u, bmp->GetPixel(6, 0));
     EXPECT_EQ(2u, bmp->GetPixel(0, 1));
-    EXPECT_EQ(0x0000FFu, bmp->Palette->GetRGBQuad(3));
   }
 
   // An 8-plane STTT image shows its first four planes with 16 palette words.
@@ -206,6 +208,27 @@ TEST(QoAtariSTGEMTest, VariantsChooseTheirPalettes) {
   EXPECT_EQ(nullptr, Detect("pic.img", bad)->Find("TQoAtariSTGEMBitImage"));
   EXPECT_EQ(nullptr, Detect("pic.img", GemFile(1, 8, 2, {}, LiteralLines({{0x0F}})))
                          ->Find("TQoAtariSTGEMBitImage"));
+}
+
+TEST(QoAtariSTGEMTest, STTTPlanesFollowEachOtherWhole) {
+  // 4 planes of 8 x 2 pixels. Unpacked plane line i sets pixel i alone; STTT images keep
+  // every line of plane 0, then every line of plane 1, ..., so plane line i is plane i / 2
+  // of line i % 2 (read line-planar it would be plane i % 4 of line i / 4).
+  TBytes sttt = {'S', 'T', 'T', 'T', 0, 16};
+  for (unsigned w = 0; w < 16; ++w) AppendBE16(sttt, w);
+  std::vector<TBytes> planeLines;
+  for (int i = 0; i < 8; ++i) planeLines.push_back({static_cast<uint8_t>(0x80 >> i)});
+  auto d = Detect("pic.img", GemFile(4, 8, 2, sttt, LiteralLines(planeLines)));
+  TQoSourceEngine* engine = d->Find("TQoAtariSTGEMBitImage");
+  ASSERT_NE(nullptr, engine);
+  EXPECT_EQ(4, engine->ColorDepth);
+  auto bmp = engine->Decode();
+  std::string shown;
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 8; ++x) shown += "0123456789ABCDEF"[bmp->GetPixel(x, y) & 15];
+    shown += '/';
+  }
+  EXPECT_EQ("10204080/01020408/", shown);
 }
 
 TEST(QoAtariSTGEMTest, RealBitImagesDecode) {

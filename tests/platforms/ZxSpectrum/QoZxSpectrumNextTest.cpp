@@ -31,26 +31,41 @@ TEST(QoZxSpectrumNextTest, NineBitAndDefaultColours) {
 }
 
 TEST(QoZxSpectrumNextTest, LayoutsBySizeWithTheirPaletteAndPixelOrder) {
-  // 640 x 256 at four bits: pairs of columns, the left pixel in the high nibble.
-  TBytes wide(81952);
-  wide[0] = 0x12;
-  wide[1] = 0x30;
-  wide[256 * 319 + 255] = 0x0F;
-  wide[81920 + 2 * 3] = 0xE3, wide[81920 + 2 * 3 + 1] = 0x01;
-  auto d = Detect("p.sl2", wide);
-  TQoSourceEngine& engine = *d->First();
-  ASSERT_EQ("TQoZxSpectrumNextNxiEngine", engine.EngineClass);
-  EXPECT_EQ(10, engine.DetectFlags);
-  EXPECT_EQ("ZX Spectrum Next 640x256x4 image", engine.GetDisplayName());
-  EXPECT_EQ(kQoAspect1to2, engine.AspectIndex);
-  auto bmp = engine.Decode();
-  EXPECT_EQ(8, bmp->BitsPerPixel);
-  ASSERT_EQ(16, bmp->Palette->GetCount());
-  EXPECT_EQ(0xFF00FFu, bmp->Palette->GetRGBQuad(3));
-  EXPECT_EQ(1u, bmp->GetPixel(0, 0));
-  EXPECT_EQ(2u, bmp->GetPixel(1, 0));
-  EXPECT_EQ(3u, bmp->GetPixel(0, 1));
-  EXPECT_EQ(15u, bmp->GetPixel(639, 255));
+  // 640 x 256 at four bits: pairs of columns, the left pixel in the high nibble; 16
+  // palette entries of two bytes or of one byte (RRRGGGBB, the ninth bit set by either
+  // blue bit) after the pixels.
+  for (const std::size_t size : {std::size_t{81952}, std::size_t{81936}}) {
+    SCOPED_TRACE(size);
+    const bool words = size == 81952;
+    TBytes wide(size);
+    wide[0] = 0x12;
+    wide[1] = 0x30;
+    wide[256 * 319 + 255] = 0x0F;
+    if (words) {
+      wide[81920 + 2 * 3] = 0xE3, wide[81920 + 2 * 3 + 1] = 0x01;
+      wide[81920 + 2 * 15] = 0xE1;
+    } else {
+      wide[81920 + 3] = 0xE3;
+      wide[81920 + 15] = 0xE1;
+    }
+    auto d = Detect("p.sl2", wide);
+    TQoSourceEngine& engine = *d->First();
+    ASSERT_EQ("TQoZxSpectrumNextNxiEngine", engine.EngineClass);
+    EXPECT_EQ(10, engine.DetectFlags);
+    EXPECT_EQ("ZX Spectrum Next 640x256x4 image", engine.GetDisplayName());
+    EXPECT_EQ(kQoAspect1to2, engine.AspectIndex);
+    auto bmp = engine.Decode();
+    EXPECT_EQ(8, bmp->BitsPerPixel);
+    ASSERT_EQ(16, bmp->Palette->GetCount());
+    EXPECT_EQ(0xFF00FFu, bmp->Palette->GetRGBQuad(3));
+    // Blue 01: a stored word leaves the ninth bit clear (level 2), a byte sets it (level 3).
+    EXPECT_EQ(words ? 0xFF0049u : 0xFF006Du, bmp->Palette->GetRGBQuad(15));
+    EXPECT_EQ(0x000000u, bmp->Palette->GetRGBQuad(0));
+    EXPECT_EQ(1u, bmp->GetPixel(0, 0));
+    EXPECT_EQ(2u, bmp->GetPixel(1, 0));
+    EXPECT_EQ(3u, bmp->GetPixel(0, 1));
+    EXPECT_EQ(15u, bmp->GetPixel(639, 255));
+  }
 
   // 320 x 256 column by column, with two-byte or one-byte palette entries after it.
   for (const std::size_t size : {std::size_t{82432}, std::size_t{82176}}) {

@@ -69,6 +69,7 @@ TEST(QoZxSpectrumTest, RegistersTheFamilyInOrder) {
                                       "TQoZxSpectrumBscEngine",
                                       "TQoZxSpectrumBmc4Engine",
                                       "TQoZxSpectrumBspEngine",
+                                      "TQoZxSpectrumRcsEngine",
                                       "TQoZxSpectrumNextNxiEngine",
                                       "TQoZxSpectrumNextSl2Engine",
                                       "TQoZxSpectrumNextLoRes256Engine"}),
@@ -211,6 +212,54 @@ TEST(QoZxSpectrumTest, InterlacedAtrTricolorAndBorder) {
   EXPECT_EQ(2u, border->GetPixel(0, 0));
   EXPECT_EQ(1u, border->GetPixel(8, 0));
   EXPECT_EQ(5u, border->GetPixel(320, 64));
+}
+
+TEST(QoZxSpectrumTest, RcsScreensKeepTheBitmapInCellColumns) {
+  // A standard screen of varied bytes and attributes, and the same screen as an RCS file:
+  // for each third, each of its 32 columns, each of its 8 cells, the cell's 8 lines.
+  std::vector<uint8_t> standard(6912);
+  for (std::size_t i = 0; i < standard.size(); ++i) {
+    standard[i] = static_cast<uint8_t>((i * 37 + (i >> 8) * 11) & 0xFF);
+  }
+  std::vector<uint8_t> rcs;
+  for (int third = 0; third < 3; ++third) {
+    for (int column = 0; column < 32; ++column) {
+      for (int cell = 0; cell < 8; ++cell) {
+        for (int line = 0; line < 8; ++line) {
+          rcs.push_back(standard[QoZxPixelOffset(64 * third + 8 * cell + line, column)]);
+        }
+      }
+    }
+  }
+  rcs.insert(rcs.end(), standard.begin() + 6144, standard.end());
+  TDetected plain = DetectBytes("pic.scr", standard);
+  auto expected = Find(plain, "TQoZxSpectrumColorEngine")->Decode();
+
+  TDetected whole = DetectBytes("pic.rcs", rcs);
+  ASSERT_EQ("TQoZxSpectrumRcsEngine", whole.Engines->GetEngine(0)->EngineClass);
+  EXPECT_EQ(10, whole.Engines->GetEngine(0)->DetectFlags);
+  EXPECT_EQ("ZX Spectrum 256x192x4 RCS image", whole.Engines->GetEngine(0)->GetDisplayName());
+  EXPECT_EQ(QoHashBitmapHex(*expected), QoHashBitmapHex(*whole.Engines->GetEngine(0)->Decode()));
+  // Told by the name alone: a 6,912-byte screen of another name is never taken as RCS.
+  EXPECT_EQ(nullptr, Find(plain, "TQoZxSpectrumRcsEngine"));
+
+  // Two thirds (128 lines) and one third (64 lines): the bitmap of those thirds, then
+  // their attributes.
+  for (int thirds : {2, 1}) {
+    SCOPED_TRACE(thirds);
+    std::vector<uint8_t> cut(rcs.begin(), rcs.begin() + 2048 * thirds);
+    cut.insert(cut.end(), standard.begin() + 6144, standard.begin() + 6144 + 256 * thirds);
+    TDetected part = DetectBytes("pic.rcs", cut);
+    ASSERT_EQ(1, part.Engines->Count());
+    auto bmp = part.Engines->GetEngine(0)->Decode();
+    ASSERT_EQ(64 * thirds, bmp->Height);
+    int differing = 0;
+    for (int y = 0; y < bmp->Height; ++y) {
+      for (int x = 0; x < 256; ++x) differing += bmp->GetPixel(x, y) != expected->GetPixel(x, y);
+    }
+    EXPECT_EQ(0, differing);
+  }
+  EXPECT_EQ(0, DetectBytes("pic.rcs", std::vector<uint8_t>(4609)).Engines->Count());
 }
 
 TEST(QoZxSpectrumTest, CharacterSetsCheckKindAndLength) {
