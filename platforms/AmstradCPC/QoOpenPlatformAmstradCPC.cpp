@@ -21,14 +21,6 @@ constexpr std::size_t kScreenInks = 0x17D1;
 constexpr std::array<uint8_t, 16> kPowerOnInks = {1,  24, 20, 6,  26, 0,  2, 8,
                                                   10, 12, 14, 16, 18, 22, 1, 16};
 
-constexpr int32_t kOverscanSize = 32400;
-constexpr uint16_t kOverscanLength = 32272;
-constexpr uint16_t kOverscanLoad = 0x0170;
-constexpr std::size_t kOverscanModeByte = 20;
-constexpr std::size_t kOverscanPaletteKind = 60;
-constexpr std::size_t kOverscanPlusWords = 0x691;
-constexpr std::size_t kOverscanHardwareInks = 0x7D90;
-
 constexpr uint16_t kFutureOSSize = 16384;
 
 bool ReadPal(TQoLoadSource& source, TQoCPCPalFile& pal, bool& present) {
@@ -103,29 +95,50 @@ uint8_t TQoAmstradCPCScreenEngine::DetectScreen(TQoLoadSource& source, int mode)
 }
 
 uint8_t TQoAmstradCPCScreenEngine::DetectOverscan(TQoLoadSource& source, int mode) {
-  if (source.Size != kOverscanSize) return 0;
-  const TQoByteView bytes = source.Bytes();
-  if (!TQoAmsdosHeader::Check(bytes, 0, kOverscanLength, kOverscanLength, kOverscanLoad, 0)) {
-    return 0;
-  }
-  const TQoByteView data = bytes.From(TQoAmsdosHeader::kSize);
-  const uint8_t modeByte = data.U8(kOverscanModeByte);
-  const uint8_t kind = data.U8(kOverscanPaletteKind);
+  TQoCPCOverscanBody body;
+  if (!body.Read(source.Bytes())) return 0;
+  // An EGX screen's modes are its own: it belongs to the engine of the coarser one, and
+  // its BASIC line's MODE only has to be a mode.
+  const bool modeFits = body.IsEgx()
+                            ? body.ModeToken >= 14 && body.ModeToken <= 16 &&
+                                  mode == std::min(body.EgxLineMode(0), body.EgxLineMode(1))
+                            : body.ModeToken == mode + 14;
   TQoCPCPalFile pal;
   TQoCPCKitFile kit;
   bool palPresent = false;
   bool kitPresent = false;
   if (ReadPal(source, pal, palPresent)) {
-    if (pal.Mode != mode) return 0;
+    if (body.IsEgx() ? !modeFits : pal.Mode != mode) return 0;
   } else if (palPresent) {
     return 0;
   } else if (ReadKit(source, kit, kitPresent)) {
-    if (modeByte != mode + 14 || kind != 1) return 0;
-  } else if (kitPresent || modeByte != mode + 14 || kind > 1) {
+    if (!modeFits || body.PaletteKind != 1) return 0;
+  } else if (kitPresent || !modeFits || body.PaletteKind > 1) {
     return 0;
   }
   return QoDetect(source, {.Signed = true, .Extensions = ".scr"});
 }
+
+namespace {
+
+void SetModeAspect(TQoSourceEngine& engine, int mode) {
+  switch (mode) {
+    case 0:
+      engine.AspectIndex = kQoAspect5to3;
+      engine.AspectMask = QoAspectBit(kQoAspect5to3) | QoAspectBit(kQoAspect2to1);
+      break;
+    case 1:
+      engine.AspectIndex = kQoAspect5to6;
+      engine.AspectMask = QoAspectBit(kQoAspect1to1) | QoAspectBit(kQoAspect5to6);
+      break;
+    default:
+      engine.AspectIndex = kQoAspect5to12;
+      engine.AspectMask = QoAspectBit(kQoAspect5to12) | QoAspectBit(kQoAspect1to2);
+      break;
+  }
+}
+
+}  // namespace
 
 TQoAmstradCPCScreenEngine::TQoAmstradCPCScreenEngine(TQoLoadSource& source,
                                                      const TQoCPCScreenFormat& format)
@@ -139,29 +152,41 @@ TQoAmstradCPCScreenEngine::TQoAmstradCPCScreenEngine(TQoLoadSource& source,
       {" Mode 0 image", " Mode 1 image", " Mode 2 image"},
       {" Mode 0 overscan image", " Mode 1 overscan image", " Mode 2 overscan image"}};
   Description = kDescriptions[overscan ? 1 : 0][mode];
+  LineModes = {mode, mode};
+  lineBytes_ = overscan ? 96 : 80;
   Width = (overscan ? 192 : 160) << mode;
   Height = overscan ? 272 : 200;
   ColorDepth = 4 >> mode;
-  switch (mode) {
-    case 0:
-      AspectIndex = kQoAspect5to3;
-      AspectMask = QoAspectBit(kQoAspect5to3) | QoAspectBit(kQoAspect2to1);
-      break;
-    case 1:
-      AspectIndex = kQoAspect5to6;
-      AspectMask |= QoAspectBit(kQoAspect5to6);
-      break;
-    default:
-      AspectIndex = kQoAspect5to12;
-      AspectMask = QoAspectBit(kQoAspect5to12) | QoAspectBit(kQoAspect1to2);
-      break;
-  }
+  SetModeAspect(*this, mode);
 
   if (Bytes().Empty()) {  // built only to describe the class
     OfferCPCPaletteTypes();
     return;
   }
-  const TQoByteView data = Bytes().From(TQoAmsdosHeader::kSize);
+  TQoByteView data;
+  TQoCPCOverscanBody body;
+  if (overscan) {
+    if (!body.Read(Bytes())) qo::RaiseInternalError();
+    data = body.Body;
+    lineBytes_ = body.LineBytes;
+    Height = body.Lines;
+    if (body.IsEgx()) {
+      LineModes = {body.EgxLineMode(0), body.EgxLineMode(1)};
+      const int coarse = std::min(LineModes[0], LineModes[1]);
+      const int fine = std::max(LineModes[0], LineModes[1]);
+      if (coarse != mode) qo::RaiseInternalError();
+      // Both kinds of line at the width of the finer mode; the coarser mode's lines
+      // have the inks.
+      ModeName = "EGX";
+      Description = fine == 1 ? " Mode 0/1 overscan image" : " Mode 1/2 overscan image";
+      SetModeAspect(*this, fine);
+    }
+    Width =
+        static_cast<int32_t>(lineBytes_) * QoCPCPixelsPerByte(std::max(LineModes[0], LineModes[1]));
+  } else {
+    data = Bytes().From(TQoAmsdosHeader::kSize);
+  }
+  screen_ = data;
   TQoCPCPalFile pal;
   TQoCPCKitFile kit;
   bool present = false;
@@ -179,15 +204,15 @@ TQoAmstradCPCScreenEngine::TQoAmstradCPCScreenEngine(TQoLoadSource& source,
   } else if (ReadKit(source, kit, present)) {
     InkSource = TQoCPCInkSource::PlusWords;
     PlusWords = kit.Words;
-  } else if (data.U8(kOverscanPaletteKind) == 1) {
+  } else if (body.PaletteKind == 1) {
     InkSource = TQoCPCInkSource::PlusWords;
     for (std::size_t i = 0; i < PlusWords.size(); ++i) {
-      PlusWords[i] = data.LE16(kOverscanPlusWords + 2 * i);
+      PlusWords[i] = data.LE16(TQoCPCOverscanBody::kPlusWords + 2 * i);
     }
   } else {
     InkSource = TQoCPCInkSource::Hardware;
     for (std::size_t i = 0; i < InkNumbers.size(); ++i) {
-      InkNumbers[i] = data.U8(kOverscanHardwareInks + i);
+      InkNumbers[i] = data.U8(TQoCPCOverscanBody::kHardwareInks + i);
     }
   }
   if (InkSource == TQoCPCInkSource::PlusWords) {
@@ -226,21 +251,32 @@ void TQoAmstradCPCScreenEngine::BuildPalette() {
 std::unique_ptr<TQoBitmap> TQoAmstradCPCScreenEngine::Decode() {
   BuildPalette();
   std::unique_ptr<TQoBitmap> bmp;
-  if (Mode == 2) {
+  if (ColorDepth == 1) {
     bmp = std::make_unique<TQoBitmap1>(Width, Height, Palette.get());
   } else {
     bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   }
-  const TQoByteView data = Bytes().From(TQoAmsdosHeader::kSize);
-  const int perByte = QoCPCPixelsPerByte(Mode);
-  const int rowBytes = Width / perByte;
+  const int finePerByte = QoCPCPixelsPerByte(std::max(LineModes[0], LineModes[1]));
+  std::vector<uint8_t> line(lineBytes_);
   std::vector<uint32_t> values(static_cast<std::size_t>(Width));
   for (int y = 0; y < Height; ++y) {
-    const std::size_t row = Overscan ? QoCPCOverscanRow(y) : QoCPCScreenRow(y);
-    const uint8_t* bytes = data.Ptr(row, static_cast<std::size_t>(rowBytes));
-    for (int b = 0; b < rowBytes; ++b) {
+    if (Overscan) {
+      for (std::size_t b = 0; b < line.size(); ++b) {
+        line[b] = screen_.U8(QoCPCOverscanAddress(y, b, lineBytes_));
+      }
+    } else {
+      const uint8_t* bytes = screen_.Ptr(QoCPCScreenRow(y), line.size());
+      std::copy(bytes, bytes + line.size(), line.begin());
+    }
+    // A line of the coarser mode of an EGX screen has pixels twice as wide.
+    const int mode = LineModes[static_cast<std::size_t>(y % 2)];
+    const int perByte = QoCPCPixelsPerByte(mode);
+    const int widen = finePerByte / perByte;
+    std::size_t x = 0;
+    for (const uint8_t byte : line) {
       for (int k = 0; k < perByte; ++k) {
-        values[static_cast<std::size_t>(b * perByte + k)] = QoCPCPixel(Mode, bytes[b], k);
+        const uint32_t v = QoCPCPixel(mode, byte, k);
+        for (int r = 0; r < widen; ++r) values[x++] = v;
       }
     }
     bmp->SetRow(y, values.data(), Width);

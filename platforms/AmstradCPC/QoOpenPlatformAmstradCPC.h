@@ -39,7 +39,8 @@ struct TQoCPCScreenFormat {
   bool Overscan;
 };
 
-// A standard (16 KiB) or overscan (32 KiB) screen of one mode.
+// A standard (16 KiB) or overscan (32 KiB) screen of one mode; an overscan screen whose
+// lines alternate between two modes (EGX) belongs to the engine of the coarser one.
 class TQoAmstradCPCScreenEngine : public TQoAmstradCPCSourceEngine {
  public:
   static uint8_t Detect(TQoLoadSource& source, const TQoCPCScreenFormat& format);
@@ -48,6 +49,8 @@ class TQoAmstradCPCScreenEngine : public TQoAmstradCPCSourceEngine {
 
   int Mode = 0;
   bool Overscan = false;
+  // The modes of even and odd lines: both Mode, except on an EGX overscan screen.
+  std::array<int, 2> LineModes{};
   TQoCPCInkSource InkSource = TQoCPCInkSource::Firmware;
   std::array<uint8_t, 16> InkNumbers{};  // firmware or hardware numbers, by InkSource
   std::array<uint16_t, 16> PlusWords{};
@@ -56,6 +59,9 @@ class TQoAmstradCPCScreenEngine : public TQoAmstradCPCSourceEngine {
   static uint8_t DetectScreen(TQoLoadSource& source, int mode);
   static uint8_t DetectOverscan(TQoLoadSource& source, int mode);
   void BuildPalette();
+
+  TQoByteView screen_;  // the screen data: after the disc header, or the overscan body
+  std::size_t lineBytes_ = 80;
 };
 
 // clang-format off

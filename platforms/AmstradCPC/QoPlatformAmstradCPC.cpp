@@ -53,6 +53,13 @@ constexpr uint8_t kHardwareToFirmware[32] = {
 
 constexpr uint16_t kPaletteFileAddress = 0x8809;
 
+// The overscan screen starts at 0x0200. The CRTC's address counter runs through a 2 KiB
+// window for each scan line of a character row; its carry out of the window, with both
+// 32 KiB bits of R12 set, moves it on to the next 16 KiB bank.
+constexpr std::size_t kOverscanStart = 0x0200;
+constexpr std::size_t kAddressWindow = 2048;
+constexpr std::size_t kBank = 16384;
+
 uint8_t PercentToByte(double percent) {
   const double v = std::clamp(percent * 255.0 / 100.0, 0.0, 255.0);
   return static_cast<uint8_t>(qo::RoundHalfEven(v));
@@ -166,8 +173,17 @@ std::size_t QoCPCScreenRow(int y) {
 }
 
 std::size_t QoCPCOverscanRow(int y) {
-  return 144 + (y >= 128 ? 14336u : 0u) + static_cast<std::size_t>(y % 8) * 2048 +
-         static_cast<std::size_t>(y / 8) * 96;
+  return QoCPCOverscanAddress(y, 0, 96);
+}
+
+std::size_t QoCPCOverscanAddress(int y, std::size_t byteInLine, std::size_t lineBytes) {
+  std::size_t window = kOverscanStart + static_cast<std::size_t>(y / 8) * lineBytes + byteInLine;
+  // The carry clears R12's 32 KiB bits on its way to the bank bits, so a second pass
+  // through the window would stay in the second bank.
+  const std::size_t bank = window >= kAddressWindow ? 1 : 0;
+  window %= kAddressWindow;
+  return bank * kBank + static_cast<std::size_t>(y % 8) * kAddressWindow + window -
+         TQoCPCOverscanBody::kLoadAddress;
 }
 
 std::size_t QoCPCFutureOSRow(int y) {
@@ -202,4 +218,82 @@ bool TQoCPCKitFile::Read(TQoByteView file) {
     if (Words[i] > 4095) return false;
   }
   return true;
+}
+
+namespace {
+
+// "10 ' iMP v2": line length 14, line number 10, the comment token and its text.
+constexpr uint8_t kImpSignature[] = {0x0E, 0x00, 0x0A, 0x00, 0x01, 0xC0, 0x20,
+                                     0x69, 0x4D, 0x50, 0x20, 0x76, 0x32};
+constexpr std::size_t kCrtcTable = 29;
+constexpr int kCrtcPairs = 6;
+// JP &7F10, the raster routine of an EGX screen, and the flag it reads.
+constexpr std::size_t kEgxJump = 0x8C;
+constexpr std::size_t kEgxFlag = 0x8F;
+// Flag 1..4: the modes of even and odd scan lines.
+constexpr int kEgxModes[4][2] = {{0, 1}, {1, 0}, {1, 2}, {2, 1}};
+
+}  // namespace
+
+bool TQoCPCOverscanBody::HasSignature(TQoByteView body) {
+  if (!body.Has(0, sizeof kImpSignature)) return false;
+  return std::equal(std::begin(kImpSignature), std::end(kImpSignature),
+                    body.Ptr(0, sizeof kImpSignature));
+}
+
+bool TQoCPCOverscanBody::Read(TQoByteView file) {
+  const auto isBodySize = [](std::size_t n) { return n == kSize || n == kWholeSize; };
+  TQoAmsdosHeader header;
+  Headed = file.Size() > TQoAmsdosHeader::kSize &&
+           isBodySize(file.Size() - TQoAmsdosHeader::kSize) && header.Read(file) &&
+           header.Passes(0, static_cast<uint16_t>(file.Size() - TQoAmsdosHeader::kSize)) &&
+           (header.DataLength == header.LogicalLength || header.DataLength == 0) &&
+           header.LoadAddress == kLoadAddress &&
+           (header.EntryAddress == 0 || header.EntryAddress == kLoadAddress);
+  if (Headed) {
+    Body = file.From(TQoAmsdosHeader::kSize);
+  } else if (isBodySize(file.Size())) {
+    Body = file;
+  } else {
+    return false;
+  }
+  const bool signature = HasSignature(Body);
+  const bool takenWithoutSignature = Headed && Body.Size() == kSize && header.EntryAddress == 0;
+  if (!signature && !takenWithoutSignature) return false;
+  ModeToken = Body.U8(kModeToken);
+  PaletteKind = Body.U8(kPaletteKind);
+  // Byte 29 is known to be the CRTC table only where the program is known; without its
+  // BASIC line the screen has always been shown at the 96 x 272 the program sets.
+  int r1 = 48;
+  int r6 = 34;
+  if (signature) {
+    r1 = r6 = 0;
+    for (int i = 0; i < kCrtcPairs; ++i) {
+      const std::size_t at = kCrtcTable + 2 * static_cast<std::size_t>(i);
+      // The CRTC's select register keeps the low five bits.
+      const int reg = Body.U8(at) & 0x1F;
+      if (reg == 1) r1 = Body.U8(at + 1);
+      if (reg == 6) r6 = Body.U8(at + 1);
+    }
+  }
+  if (r1 == 0 || r6 == 0) return false;
+  LineBytes = 2 * static_cast<std::size_t>(r1);
+  Lines = 8 * r6;
+  // The screen passes through the address window at most twice (a third pass would wrap
+  // inside the second bank) and ends inside the body: its last byte is the highest
+  // address it reads.
+  const std::size_t windowEnd = kOverscanStart + static_cast<std::size_t>(r6) * LineBytes;
+  if (windowEnd > 2 * kAddressWindow ||
+      QoCPCOverscanAddress(Lines - 1, LineBytes - 1, LineBytes) >= Body.Size()) {
+    return false;
+  }
+  const bool egx = Body.U8(kEgxJump) == 0xC3 && Body.LE16(kEgxJump + 1) == 0x7F10;
+  const uint8_t flag = Body.U8(kEgxFlag);
+  EgxFlag = egx && flag >= 1 && flag <= 4 ? flag : 0;
+  return true;
+}
+
+int TQoCPCOverscanBody::EgxLineMode(int parity) const {
+  if (EgxFlag < 1 || EgxFlag > 4) qo::RaiseInternalError();
+  return kEgxModes[EgxFlag - 1][parity & 1];
 }

@@ -67,6 +67,10 @@ uint8_t QoCPCPixel(int mode, uint8_t value, int index);
 // Where row y starts in the screen data (after the header).
 std::size_t QoCPCScreenRow(int y);    // 16 KiB screen, 80 bytes a row
 std::size_t QoCPCOverscanRow(int y);  // 32 KiB overscan, 96 bytes a row
+// Where byte `byteInLine` of scan line y of an overscan screen lies in the data loaded
+// at 0x0170, for lines of `lineBytes` bytes, as the CRTC fetches it: from 0x0200, a
+// 2 KiB window per scan line of a character row, then on in the second 16 KiB bank.
+std::size_t QoCPCOverscanAddress(int y, std::size_t byteInLine, std::size_t lineBytes);
 std::size_t QoCPCFutureOSRow(int y);  // FutureOS, 64 bytes a row
 
 // A ".pal" palette file of a paint program: header for 0x8809, the mode, then one
@@ -87,4 +91,43 @@ struct TQoCPCKitFile {
   std::array<uint16_t, 16> Words{};
 
   bool Read(TQoByteView file);
+};
+
+// An overscan screen of the iMPdraw v2 family: a BASIC program loaded at 0x0170,
+//   10 ' iMP v2
+//   20 MODE m:CALL &1AD
+// whose machine code programs the CRTC from six register/value pairs at byte 29 and sets
+// the inks, followed by the screen from 0x0200 (byte 144). Byte 60 says where the inks
+// are: 1 CPC Plus colour words at 0x691, 0 hardware numbers at 0x7D90. Newer converters
+// write 32640 bytes (32 KiB with the disc header); their EGX screens jump (C3 10 7F at
+// 0x8C) to a raster routine at 0x7F10 that changes the mode on every scan line as the
+// flag at 0x8F says.
+struct TQoCPCOverscanBody {
+  static constexpr std::size_t kSize = 32272;
+  static constexpr std::size_t kWholeSize = 32640;
+  static constexpr uint16_t kLoadAddress = 0x0170;
+  static constexpr std::size_t kModeToken = 20;  // 0x0E, 0x0F, 0x10 for MODE 0, 1, 2
+  static constexpr std::size_t kPaletteKind = 60;
+  static constexpr std::size_t kPlusWords = 0x691;
+  static constexpr std::size_t kHardwareInks = 0x7D90;
+
+  TQoByteView Body;           // the program and screen, after the disc header if there is one
+  bool Headed = false;        // the file carries a disc header
+  uint8_t ModeToken = 0;      // as stored; not checked here
+  uint8_t PaletteKind = 0;    // as stored; not checked here
+  std::size_t LineBytes = 0;  // twice CRTC R1
+  int Lines = 0;              // eight times CRTC R6
+  uint8_t EgxFlag = 0;        // 0 one mode; 1..4 the modes of even and odd lines
+
+  // Takes a whole file: the disc header of a BASIC file of the body's size loaded at
+  // 0x0170 and run from 0 or 0x0170, or none when the file starts with the BASIC line.
+  // The file the disc system wrote of the short body run from 0 needs no BASIC line, as
+  // it always has been taken; every other form does. False as well when the CRTC table
+  // lacks R1 or R6 or leaves a screen that does not fit the body.
+  bool Read(TQoByteView file);
+  static bool HasSignature(TQoByteView body);
+
+  bool IsEgx() const { return EgxFlag != 0; }
+  // The mode of even (parity 0) or odd (parity 1) scan lines of an EGX screen.
+  int EgxLineMode(int parity) const;
 };

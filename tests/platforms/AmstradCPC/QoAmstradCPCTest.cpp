@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "color/QoAspect.h"
 #include "color/QoPaletteTypes.h"
 #include "platforms/AmstradCPC/QoOpenPlatformAmstradCPC.h"
 #include "support/QoEngineChecks.h"
@@ -153,6 +154,41 @@ TBytes OverscanScreen(int mode, uint8_t paletteKind) {
             static_cast<uint16_t>(0x0F00 + i));
   }
   return bytes;
+}
+
+// The iMPdraw v2 program of an overscan screen as its converters write it: the BASIC
+// line, MODE m, the loader's six CRTC pairs (the last goes to R16 and so changes
+// nothing), the palette kind, and inks in both places (hardware numbers 0x40 + i, Plus
+// words 0x0F00 + i).
+TBytes ImpBody(std::size_t size, int mode, uint8_t paletteKind) {
+  TBytes body(size);
+  const uint8_t line[] = {0x0E, 0x00, 0x0A, 0x00, 0x01, 0xC0, 0x20, 'i', 'M', 'P', ' ', 'v', '2'};
+  std::copy(std::begin(line), std::end(line), body.begin());
+  body.at(20) = static_cast<uint8_t>(14 + mode);
+  const uint8_t crtc[] = {1, 48, 2, 50, 6, 34, 7, 35, 12, 13, 0xD0, 0};
+  std::copy(std::begin(crtc), std::end(crtc), body.begin() + 29);
+  body.at(60) = paletteKind;
+  for (int i = 0; i < 16; ++i) {
+    body.at(0x7D90 + static_cast<std::size_t>(i)) = static_cast<uint8_t>(0x40 + i);
+    PutLE16(body, 0x691 + 2 * static_cast<std::size_t>(i), static_cast<uint16_t>(0x0F00 + i));
+  }
+  return body;
+}
+
+// The body behind a disc header of a BASIC file loaded at 0x0170.
+TBytes Headed(const TBytes& body, uint16_t entry) {
+  TBytes bytes = WithHeader(body.size(), 0, 0x0170, entry);
+  std::copy(body.begin(), body.end(), bytes.begin() + 128);
+  return bytes;
+}
+
+// An EGX screen: the jump to the raster routine and its flag.
+TBytes EgxBody(uint8_t flag, uint8_t paletteKind = 0) {
+  TBytes body = ImpBody(32640, 0, paletteKind);
+  body.at(0x8C) = 0xC3;
+  PutLE16(body, 0x8D, 0x7F10);
+  body.at(0x8F) = flag;
+  return body;
 }
 
 }  // namespace
@@ -417,6 +453,179 @@ TEST(QoAmstradCPCTest, OverscanRowsCrossTheBankGap) {
   EXPECT_EQ(1u, bmp->GetPixel(0, 128));
   EXPECT_EQ(1u, bmp->GetPixel(403, 271));
   EXPECT_EQ(0u, bmp->GetPixel(0, 127));
+}
+
+TEST(QoAmstradCPCTest, OverscanBodiesWithOrWithoutDiscHeader) {
+  // The program's BASIC line makes the body certain; without it only the form the disc
+  // system has always written (the short body run from 0) is taken.
+  struct TForm {
+    std::size_t BodySize;
+    int Entry;  // -1: no disc header
+    bool Signature;
+    bool Taken;
+  };
+  const TForm forms[] = {
+      {32272, 0, false, true},      {32272, 0x0170, false, false}, {32272, 0x0170, true, true},
+      {32640, 0, true, true},       {32640, 0x0170, true, true},   {32640, 0, false, false},
+      {32640, 0x0171, true, false}, {32272, -1, true, true},       {32640, -1, true, true},
+      {32272, -1, false, false},    {32639, -1, true, false},      {32641, -1, true, false},
+  };
+  uint8_t kind = 0;
+  for (const TForm& form : forms) {
+    SCOPED_TRACE(testing::Message() << form.BodySize << " entry " << form.Entry);
+    kind ^= 1;  // the two palettes in turn, each read from the body
+    TBytes body = ImpBody(form.BodySize, 1, kind);
+    if (!form.Signature) body[9] = 'Q';
+    body.at(QoCPCOverscanRow(200) + 95) = 0x11;  // last pixel of row 200: ink 3
+    const TBytes file = form.Entry < 0 ? body : Headed(body, static_cast<uint16_t>(form.Entry));
+    auto d = QoDetectIn(CPCRegistry(), "o.scr", file);
+    if (!form.Taken) {
+      EXPECT_EQ(0, d->Engines->Count());
+      continue;
+    }
+    ASSERT_EQ((std::vector<std::string>{"TQoAmstradCPCMode1ExSourceEngine"}), d->Classes());
+    TQoSourceEngine& engine = *d->First();
+    EXPECT_EQ(kQoDetectSignature | kQoDetectSize | kQoDetectExtension, engine.DetectFlags);
+    EXPECT_EQ("Amstrad CPC 384x272x2 Mode 1 overscan image", engine.GetDisplayName());
+    auto bmp = engine.Decode();
+    EXPECT_EQ(3u, bmp->GetPixel(383, 200));
+    EXPECT_EQ(0u, bmp->GetPixel(382, 200));
+    if (kind == 1) {
+      EXPECT_TRUE(engine.PaletteTypes.empty());
+      EXPECT_EQ(0x00FF33u, bmp->Palette->GetRGBQuad(3));  // word 0x0F03
+    } else {
+      TQoPalette256 colors;
+      QoSetCPCPalette27(colors, ptCPCGateArray);
+      EXPECT_EQ(colors.GetRGBQuad(25), bmp->Palette->GetRGBQuad(3));  // 0x43
+    }
+  }
+
+  // Among every platform's engines the signature ranks first, whatever the name.
+  for (const TBytes& file : {ImpBody(32640, 2, 0), Headed(ImpBody(32640, 2, 0), 0x0170)}) {
+    auto d = QoDetectIn(QoDefaultRegistry(), "o.bin", file);
+    ASSERT_GT(d->Engines->Count(), 0);
+    EXPECT_EQ("TQoAmstradCPCMode2ExSourceEngine", d->First()->EngineClass);
+    EXPECT_EQ(kQoDetectSignature | kQoDetectSize, d->First()->DetectFlags);
+  }
+}
+
+TEST(QoAmstradCPCTest, OverscanGeometryFromTheCrtcTable) {
+  for (int y : {0, 9, 127, 128, 271}) {
+    EXPECT_EQ(QoCPCOverscanRow(y) + 95, QoCPCOverscanAddress(y, 95, 96)) << y;
+  }
+  // R1 40, R6 32: 80 bytes a line, 256 lines. Character row 19 leaves the first bank's
+  // window after 16 bytes and goes on at the start of the second bank.
+  TBytes body = ImpBody(32272, 2, 0);
+  body[30] = 40;
+  body[34] = 32;
+  EXPECT_EQ(2047u - 0x170, QoCPCOverscanAddress(152, 15, 80));
+  EXPECT_EQ(16384u - 0x170, QoCPCOverscanAddress(152, 16, 80));
+  body.at(2047 - 0x170) = 0x01;
+  body.at(16384 - 0x170) = 0x80;
+  auto d = QoDetectIn(CPCRegistry(), "o.scr", body);
+  ASSERT_EQ("TQoAmstradCPCMode2ExSourceEngine", d->First()->EngineClass);
+  EXPECT_EQ("Amstrad CPC 640x256x1 Mode 2 overscan image", d->First()->GetDisplayName());
+  auto bmp = d->First()->Decode();
+  ASSERT_EQ(640, bmp->Width);
+  ASSERT_EQ(256, bmp->Height);
+  EXPECT_EQ(0u, bmp->GetPixel(126, 152));
+  EXPECT_EQ(1u, bmp->GetPixel(127, 152));
+  EXPECT_EQ(1u, bmp->GetPixel(128, 152));
+  EXPECT_EQ(0u, bmp->GetPixel(129, 152));
+
+  // R6 37 (296 lines) ends past the short body but inside the whole 32 KiB.
+  TBytes tall = ImpBody(32272, 0, 0);
+  tall[34] = 37;
+  EXPECT_EQ(0, QoDetectIn(CPCRegistry(), "o.scr", tall)->Engines->Count());
+  tall.resize(32640);
+  auto t = QoDetectIn(CPCRegistry(), "o.scr", tall);
+  ASSERT_EQ(1, t->Engines->Count());
+  EXPECT_EQ(296, t->First()->Decode()->Height);
+  // A table without R6, a zero R1, a screen that would pass the window a third time.
+  TBytes noR6 = ImpBody(32640, 0, 0);
+  noR6[33] = 3;
+  TBytes noWidth = ImpBody(32640, 0, 0);
+  noWidth[30] = 0;
+  TBytes wide = ImpBody(32640, 0, 0);
+  wide[30] = 63;
+  for (const TBytes& file : {noR6, noWidth, wide}) {
+    EXPECT_EQ(0, QoDetectIn(CPCRegistry(), "o.scr", file)->Engines->Count());
+  }
+}
+
+TEST(QoAmstradCPCTest, EgxScreensChangeModeEveryLine) {
+  struct TEgx {
+    uint8_t Flag;
+    const char* Engine;
+    const char* Name;
+    uint8_t Aspect;
+    std::vector<uint32_t> Even, Odd;  // the first pixels of a line whose first byte is 0x88
+  };
+  const TEgx cases[] = {
+      {1,
+       "TQoAmstradCPCMode0ExSourceEngine",
+       "Amstrad CPC 384x272x4 EGX Mode 0/1 overscan image",
+       kQoAspect5to6,
+       {3, 3, 0, 0},
+       {3, 0, 0, 0}},
+      {2,
+       "TQoAmstradCPCMode0ExSourceEngine",
+       "Amstrad CPC 384x272x4 EGX Mode 0/1 overscan image",
+       kQoAspect5to6,
+       {3, 0, 0, 0},
+       {3, 3, 0, 0}},
+      {3,
+       "TQoAmstradCPCMode1ExSourceEngine",
+       "Amstrad CPC 768x272x2 EGX Mode 1/2 overscan image",
+       kQoAspect5to12,
+       {3, 3, 0, 0, 0, 0, 0, 0},
+       {1, 0, 0, 0, 1, 0, 0, 0}},
+      {4,
+       "TQoAmstradCPCMode1ExSourceEngine",
+       "Amstrad CPC 768x272x2 EGX Mode 1/2 overscan image",
+       kQoAspect5to12,
+       {1, 0, 0, 0, 1, 0, 0, 0},
+       {3, 3, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const TEgx& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Flag));
+    TBytes body = EgxBody(c.Flag);
+    for (int y : {0, 1, 270, 271}) body.at(QoCPCOverscanRow(y)) = 0x88;
+    for (const TBytes& file : {body, Headed(body, 0)}) {
+      auto d = QoDetectIn(CPCRegistry(), "e.scr", file);
+      ASSERT_EQ((std::vector<std::string>{c.Engine}), d->Classes());
+      TQoSourceEngine& engine = *d->First();
+      EXPECT_EQ(c.Name, engine.GetDisplayName());
+      EXPECT_EQ(c.Aspect, engine.AspectIndex);
+      auto bmp = engine.Decode();
+      ASSERT_EQ(1 << engine.ColorDepth, bmp->Palette->GetCount());
+      for (int y : {0, 1, 270, 271}) {
+        const std::vector<uint32_t>& want = y % 2 ? c.Odd : c.Even;
+        std::vector<uint32_t> got;
+        for (std::size_t x = 0; x < want.size(); ++x)
+          got.push_back(bmp->GetPixel(static_cast<int>(x), y));
+        EXPECT_EQ(want, got) << "line " << y;
+      }
+    }
+  }
+
+  // The embedded modes win over a palette file's mode byte; its inks still count.
+  TFolderSource pal("E.SCR", EgxBody(3));
+  pal.Put("e.pal", PalFile(0, 0x54));
+  auto list = DetectAll(pal);
+  ASSERT_EQ((std::vector<std::string>{"TQoAmstradCPCMode1ExSourceEngine"}), Classes(*list));
+  TQoPalette256 colors;
+  QoSetCPCPalette27(colors, ptCPCGateArray);
+  EXPECT_EQ(colors.GetRGBQuad(0), list->GetEngine(0)->Decode()->Palette->GetRGBQuad(0));
+  // The Plus palette serves EGX screens as well.
+  auto plus = QoDetectIn(CPCRegistry(), "e.scr", EgxBody(1, 1));
+  EXPECT_EQ(0x00FFFFu, plus->First()->Decode()->Palette->GetRGBQuad(15));  // 0x0F0F
+  // A flag outside 1..4 leaves one mode, BASIC's; the BASIC line must still set a mode.
+  auto plain = QoDetectIn(CPCRegistry(), "e.scr", EgxBody(5));
+  EXPECT_EQ("Amstrad CPC 192x272x4 Mode 0 overscan image", plain->First()->GetDisplayName());
+  TBytes noMode = EgxBody(1);
+  noMode[20] = 0x11;
+  EXPECT_EQ(0, QoDetectIn(CPCRegistry(), "e.scr", noMode)->Engines->Count());
 }
 
 TEST(QoAmstradCPCTest, FutureOSScreens) {
@@ -715,6 +924,27 @@ TEST(QoAmstradCPCTest, RealScreens) {
   }
 }
 
+TEST(QoAmstradCPCTest, RealOverscanBodiesRankFirstAmongAllPlatforms) {
+  QO_REQUIRE_SAMPLES();
+  // With and without the disc header, short and whole bodies, one mode and EGX, both
+  // palettes: all mode 0 or modes 0 and 1. Every platform's engines compete, among them
+  // the size-only 32 KiB screens of other machines. Pinned after checking them by eye.
+  const std::map<std::string, std::string> expected = {
+      {"cpc-impdraw2-overscan-egx", "TQoAmstradCPCMode0ExSourceEngine"},
+      {"cpc-impdraw2-overscan-raw", "TQoAmstradCPCMode0ExSourceEngine"},
+      {"cpc-impdraw2-overscan-egx-raw", "TQoAmstradCPCMode0ExSourceEngine"},
+  };
+  const std::map<std::string, std::string> pinned = {
+      {"amstradcpc/hulk.scr", "0dab170a5a2542cf"},
+      {"amstradcpc/hulk_noamsdosheader.scr", "0dab170a5a2542cf"},  // the same body
+      {"amstradcpc/screen3_F0.scr", "28f6e43bceb85ea5"},
+      {"amstradcpc/dia_noamsdosheader.scr", "34d15dfb6ad4b4d2"},
+      {"amstradcpc/RAAG_noamsdosheader.SCR", "2b49b05048dffb14"},
+      {"amstradcpc/www_noamsdosheader.scr", "54b564d473e3cd2a"},
+  };
+  EXPECT_EQ(6, QoCheckRealPictures(QoDefaultRegistry(), expected, pinned));
+}
+
 TEST(QoAmstradCPCTest, ClassesDescribeThemselvesWithoutData) {
   std::vector<std::string> extensions;
   const TQoEngineRegistry registry = CPCRegistry();
@@ -767,4 +997,37 @@ TEST(QoAmstradCPCTest, CraftedFilesEndCleanly) {
   TQoCarvedSource mode5("m.cm5", cm5.data(), 2049, gfx.data(), 18432);
   engines += QoRunWholeRoad(mode5, registry).Engines;
   EXPECT_EQ(4, engines);  // the three Perfect Pix sets and the Mode 5 picture
+
+  // Noise behind the program's BASIC line, with any R1 and R6 and an EGX jump whose flag
+  // is noise, bare or behind a disc header: a screen that fits is decoded whole, one that
+  // does not is declined.
+  int accepted = 0;
+  int declined = 0;
+  for (int i = 0; i < 32; ++i) {
+    TBytes body = noise(i % 2 ? 32640 : 32272);
+    const uint8_t r1 = static_cast<uint8_t>(body[30] % 64);
+    const uint8_t r6 = static_cast<uint8_t>(body[34] % 40);
+    const TBytes program = ImpBody(body.size(), i % 3, static_cast<uint8_t>(i / 2 % 2));
+    std::copy(program.begin(), program.begin() + 61, body.begin());
+    body[30] = r1;
+    body[34] = r6;
+    if (i % 4 < 2) {
+      body[0x8C] = 0xC3;
+      PutLE16(body, 0x8D, 0x7F10);
+    }
+    for (const TBytes& file : {body, Headed(body, 0x0170)}) {
+      auto d = QoDetectIn(registry, "n.scr", file);
+      (d->Engines->Count() > 0 ? accepted : declined)++;
+      for (int e = 0; e < d->Engines->Count(); ++e) {
+        TQoSourceEngine& engine = *d->Engines->GetEngine(e);
+        std::unique_ptr<TQoBitmap> bmp;
+        EXPECT_NO_THROW(bmp = engine.Decode()) << engine.GetDisplayName();
+        if (bmp) {
+          EXPECT_EQ(engine.Height, bmp->Height);
+        }
+      }
+    }
+  }
+  EXPECT_GT(accepted, 0);
+  EXPECT_GT(declined, 0);
 }
