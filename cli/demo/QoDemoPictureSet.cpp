@@ -389,6 +389,67 @@ Bytes VectorRembrandt() {
   return file;
 }
 
+// A Vector-06C GRF picture: the 16 colour registers, then the screen (four planes of
+// 32 columns, each column bottom line first) in runs read forwards: a byte below 0x80
+// repeats the next one, 0x80 + n leads n literal bytes, 0 ends the stream.
+Bytes VectorGrf() {
+  Bytes screen(32768);
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    const int plane = static_cast<int>(i / 8192), column = static_cast<int>(i / 256 % 32);
+    const int y = 255 - static_cast<int>(i % 256);
+    const int value = (column / 2 + y / 16) % 16;  // slanted bands of the 16 registers
+    // The right half checkered, so that literals come with the runs.
+    const uint8_t fill = column >= 16 ? static_cast<uint8_t>(y % 2 ? 0xAA : 0x55) : 0xFF;
+    screen[i] = (value >> (3 - plane) & 1) ? fill : 0x00;
+  }
+  Bytes file;
+  for (int i = 0; i < 16; ++i)
+    file.push_back(static_cast<uint8_t>((i & 3) << 6 | (i * 5 & 7) << 3 | i / 2));
+  std::size_t i = 0;
+  auto runAt = [&](std::size_t at) {
+    std::size_t run = 1;
+    while (run < 0x7F && at + run < screen.size() && screen[at + run] == screen[at]) ++run;
+    return run;
+  };
+  while (i < screen.size()) {
+    const std::size_t run = runAt(i);
+    if (run >= 3) {
+      file.push_back(static_cast<uint8_t>(run));
+      file.push_back(screen[i]);
+      i += run;
+      continue;
+    }
+    std::size_t n = 0;
+    while (n < 0x7F && i + n < screen.size() && runAt(i + n) < 3) ++n;
+    file.push_back(static_cast<uint8_t>(0x80 | n));
+    file.insert(file.end(), screen.begin() + static_cast<std::ptrdiff_t>(i),
+                screen.begin() + static_cast<std::ptrdiff_t>(i + n));
+    i += n;
+  }
+  file.push_back(0);
+  return file;
+}
+
+// A BBC Micro mode 1 screen dump (20 KB, no header): rings and slanted bands of the four
+// colours in character cells of eight bytes, each byte four pixels of two bits (high bit
+// at 7 - p, low bit at 3 - p).
+Bytes BbcMode1Dump() {
+  Bytes screen(20480);
+  for (int y = 0; y < 256; ++y) {
+    for (int column = 0; column < 80; ++column) {
+      uint8_t byte = 0;
+      for (int p = 0; p < 4; ++p) {
+        const double dx = (column * 4 + p) - 150.0, dy = (y - 128) * 1.2;
+        const int value =
+            (static_cast<int>(std::sqrt(dx * dx + dy * dy) / 12) + (column * 4 + p + y) / 48) % 4;
+        byte = static_cast<uint8_t>(byte | (value >> 1) << (7 - p) | (value & 1) << (3 - p));
+      }
+      screen[static_cast<std::size_t>((y / 8) * 640 + column * 8 + y % 8)] = byte;
+    }
+  }
+  return screen;
+}
+
 void PutLE32(Bytes& b, std::size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i)
     b[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
@@ -616,6 +677,12 @@ std::vector<TQoDemoPicture> QoDemoPictures() {
   pictures.push_back({"Atari ST", "blocks.pi1", AtariDegas()});
   pictures.push_back({"Commodore 64", "blocks.koa", C64Koala()});
   pictures.push_back({"MSX", "blocks.sc5", MsxScreen5()});
+  // SCREEN 8 as a paint program exports it raw: seven zero bytes where BSAVE puts its
+  // header, then the whole screen, a byte a pixel (GGGRRRBB).
+  Bytes rawScreen8(7 + 54272);
+  for (std::size_t i = 0; i < 54272; ++i)
+    rawScreen8[7 + i] = static_cast<uint8_t>((i / 256 / 27) << 5 | (i % 256 / 32) << 2 | (i % 4));
+  pictures.push_back({"MSX", "bands-raw.sc8", rawScreen8});
   pictures.push_back({"DVK", "rings-kcgd.pic", DvkPicture()});
   pictures.push_back({"Elektronika KR-04", "blocks.krs", Kr04Screen()});
   pictures.push_back({"IBM", "letters.adf", IbmAdf()});
@@ -625,6 +692,7 @@ std::vector<TQoDemoPicture> QoDemoPictures() {
   pictures.push_back({"RISC OS", "rings.acorn", RiscOsSprite()});
   pictures.push_back({"TI-99", "rings.tiap", Ti99Patterns()});
   pictures.push_back({"Vector", "rings.rmb", VectorRembrandt()});
+  pictures.push_back({"Vector", "bands.grf", VectorGrf()});
   pictures.push_back({"UKNC", "blocks-uknc.pcx", UkncPicture()});
   pictures.push_back({"Sega Master System", "tiles.sbm", SegaScreen()});
 
@@ -632,6 +700,7 @@ std::vector<TQoDemoPicture> QoDemoPictures() {
   pictures.push_back({"Amstrad CPC", "stripes.hgb", Pattern(16384)});
   pictures.push_back({"Apple II", "stripes-hires.bin", Pattern(8192, 1)});
   pictures.push_back({"BBC Micro", "stripes-mode4.as4", Pattern(10240, 2)});
+  pictures.push_back({"BBC Micro", "rings-mode1.bin", BbcMode1Dump()});
   pictures.push_back({"BK-0010", "stripes.bks", Pattern(16384, 3)});
   pictures.push_back({"Corvette", "stripes-corvette.pic", Pattern(49152, 4)});
   pictures.push_back({"Elektronika MS 0515", "stripes-ms0515.scr", Pattern(16000, 5)});

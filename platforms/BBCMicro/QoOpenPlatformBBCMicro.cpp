@@ -99,7 +99,15 @@ uint8_t TQoBBCMicroScreenEngine::Detect(TQoLoadSource& source, const TQoBBCMicro
       if (source.Bytes().U8(i) > 7) return 0;
     }
   }
-  return QoDetect(source, {.Size = size->Size, .Extensions = size->Extensions});
+  const uint8_t flags = QoDetect(source, {.Size = size->Size, .Extensions = size->Extensions});
+  // A bare size match among modes of one size: the mode whose packing the data favours
+  // ranks above the others, yet below any format the name or a signature tells. The
+  // others stay, for the user to choose.
+  if (flags == kQoDetectSize && size->OrderedByData &&
+      QoBBCFavouredBits(source.Bytes().From(size->ScreenAt), format.Columns) == format.Bits) {
+    return flags | kQoDetectInnerExtension;
+  }
+  return flags;
 }
 
 TQoBBCMicroScreenEngine::TQoBBCMicroScreenEngine(TQoLoadSource& source,

@@ -10,12 +10,15 @@
 #include "platforms/BBCMicro/QoPlatformBBCMicro.h"
 
 // One size a mode's dump comes in: where the screen starts, whether four logical palette
-// bytes lead, and the extensions that are the format's own at that size.
+// bytes lead, the extensions that are the format's own at that size, and whether other
+// modes' dumps share the size, so that under a name of none of them the packing the data
+// favours (QoBBCFavouredBits) ranks its mode first.
 struct TQoBBCDumpSize {
   std::size_t Size = 0;  // 0 ends the list
   std::size_t ScreenAt = 0;
   bool PaletteBytes = false;
   TQoExtensions Extensions{};
+  bool OrderedByData = false;
 };
 
 struct TQoBBCMicroFormat {
@@ -55,18 +58,20 @@ class TQoBBCMicroScreenEngine : public TQoBBCMicroEngine {
 
 // clang-format off
 inline constexpr TQoBBCMicroFormat kQoBBCMicro0Format{
-    "TQoBBCMicro0Engine", 0, 80, 1, {{{20480, 0, false, ".bb0 .as0"}}}};
+    "TQoBBCMicro0Engine", 0, 80, 1, {{{20480, 0, false, ".bb0 .as0", true}}}};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro1Format{
     "TQoBBCMicro1Engine", 1, 80, 2,
-    {{{20480, 0, false, ".bb1 .as1"}, {21248, 768, false, ".bb1"}, {20484, 4, true, ".bb1"}}}};
+    {{{20480, 0, false, ".bb1 .as1", true}, {21248, 768, false, ".bb1", false},
+      {20484, 4, true, ".bb1", false}}}};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro2Format{
-    "TQoBBCMicro2Engine", 2, 80, 4, {{{20480, 0, false, ".bb2 .as2"}}}};
+    "TQoBBCMicro2Engine", 2, 80, 4, {{{20480, 0, false, ".bb2 .as2", true}}}};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro4Format{
-    "TQoBBCMicro4Engine", 4, 40, 1, {{{10240, 0, false, ".bb4 .as4"}}}};
+    "TQoBBCMicro4Engine", 4, 40, 1, {{{10240, 0, false, ".bb4 .as4", false}}}};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro5Format{
-    "TQoBBCMicro5Engine", 5, 40, 2, {{{10240, 0, false, ".bb5 .as5"}, {10244, 4, true, ".bb5"}}}};
+    "TQoBBCMicro5Engine", 5, 40, 2,
+    {{{10240, 0, false, ".bb5 .as5", false}, {10244, 4, true, ".bb5", false}}}};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro8Format{
-    "TQoBBCMicro8Engine", 8, 40, 4, {{{10240, 0, false, ".bb8"}}}};
+    "TQoBBCMicro8Engine", 8, 40, 4, {{{10240, 0, false, ".bb8", false}}}};
 // clang-format on
 
 using TQoBBCMicro0Engine = TQoRowEngine<TQoBBCMicroScreenEngine, kQoBBCMicro0Format>;

@@ -1,5 +1,8 @@
 #include "platforms/BBCMicro/QoPlatformBBCMicro.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 uint32_t BitOf(uint8_t byte, int bit) {
@@ -41,6 +44,47 @@ uint32_t QoBBCPixel(uint8_t byte, int bits, int p, uint32_t mask) {
               BitOf(byte, 1 - p)) &
              mask;
   }
+}
+
+int QoBBCFavouredBits(TQoByteView screen, int columns) {
+  const auto cells = static_cast<std::size_t>(columns);
+  const uint8_t* bytes = screen.Ptr(0, cells * 8 * 32);
+  int favoured = 0;
+  double closest = 2.0, farthest = -1.0;  // beyond any difference of two rates
+  for (int bits : {1, 2, 4}) {
+    const int perByte = 8 / bits;
+    // Pairs of neighbours inside bytes and across byte boundaries, and how many differ.
+    std::size_t inside = 0, insideDiffer = 0, across = 0, acrossDiffer = 0;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(kQoBBCLines); ++y) {
+      const uint8_t* line = bytes + (y / 8) * cells * 8 + y % 8;
+      uint32_t left = 0;
+      for (std::size_t c = 0; c < cells; ++c) {
+        const uint8_t byte = line[c * 8];
+        uint32_t pixel = QoBBCPixel(byte, bits, 0);
+        if (c > 0) {
+          ++across;
+          acrossDiffer += pixel != left;
+        }
+        for (int p = 1; p < perByte; ++p) {
+          const uint32_t next = QoBBCPixel(byte, bits, p);
+          ++inside;
+          insideDiffer += next != pixel;
+          pixel = next;
+        }
+        left = pixel;
+      }
+    }
+    const double insideRate = static_cast<double>(insideDiffer) / static_cast<double>(inside);
+    const double acrossRate = static_cast<double>(acrossDiffer) / static_cast<double>(across);
+    const double score = std::abs(acrossRate - insideRate);
+    if (score < closest) {
+      closest = score;
+      favoured = bits;
+    }
+    farthest = std::max(farthest, score);
+  }
+  // Every packing alike (a blank screen): the data favours none.
+  return closest < farthest ? favoured : 0;
 }
 
 uint32_t QoBBCColor(int number) {

@@ -23,6 +23,14 @@ uint32_t QoBBCColor(int number);
 std::vector<uint32_t> QoBBCScreenValues(TQoByteView data, std::size_t at, int columns, int bits,
                                         uint32_t mask);
 
+// A screen of `columns` byte-wide cells carries no mode, so its pixels may be packed 1, 2
+// or 4 bits to a byte. Read with the packing it was written in, neighbouring pixels
+// differ about as often across a byte boundary as inside a byte; a wrong packing puts
+// bits of pixels that lie apart side by side, so the two rates part. Answers the packing
+// (1, 2 or 4) whose two rates lie closest (on a tie the fewer bits), or 0 when every
+// packing comes out alike, as a blank screen does.
+int QoBBCFavouredBits(TQoByteView screen, int columns);
+
 // The NuLA header of a 16-colour mode 2 picture.
 struct TQoBBCNulaHeader {
   static constexpr std::size_t kSize = 64;

@@ -38,6 +38,16 @@ int CutDumpLines(TQoByteView file, const TQoMSXScreenFormat& format) {
   return static_cast<int>(range / lineBytes);
 }
 
+// A whole screen (the minimum VRAM and nothing more) behind seven zero bytes.
+bool IsZeroHeaderScreen(const TQoLoadSource& source, const TQoMSXScreenFormat& format) {
+  const TQoByteView file = source.Bytes();
+  if (file.Size() != TQoBloadHeader::kSize + format.MinimumVram) return false;
+  for (std::size_t i = 0; i < TQoBloadHeader::kSize; ++i) {
+    if (file.U8(i) != 0) return false;
+  }
+  return true;
+}
+
 bool SizeListed(const std::array<int32_t, 4>& sizes, int32_t size) {
   return std::any_of(sizes.begin(), sizes.end(), [&](int32_t s) { return s != 0 && s == size; });
 }
@@ -162,6 +172,10 @@ uint8_t TQoSCEngine::Detect(TQoLoadSource& source, const TQoMSXScreenFormat& for
   // Under its own name a dump needs only the marker and enough VRAM; under any other
   // name it must have one of the sizes BSAVE writes and a header for address 0.
   if (format.Extensions.Has(source.Extension)) {
+    if (format.ZeroHeaderExtensions.Has(source.Extension) && IsZeroHeaderScreen(source, format)) {
+      // Nothing but the size and the name vouch for it: below a dump with its header.
+      return QoDetect(source, {.Extensions = format.Extensions});
+    }
     if (CutDumpLines(source.Bytes(), format) > 0) {
       return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = format.Extensions});
     }

@@ -51,6 +51,9 @@ struct TQoMSXScreenFormat {
   std::size_t SpritePatterns;
   std::size_t SpritesAboveVram;    // sprites are drawn when the VRAM is larger than this
   const char* CompanionExtension;  // companion palette of ".srN" files, or nullptr
+  // Names under which a whole screen behind an all-zero header is taken too: a paint
+  // program's raw export writes seven zero bytes where BSAVE writes its header.
+  TQoExtensions ZeroHeaderExtensions;
 };
 
 // Video RAM dumps: one engine for every row of the screen table.
@@ -81,31 +84,31 @@ class TQoSCEngine : public TQoBaseMSXEngine {
 // clang-format off
 inline constexpr TQoMSXScreenFormat kQoSC2Format{
     "TQoSC2Engine", 2, 256, 192, 4, ".sc2 .s02 .sr2 .grp",
-    {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1B00, 0x3800, 16383, nullptr};
+    {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1B00, 0x3800, 16383, nullptr, ""};
 inline constexpr TQoMSXScreenFormat kQoSC3Format{
     "TQoSC3Engine", 3, 64, 48, 4, ".sc3 .s03 .sr3",
-    {1543, 16391, 0, 0}, 1536, 0x2020, 0, 0, SIZE_MAX, nullptr};
+    {1543, 16391, 0, 0}, 1536, 0x2020, 0, 0, SIZE_MAX, nullptr, ""};
 inline constexpr TQoMSXScreenFormat kQoSC4Format{
     "TQoSC4Engine", 4, 256, 192, 4, ".sc4 .sr4",
-    {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1E00, 0x3800, 16383, nullptr};
+    {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1E00, 0x3800, 16383, nullptr, ""};
 inline constexpr TQoMSXScreenFormat kQoSC5Format{
     "TQoSC5Engine", 5, 256, 212, 4, ".sc5 .s05 .sr5 .ge5",
-    {27143, 30375, 30471, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl5"};
+    {27143, 30375, 30471, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl5", ""};
 inline constexpr TQoMSXScreenFormat kQoSC6Format{
     "TQoSC6Engine", 6, 512, 212, 2, ".sc6 .s06 .sr6",
-    {27143, 30351, 30375, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl6"};
+    {27143, 30351, 30375, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl6", ""};
 inline constexpr TQoMSXScreenFormat kQoSC7Format{
     "TQoSC7Engine", 7, 512, 212, 4, ".sc7 .s07 .sr7 .ge7",
-    {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, ".pl7"};
+    {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, ".pl7", ""};
 inline constexpr TQoMSXScreenFormat kQoSC8Format{
     "TQoSC8Engine", 8, 256, 212, 8, ".sc8 .s08 .sr8 .ge8 .pic",
-    {54279, 64135, 0, 0}, 0xD400, 0, 0xFA00, 0xF000, 64127, nullptr};
+    {54279, 64135, 0, 0}, 0xD400, 0, 0xFA00, 0xF000, 64127, nullptr, ".sc8 .pic"};
 inline constexpr TQoMSXScreenFormat kQoSCAFormat{
     "TQoSCAEngine", 10, 256, 212, 14, ".sca",
-    {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, nullptr};
+    {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, ""};
 inline constexpr TQoMSXScreenFormat kQoSCCFormat{
     "TQoSCCEngine", 12, 256, 212, 15, ".scc .srs .yjk .s12",
-    {49159, 54279, 64167, 0}, 0xC000, 0xFA80, 0xFA00, 0xF000, 64127, nullptr};
+    {49159, 54279, 64167, 0}, 0xC000, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, ""};
 // clang-format on
 
 using TQoSC2Engine = TQoRowEngine<TQoSCEngine, kQoSC2Format>;

@@ -27,6 +27,17 @@ bool HasPlainTail(TQoByteView file, std::size_t clutAt, TQoSAMCoupePaletteBlock&
   return block.Read(file, clutAt) && file.Has(end, 1) && file.U8(end) == 0xFF;
 }
 
+// Modes 3 and 4 fill 24 KB with pixels alone, and such a screen is also kept on its own
+// with its CLUT in a file of the same name with the extension ".pal": exactly the mode's
+// CLUT bytes, each a SAM colour. Answers that CLUT, or an empty view.
+TQoByteView CompanionClut(TQoLoadSource& source, const TQoSAMCoupeFormat& format) {
+  if (format.Kind != kQoSAMSsxFile || format.Mode < 3) return TQoByteView();
+  const std::size_t n = ClutCount(format);
+  const TQoByteView clut = source.CompanionWithExtension(".pal");
+  if (clut.Size() != n || !QoIsSAMColorRun(clut, n)) return TQoByteView();
+  return clut;
+}
+
 std::string ModeDescription(const TQoSAMCoupeFormat& format) {
   return " mode " + std::to_string(format.Mode) +
          (format.Kind == kQoSAMLineChangeFile ? " PCHG" : "") + " image";
@@ -101,9 +112,16 @@ uint8_t TQoSAMCoupeScreenEngine::Detect(TQoLoadSource& source, const TQoSAMCoupe
   const TQoByteView file = source.Bytes();
   const std::size_t size = file.Size();
   if (format.Kind == kQoSAMSsxFile) {
+    // The screen, then the bare CLUT: as many SAM colours as the mode has.
     const std::size_t n = ClutCount(format);
-    if (size != format.ClutAt + n || !QoIsSAMColorRun(file.From(format.ClutAt), n)) return 0;
-    return QoDetect(source, {.Extensions = format.Extensions});
+    if (size == format.ClutAt + n && QoIsSAMColorRun(file.From(format.ClutAt), n)) {
+      return QoDetect(source, {.Extensions = format.Extensions});
+    }
+    // The screen alone: only its CLUT beside it tells the file and its mode.
+    if (size == format.ClutAt && !CompanionClut(source, format).Empty()) {
+      return QoDetect(source, {.Signed = true, .Extensions = format.Extensions});
+    }
+    return 0;
   }
   const std::size_t tableAt = format.ClutAt + TQoSAMCoupePaletteBlock::kSize;
   TQoSAMCoupePaletteBlock block;
@@ -125,7 +143,8 @@ TQoSAMCoupeScreenEngine::TQoSAMCoupeScreenEngine(TQoLoadSource& source,
   if (Detect(source, format) == 0) qo::RaiseInternalError();
   const TQoByteView file = Bytes();
   Screen = file.Sub(0, format.ClutAt);
-  Clut = file.Sub(format.ClutAt, ClutCount(format));
+  Clut = file.Size() == format.ClutAt ? CompanionClut(source, format)
+                                      : file.Sub(format.ClutAt, ClutCount(format));
   if (format.Kind == kQoSAMLineChangeFile &&
       !LineChanges.Read(file, format.ClutAt + TQoSAMCoupePaletteBlock::kSize)) {
     qo::RaiseInternalError();

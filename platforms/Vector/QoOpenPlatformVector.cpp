@@ -187,6 +187,28 @@ std::unique_ptr<TQoBitmap> TQoVectorSPREngine::Decode() {
   return DecodePicture();
 }
 
+// GRF.
+
+uint8_t TQoVectorGRFEngine::Detect(TQoLoadSource& source) {
+  // Other machines' pictures share the extension; only a stream that gives exactly the
+  // screen and ends with its mark is this one.
+  if (source.Extension != ".grf" || !QoUnpackVectorGRF(source.Bytes(), nullptr)) return 0;
+  return QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = ".grf"});
+}
+
+TQoVectorGRFEngine::TQoVectorGRFEngine(TQoLoadSource& source) : TQoVectorEngine(source, ClassName) {
+  ModeName = "GRF";
+  DefaultExtension = ".grf";
+  if (Bytes().Empty()) return;
+  const TQoByteView file = Bytes();
+  if (!QoUnpackVectorGRF(file, ScreenBuffer())) qo::RaiseInternalError();
+  for (std::size_t i = 0; i < Registers.size(); ++i) Registers[i] = file.U8(i);
+}
+
+std::unique_ptr<TQoBitmap> TQoVectorGRFEngine::Decode() {
+  return DecodePicture();
+}
+
 // REMBRANDT.
 
 uint8_t TQoVectorRMBEngine::Detect(TQoLoadSource& source) {
@@ -240,4 +262,5 @@ void RegisterVectorEngines(TQoEngineRegistry& registry) {
   registry.RegisterEngine(QoEngineClassOf<TQoVectorSCREngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoVectorSPREngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoVectorRMBEngine>());
+  registry.RegisterEngine(QoEngineClassOf<TQoVectorGRFEngine>());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The engines of the Vector-06C module: the packed screens of the Karandash and Draw
-// paint programs and REMBRANDT pictures, the last two with an optional ".pals" file
-// that changes palette registers from line to line.
+// paint programs and of GRF pictures, and REMBRANDT pictures; Draw and REMBRANDT take an
+// optional ".pals" file that changes palette registers from line to line.
 
 #include <array>
 #include <vector>
@@ -53,6 +53,16 @@ class TQoVectorSPREngine : public TQoVectorEngine {
   static constexpr const char* ClassName = "TQoVectorSPREngine";
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoVectorSPREngine(TQoLoadSource& source);
+  std::unique_ptr<TQoBitmap> Decode() override;
+};
+
+// GRF: the palette registers and a screen packed in runs, read from its start.
+class TQoVectorGRFEngine : public TQoVectorEngine {
+ public:
+  static constexpr const char* ClassName = "TQoVectorGRFEngine";
+  static constexpr std::string_view ClassExtension = ".grf";
+  static uint8_t Detect(TQoLoadSource& source);
+  explicit TQoVectorGRFEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 

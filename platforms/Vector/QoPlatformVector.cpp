@@ -1,5 +1,7 @@
 #include "platforms/Vector/QoPlatformVector.h"
 
+#include <algorithm>
+
 namespace {
 
 // Red and green levels 0 to 7, blue levels 0 to 3, of the tables that are not even steps:
@@ -135,6 +137,30 @@ bool QoUnpackVectorDraw(TQoByteView file, uint8_t* screen) {
     }
   }
   return in.Left() == 0;
+}
+
+bool QoUnpackVectorGRF(TQoByteView file, uint8_t* screen) {
+  TQoByteCursor in(file, kQoVectorGRFStreamAt);
+  std::size_t produced = 0;
+  for (;;) {
+    uint8_t control = 0;
+    // A stream that runs out before its end mark is no GRF picture.
+    if (!in.ReadByte(control)) return false;
+    if (control == 0) break;
+    const std::size_t count = control & 0x7Fu;
+    if (count > kQoVectorScreenSize - produced) return false;
+    if (control >= 0x80) {
+      const uint8_t* literals = in.TakePointer(count);
+      if (!literals) return false;
+      if (screen) std::copy(literals, literals + count, screen + produced);
+    } else {
+      uint8_t value = 0;
+      if (!in.ReadByte(value)) return false;
+      if (screen) std::fill(screen + produced, screen + produced + count, value);
+    }
+    produced += count;
+  }
+  return produced == kQoVectorScreenSize && in.Remaining() < kQoVectorGRFMaxPadding;
 }
 
 bool TQoVectorLineChanges::Read(TQoByteView file) {

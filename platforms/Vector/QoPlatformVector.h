@@ -44,6 +44,18 @@ bool QoUnpackVectorKarandash(TQoByteView file, const TQoVectorKarandashHeader& h
 // screen. False unless the stream gives the whole screen and is used up exactly.
 bool QoUnpackVectorDraw(TQoByteView file, uint8_t* screen);
 
+// The GRF picture: 16 palette registers, then the screen packed in runs read forwards
+// from offset 16. A 0 ends the stream; a byte of 0x80 or more is followed by (byte and
+// 0x7F) literal bytes, any other byte by one byte repeated that many times.
+inline constexpr std::size_t kQoVectorGRFStreamAt = 16;
+// Fewer than this many bytes may follow the end mark: what is left of the last sector.
+inline constexpr std::size_t kQoVectorGRFMaxPadding = 128;
+
+// Unpacks the screen of a GRF file into screen (kQoVectorScreenSize bytes) or, with screen
+// nil, only follows the stream. False unless the stream gives exactly the whole screen,
+// then its end mark, and fewer than kQoVectorGRFMaxPadding bytes follow.
+bool QoUnpackVectorGRF(TQoByteView file, uint8_t* screen);
+
 // The palette-change file: n changes a line (0 to 16), then for lines 1 to 255 n pairs
 // of register number and colour byte.
 struct TQoVectorLineChanges {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platforms/BBCMicro/QoOpenPlatformBBCMicro.h"
 #include "support/QoEngineChecks.h"
+#include "support/QoSamples.h"
 
 namespace {
 
@@ -45,6 +48,38 @@ struct TLdPicWriter {
     return file;
   }
 };
+
+// Pixel values packed into a byte as the video ULA reads them back (QoBBCPixel).
+uint8_t Packed(const std::vector<uint32_t>& values, int bits) {
+  uint32_t byte = 0;
+  for (int p = 0; p < 8 / bits; ++p) {
+    const uint32_t v = values[static_cast<std::size_t>(p)];
+    for (int b = 0; b < bits; ++b) {
+      // Bit b of the value (from the top) sits at 7 - p, then every 8 / bits further down.
+      if (v >> (bits - 1 - b) & 1u) byte |= 1u << (7 - p - b * (8 / bits));
+    }
+  }
+  return static_cast<uint8_t>(byte);
+}
+
+// A 20 KB screen of rings and slanted bands in a mode's packing: shapes whose edges fall
+// anywhere, as a picture's do.
+TBytes RingsScreen(int bits) {
+  const int perByte = 8 / bits, colors = 1 << (bits == 4 ? 3 : bits);
+  TBytes screen(20480);
+  for (int y = 0; y < 256; ++y) {
+    for (int column = 0; column < 80; ++column) {
+      std::vector<uint32_t> values;
+      for (int p = 0; p < perByte; ++p) {
+        const int x = (column * perByte + p) * bits;  // in mode 0 pixels
+        const int ring = static_cast<int>(std::hypot(x - 300, (y - 128) * 2.5) / 23);
+        values.push_back(static_cast<uint32_t>((ring + (x + y) / 97) % colors));
+      }
+      screen[static_cast<std::size_t>((y / 8) * 640 + column * 8 + y % 8)] = Packed(values, bits);
+    }
+  }
+  return screen;
+}
 
 TEST(QoBBCMicroTest, RegistersInOrder) {
   EXPECT_EQ(QoClassNames(Registry()),
@@ -97,6 +132,34 @@ TEST(QoBBCMicroTest, CellLayoutPackingsAndPalettes) {
   EXPECT_EQ(eight->First()->Decode()->GetPixel(2, 0), 7u);
 }
 
+// A 20 KB dump carries no mode: the three engines all take it, the mode whose packing the
+// data favours first; a telling extension still decides, and a blank screen keeps mode 0.
+TEST(QoBBCMicroTest, TwentyKilobyteDumpsPutTheModeTheirDataFavoursFirst) {
+  const std::vector<std::string> engines = {"TQoBBCMicro0Engine", "TQoBBCMicro1Engine",
+                                            "TQoBBCMicro2Engine"};
+  for (const int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    const int bits = 1 << mode;
+    const TBytes screen = RingsScreen(bits);
+    EXPECT_EQ(bits, QoBBCFavouredBits(TQoByteView(screen.data(), screen.size()), 80));
+    auto d = Detect("p.bin", screen);
+    ASSERT_EQ(3, d->Engines->Count());
+    for (int i = 0; i < 3; ++i) {
+      const TQoSourceEngine& engine = *d->Engines->GetEngine(i);
+      // The favoured mode above a bare size, yet below a name or a signature.
+      EXPECT_EQ(i == 0 ? kQoDetectSize | kQoDetectInnerExtension : kQoDetectSize,
+                engine.DetectFlags);
+      EXPECT_EQ(i == 0, engine.EngineClass == engines[static_cast<std::size_t>(mode)]);
+    }
+    auto named = Detect("p.bb0", screen);
+    EXPECT_EQ("TQoBBCMicro0Engine", named->First()->EngineClass);
+    EXPECT_EQ(kQoDetectSize | kQoDetectExtension, named->First()->DetectFlags);
+  }
+  const TBytes blank(20480, 0);
+  EXPECT_EQ(0, QoBBCFavouredBits(TQoByteView(blank.data(), blank.size()), 80));
+  EXPECT_EQ(engines, Detect("p.bin", blank)->Classes());
+}
+
 TEST(QoBBCMicroTest, NulaPictures) {
   TBytes file(64 + 160 * 256 / 2, 0);
   file[0] = 1, file[1] = 2, file[2] = 160, file[3] = 0;
@@ -145,6 +208,18 @@ TEST(QoBBCMicroTest, LdPicRunsFillColumnsAndTheStreamMustEndRight) {
   EXPECT_EQ(Detect("p.bbg", longer)->Engines->Count(), 1);
   // A stream cut in the middle of a line of the first column is refused.
   EXPECT_EQ(Detect("p.bbg", TBytes(file.begin(), file.begin() + 20))->Engines->Count(), 0);
+}
+
+TEST(QoBBCMicroTest, RealDumpsAreRecognisedAndDecode) {
+  QO_REQUIRE_SAMPLES();
+  const std::map<std::string, std::string> expectedEngine = {
+      {"bbc-mode1-dump", "TQoBBCMicro1Engine"}};
+  // Pinned after checking each picture by eye.
+  const std::map<std::string, std::string> pinned = {
+      {"bbc/parallax1-mode1.bin", "42116c0d80b577ed"},
+      {"bbc/parallax2-mode1.bin", "b1e91814f797de6d"},
+  };
+  EXPECT_EQ(2, QoCheckRealPictures(Registry(), expectedEngine, pinned));
 }
 
 }  // namespace

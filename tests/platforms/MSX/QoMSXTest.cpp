@@ -111,6 +111,39 @@ TEST(QoMSXTest, VramDumpRatingsBySizeAndExtension) {
   EXPECT_EQ(0, Detect("p.sc5", foreign)->Engines->Count());
 }
 
+// A paint program's raw SCREEN 8 export: the whole screen behind seven zero bytes. Only
+// its own names and size tell it, so a dump with its BSAVE header ranks above it.
+TEST(QoMSXTest, ZeroHeaderScreen8ExportsRankBelowBsaveDumps) {
+  TBytes dump = Bsave(0xD400);
+  Vram(dump, 0) = 0x1C;
+  Vram(dump, 256 * 211 + 255) = 0xE3;
+  TBytes raw = dump;
+  std::fill(raw.begin(), raw.begin() + 7, 0);
+  for (const char* name : {"p.sc8", "P.PIC"}) {
+    SCOPED_TRACE(name);
+    auto d = Detect(name, raw);
+    ASSERT_EQ((std::vector<std::string>{"TQoSC8Engine"}), d->Classes());
+    TQoSourceEngine& engine = *d->First();
+    EXPECT_EQ(kQoDetectExtension | kQoDetectSize, engine.DetectFlags);
+    EXPECT_LT(engine.Rating, Detect(name, dump)->First()->Rating);
+    EXPECT_EQ(212, engine.Height);
+    auto bmp = engine.Decode();
+    EXPECT_EQ(0x1Cu, bmp->GetPixel(0, 0));
+    EXPECT_EQ(0xE3u, bmp->GetPixel(255, 211));
+  }
+  // Under another name, with a header byte set, or with a byte more or less: no picture.
+  for (const char* name : {"p.s08", "p.sc7", "p.bin"}) {
+    EXPECT_EQ(0, Detect(name, raw)->Engines->Count()) << name;
+  }
+  TBytes marked = raw;
+  marked[5] = 1;
+  EXPECT_EQ(0, Detect("p.sc8", marked)->Engines->Count());
+  TBytes longer = raw;
+  longer.push_back(0);
+  EXPECT_EQ(0, Detect("p.pic", longer)->Engines->Count());
+  EXPECT_EQ(0, Detect("p.pic", TBytes(raw.begin(), raw.end() - 1))->Engines->Count());
+}
+
 // BSAVE ,S of fewer lines than the screen has: the header's range, a whole number of
 // lines, makes the picture; bytes after the range are not VRAM.
 TEST(QoMSXTest, DumpsOfFewerLinesEndWithTheirRange) {

@@ -10,6 +10,7 @@
 #include "platforms/SAMCoupe/QoOpenPlatformSAMCoupe.h"
 #include "support/QoEngineChecks.h"
 #include "support/QoSamples.h"
+#include "support/QoTestHash.h"
 
 namespace {
 
@@ -223,6 +224,44 @@ TEST(QoSAMCoupeTest, Mode4NibblesAndTheSharedSizeWithMode3) {
             d->Classes());
   auto x = Detect("p.ssx", SsxFile(24576, 16));
   EXPECT_EQ((std::vector<std::string>{"TQoSAMCoupeMode4SSXEngine"}), x->Classes());
+}
+
+// A mode 3 or 4 screen saved on its own, its CLUT in the ".pal" file beside it: the CLUT
+// makes the file certain and tells the mode; the picture is the ".ssx" file's.
+TEST(QoSAMCoupeTest, ScreensSplitFromTheirClutTakeTheClutBeside) {
+  for (const std::size_t n : {std::size_t{16}, std::size_t{4}}) {
+    SCOPED_TRACE(n);
+    TBytes joined = SsxFile(24576, n, 0x60);
+    joined[5 * 128 + 3] = 0x1B;
+    joined[191 * 128 + 127] = 0xE4;
+    const TBytes screen(joined.begin(), joined.begin() + 24576);
+    const TBytes clut(joined.begin() + 24576, joined.end());
+    const std::string ssx = n == 16 ? "TQoSAMCoupeMode4SSXEngine" : "TQoSAMCoupeMode3SSXEngine";
+
+    auto split = QoDetectIn(SAMRegistry(), "p.bin", screen, clut);
+    ASSERT_EQ((std::vector<std::string>{ssx}), split->Classes());
+    TQoSourceEngine& engine = *split->First();
+    EXPECT_EQ(kQoDetectSignature | kQoDetectSize, engine.DetectFlags);
+    EXPECT_EQ(kQoDetectSignature | kQoDetectSize | kQoDetectExtension,
+              QoDetectIn(SAMRegistry(), "p.ssx", screen, clut)->First()->DetectFlags);
+    auto whole = Detect("p.ssx", joined);
+    ASSERT_EQ(ssx, whole->First()->EngineClass);
+    EXPECT_EQ(whole->First()->GetDisplayName(), engine.GetDisplayName());
+    EXPECT_EQ(QoHashBitmapHex(*whole->First()->Decode()), QoHashBitmapHex(*engine.Decode()));
+    EXPECT_EQ(QoSAMColor(0x60 + static_cast<uint8_t>(n - 1)),
+              engine.Palette->GetRGBQuad(static_cast<int>(n) - 1));
+
+    // Without the CLUT, with a byte of it above 127, or a byte short, nothing takes it.
+    EXPECT_EQ(0, Detect("p.bin", screen)->Engines->Count());
+    TBytes notSam = clut;
+    notSam[1] = 0x80;
+    EXPECT_EQ(0, QoDetectIn(SAMRegistry(), "p.bin", screen, notSam)->Engines->Count());
+    EXPECT_EQ(0, QoDetectIn(SAMRegistry(), "p.bin", screen, TBytes(clut.begin(), clut.end() - 1))
+                     ->Engines->Count());
+  }
+  // A mode 1 or 2 screen keeps its CLUT in the file.
+  EXPECT_EQ(0,
+            QoDetectIn(SAMRegistry(), "p.bin", TBytes(6912), TBytes(16, 0x10))->Engines->Count());
 }
 
 TEST(QoSAMCoupeTest, LineInterruptsRecolourFromTheNextLine) {

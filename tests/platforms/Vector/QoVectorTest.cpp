@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "color/QoAspect.h"
 #include "platforms/Vector/QoOpenPlatformVector.h"
 #include "support/QoEngineChecks.h"
+#include "support/QoSamples.h"
 
 namespace {
 
@@ -131,6 +133,36 @@ TBytes DrawFile(const TBytes& screen, const TBytes& registers) {
   return file;
 }
 
+// A GRF file: registers, then runs read forwards (repeats of up to 0x7F, literals of up
+// to 0x7F behind 0x80 + count), the end mark and the padding given.
+TBytes GrfFile(const TBytes& screen, const TBytes& registers, std::size_t padding = 0) {
+  TBytes file = registers;
+  file.resize(16, 0);
+  std::size_t i = 0;
+  while (i < screen.size()) {
+    std::size_t run = 1;
+    while (run < 0x7F && i + run < screen.size() && screen[i + run] == screen[i]) ++run;
+    if (run >= 3) {
+      file.insert(file.end(), {static_cast<uint8_t>(run), screen[i]});
+      i += run;
+      continue;
+    }
+    std::size_t n = 0;
+    while (n < 0x7F && i + n < screen.size() &&
+           !(i + n + 2 < screen.size() && screen[i + n] == screen[i + n + 1] &&
+             screen[i + n] == screen[i + n + 2])) {
+      ++n;
+    }
+    file.push_back(static_cast<uint8_t>(0x80 | n));
+    file.insert(file.end(), screen.begin() + static_cast<std::ptrdiff_t>(i),
+                screen.begin() + static_cast<std::ptrdiff_t>(i + n));
+    i += n;
+  }
+  file.push_back(0);
+  file.resize(file.size() + padding, 0x1A);
+  return file;
+}
+
 // A REMBRANDT file of columns x lines, padded to whole sectors; the registers in file
 // order are 0xF0 + 15 - i.
 TBytes RembrandtFile(std::size_t columns, std::size_t lines, bool pad = true) {
@@ -180,7 +212,7 @@ void ExpectPicture(const TQoBitmap& bmp, int width, int height) {
 
 TEST(QoVectorTest, RegistersItsEnginesAfterUKNC) {
   const std::vector<std::string> classes = {"TQoVectorSCREngine", "TQoVectorSPREngine",
-                                            "TQoVectorRMBEngine"};
+                                            "TQoVectorRMBEngine", "TQoVectorGRFEngine"};
   EXPECT_EQ(classes, QoClassNames(VectorRegistry()));
   QoExpectModuleInStartUpOrder(classes, "TQoUKNCEngine", "TQoZxSpectrumBWEngine");
 }
@@ -360,4 +392,58 @@ TEST(QoVectorTest, RembrandtLinesOfFourPlanesAndTheSectorRule) {
     bad[static_cast<std::size_t>(at)] = static_cast<uint8_t>(value);
     EXPECT_EQ(0, QoDetectIn(VectorRegistry(), "p.rmb", bad)->Engines->Count()) << at;
   }
+}
+
+TEST(QoVectorTest, GrfUnpacksForwardsToExactlyTheScreenAndItsEndMark) {
+  TBytes registers(16);
+  for (std::size_t i = 0; i < 16; ++i) registers[i] = static_cast<uint8_t>(0x30 + i);
+  const TBytes varied = GrfFile(VariedScreen(), registers);
+  TBytes unpacked(32768);
+  ASSERT_TRUE(QoUnpackVectorGRF(TQoByteView(varied.data(), varied.size()), unpacked.data()));
+  EXPECT_EQ(VariedScreen(), unpacked);
+
+  // Up to 127 bytes of the last sector may follow the end mark.
+  const TBytes file = GrfFile(ScreenOfPicture(), registers, 127);
+  auto d = QoDetectIn(VectorRegistry(), "p.GRF", file);
+  ASSERT_EQ(1, d->Engines->Count());
+  TQoSourceEngine& engine = *d->First();
+  EXPECT_EQ(11, engine.DetectFlags);
+  EXPECT_EQ("Vector-06C 256x256x4 GRF image", engine.GetDisplayName());
+  EXPECT_EQ(QoAspectIndexByLabel("4:3"), engine.AspectIndex);
+  auto bmp = engine.Decode();
+  ExpectPicture(*bmp, 256, 256);
+  EXPECT_EQ(QoVectorColor(ptColoredLinear, 0x3F), bmp->Palette->GetRGBQuad(15));
+  engine.PaletteType = ptColoredVirtualVector;
+  EXPECT_EQ(QoVectorColor(ptColoredVirtualVector, 0x30), engine.Decode()->Palette->GetRGBQuad(0));
+  // Other machines' pictures share the extension: the stream must tell it, and the name.
+  EXPECT_EQ(0, QoDetectIn(VectorRegistry(), "p.bin", file)->Engines->Count());
+
+  auto declined = [](const TBytes& bytes) {
+    return QoDetectIn(VectorRegistry(), "p.grf", bytes)->Engines->Count() == 0;
+  };
+  EXPECT_TRUE(declined(GrfFile(ScreenOfPicture(), registers, 128)));
+  // A screen a byte short or a byte long.
+  EXPECT_TRUE(declined(GrfFile(TBytes(32767, 0x24), registers)));
+  EXPECT_TRUE(declined(GrfFile(TBytes(32769, 0x24), registers)));
+  // The whole screen without its end mark, and every cut through the stream.
+  TBytes unmarked = GrfFile(VariedScreen(), registers);
+  unmarked.pop_back();
+  EXPECT_TRUE(declined(unmarked));
+  for (std::size_t size = 0; size < varied.size(); ++size) {
+    ASSERT_FALSE(QoUnpackVectorGRF(TQoByteView(varied.data(), size), nullptr)) << size;
+  }
+  EXPECT_TRUE(declined(TBytes(varied.begin(), varied.begin() + 1000)));
+}
+
+TEST(QoVectorTest, RealGrfPicturesAreRecognisedAndDecode) {
+  QO_REQUIRE_SAMPLES();
+  const std::map<std::string, std::string> expectedEngine = {
+      {"vector06c-grf", "TQoVectorGRFEngine"}};
+  // Pinned after checking each picture by eye.
+  const std::map<std::string, std::string> pinned = {
+      {"vector06c/CHER1.GRF", "1441c51fdd243e91"},
+      {"vector06c/DIZZY.GRF", "a5dc14c8a47ee1b8"},
+      {"vector06c/NATURE1.GRF", "442dd49c99170424"},
+  };
+  EXPECT_EQ(3, QoCheckRealPictures(VectorRegistry(), expectedEngine, pinned));
 }
