@@ -302,16 +302,25 @@ struct TSetPicture {
   bool Sprites = false;
 };
 
-// The picture banks and sprite or icon banks of a set, in the set's order, and the
-// colours of its first sprite or icon bank.
+// A set shows at most this many pictures, whose packed banks unpack to no more than one
+// allocation may hold together; a set of thousands of tiny banks (real ones hold a few)
+// must not make thousands of engines and pictures.
+constexpr std::size_t kMaxSetPictures = 64;
+
+// The picture banks and sprite or icon banks of a set, in the set's order, within the
+// limits above, and the colours of its first sprite or icon bank.
 std::vector<TSetPicture> SetPictures(TQoByteView file, TQoAMOSColors& spriteColors) {
   std::vector<TSetPicture> pictures;
   std::vector<TQoByteView> banks;
   if (!QoReadAMOSBankSet(file, banks)) return pictures;
+  std::size_t unpacked = 0;
   for (const TQoByteView& bank : banks) {
+    if (pictures.size() == kMaxSetPictures) break;
     TQoAMOSPicture picture;
     TQoAMOSSpriteBank sprites;
     if (picture.Read(bank)) {
+      unpacked += picture.PlanarSize();
+      if (unpacked > qo::kMaxAllocation) break;
       pictures.push_back({bank, false});
     } else if (sprites.Read(bank)) {
       if (spriteColors.Count() == 0) spriteColors = sprites.Colors;
