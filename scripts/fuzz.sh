@@ -4,8 +4,8 @@
 #   decode  the whole road of a file (every class, every palette choice, PNG export);
 #   engine  one engine class at a time, chosen by the first input bytes;
 #   depack  the depackers and stream readers.
-# Seeds come from the built-in example pictures and, when present, the sample pictures
-# (copied at run time, never committed); the engine target's seeds are made from the
+# Seeds come from the built-in example pictures, the made-up files in fuzz/seeds and, when
+# present, the sample pictures (copied at run time, never committed); the engine target's seeds are made from the
 # decode corpus. Both decode targets use the signature dictionary fuzz/orvalon.dict.
 # Findings land in build/fuzz/findings; corpora grow in build/fuzz/corpus-* between runs.
 set -euo pipefail
@@ -24,6 +24,8 @@ mkdir -p $B/corpus-decode $B/corpus-engine $B/corpus-depack $B/findings $B/seed-
 $B/orvalon-demo-pictures $B/seed-files >/dev/null
 samples=${ORVALON_SAMPLES:-$ROOT/../shared/samples}
 seed_files=("$B"/seed-files/*)
+# Small made-up files that reach paths no example or sample picture takes.
+while IFS= read -r f; do seed_files+=("$f"); done < <(find fuzz/seeds -type f ! -name README.md)
 if [ -d "$samples" ]; then
   while IFS= read -r f; do seed_files+=("$f"); done < <(find "$samples" -type f ! -name MANIFEST.tsv)
 fi

@@ -289,9 +289,12 @@ uint8_t TQoAmigaILBMEngine::Detect(TQoLoadSource& source) {
   if (h.Compression != 2) {
     const std::size_t needed = h.PlanarSize();
     const TQoByteView body = scan.Body.Data;
-    if (body.Size() != needed && !scan.Body.Cut) {
+    if (body.Size() != needed) {
       const std::size_t available = h.Compression == 0 ? body.Size() : QoPackBitsUnpackedSize(body);
-      if (available < needed) return 0;
+      // A body that the file ends (or whose length was never written) shows the rows it
+      // holds, the others black; it must hold a whole row at least.
+      const bool wholePlanes = file.Matches(8, "ACBM");
+      if (available < (scan.Body.Cut ? h.FirstRowSize(wholePlanes) : needed)) return 0;
     }
   }
   return SignatureAnswer(source);
@@ -608,10 +611,11 @@ uint8_t TQoAmigaPBMEngine::Detect(TQoLoadSource& source) {
   });
   if (!ok) return 0;
   const TQoIFFBitmapHeader& h = scan.Header;
-  const std::size_t needed = ((static_cast<std::size_t>(h.Width) + 1) & ~std::size_t{1}) * h.Height;
+  const std::size_t row = (static_cast<std::size_t>(h.Width) + 1) & ~std::size_t{1};
   const TQoByteView body = scan.Body.Data;
   const std::size_t available = h.Compression == 0 ? body.Size() : QoPackBitsUnpackedSize(body);
-  return available >= needed || scan.Body.Cut ? SignatureAnswer(source) : 0;
+  // A body cut short must hold a whole row at least.
+  return available >= (scan.Body.Cut ? row : row * h.Height) ? SignatureAnswer(source) : 0;
 }
 
 TQoAmigaPBMEngine::TQoAmigaPBMEngine(TQoLoadSource& source) : TQoAmigaIFFEngine(source, ClassName) {
@@ -684,4 +688,5 @@ void RegisterAmigaEngines(TQoEngineRegistry& registry) {
   registry.RegisterEngine(QoEngineClassOf<TQoAmigaDEEPEngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoAmigaAMOSEngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoAmigaAMOSSpriteBankEngine>());
+  registry.RegisterEngine(QoEngineClassOf<TQoAmigaAMOSBankSetEngine>());
 }

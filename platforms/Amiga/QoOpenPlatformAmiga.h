@@ -5,6 +5,7 @@
 // sprite banks of AMOS BASIC.
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/QoFormatRow.h"
@@ -216,16 +217,26 @@ class TQoAmigaDEEPEngine : public TQoAmigaIFFEngine {
 };
 
 // A packed picture bank of AMOS BASIC: a screen of 1 to 6 planes, hold-and-modify and
-// extra half-brite included.
+// extra half-brite included, or of up to 8 planes (hold-and-modify too) on the AGA
+// chipset. A bank saved without its screen takes the colours of a sprite or icon bank of
+// the same name beside it, else a grey ramp.
 class TQoAmigaAMOSEngine : public TQoAmigaIFFEngine {
  public:
   static constexpr const char* ClassName = "TQoAmigaAMOSEngine";
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAmigaAMOSEngine(TQoLoadSource& source);
+  // A bank of a bank set, whose own sprite bank lends its colours to a bank saved
+  // without its screen (empty colours: none).
+  TQoAmigaAMOSEngine(TQoLoadSource& source, const TQoAMOSColors& setColors);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
+  // The colours a bank without a screen shows, or an empty table for a grey ramp.
+  TQoAMOSColors CompanionColors();
+  void LoadPalette(int count);
+
   TQoAMOSPicture picture_;
+  TQoAMOSColors colors_;
   uint32_t displayMode_ = 0;
   std::vector<uint8_t> planes_;
   bool unpacked_ = false;
@@ -242,6 +253,23 @@ class TQoAmigaAMOSSpriteBankEngine : public TQoAmigaIFFEngine {
  private:
   TQoAMOSSpriteBank bank_;
   std::unique_ptr<TQoSpritePositions> positions_;  // with two sprites or more
+};
+
+// An AMOS bank set: its picture banks and sprite or icon banks shown by the engines
+// above, the first as the set's picture; with more than one, every picture of the set
+// (the first included) is a frame of its own size.
+class TQoAmigaAMOSBankSetEngine : public TQoSourceEngineWithSubEngine {
+ public:
+  static constexpr const char* ClassName = "TQoAmigaAMOSBankSetEngine";
+  static constexpr std::string_view ClassExtension = ".abk";
+  static uint8_t Detect(TQoLoadSource& source);
+  explicit TQoAmigaAMOSBankSetEngine(TQoLoadSource& source);
+  std::unique_ptr<TQoBitmap> Decode() override;
+
+ private:
+  // The pictures after the first, each on a source of its own (the engines go first).
+  std::vector<std::unique_ptr<TQoMemoryLoadSource>> sources_;
+  std::vector<std::unique_ptr<TQoSourceEngine>> pictures_;
 };
 
 void RegisterAmigaEngines(TQoEngineRegistry& registry);

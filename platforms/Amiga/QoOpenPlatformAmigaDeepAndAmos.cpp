@@ -10,39 +10,36 @@
 namespace {
 
 constexpr TQoExtensions kAMOSExtensions = ".abk";
+// A bank set is saved as a bank file too, or with its own extension.
+constexpr TQoExtensions kAMOSSetExtensions = ".abk .abs";
+// Where a sprite or icon bank that lends its colours to a picture bank saved without its
+// screen is looked for: the picture's name with one of these extensions.
+constexpr const char* kAMOSCompanionExtensions[] = {".abk", ".bnk", ".spr", ".icn", ""};
 
 // Detection of the banks rests on their signatures, not on a size.
-uint8_t BankAnswer(const TQoLoadSource& source) {
-  return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = kAMOSExtensions});
+uint8_t BankAnswer(const TQoLoadSource& source, const TQoExtensions& extensions = kAMOSExtensions) {
+  return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = extensions});
 }
 
-// Clears the palette and loads count 12-bit colour words.
-void LoadColorWords(TQoByteView words, int count, TQoPalette256& palette) {
-  palette.Clear();
-  for (int i = 0; i < count; ++i) {
-    const std::size_t at = 2 * static_cast<std::size_t>(i);
-    palette.Add(words.Has(at, 2) ? QoAmigaColor12(words.BE16(at)) : TQoStdRGBColor{});
-  }
-}
-
-// The indexed bitmap of a screen of 1 to 6 planes.
+// The indexed bitmap of a screen of 1 to 8 planes.
 std::unique_ptr<TQoBitmap> IndexedBitmap(int planes, int32_t width, int32_t height,
                                          TQoPalette256* palette) {
   if (planes == 1) return std::make_unique<TQoBitmap1>(width, height, palette);
   if (planes >= 2 && planes <= 4) return std::make_unique<TQoBitmap4>(width, height, palette);
-  if (planes >= 5 && planes <= 6) return std::make_unique<TQoBitmap8>(width, height, palette);
+  if (planes >= 5 && planes <= 8) return std::make_unique<TQoBitmap8>(width, height, palette);
   qo::RaiseInternalError();
 }
 
-// The palette of an AMOS screen or bank: 32 colours and their halves for six planes of
-// extra half-brite, else one colour per value.
-void LoadScreenPalette(TQoByteView words, int planes, TQoPalette256& palette) {
-  if (planes == 6) {
-    LoadColorWords(words, 32, palette);
-    QoExtendHalfBrite(palette);
-  } else {
-    LoadColorWords(words, 1 << planes, palette);
-  }
+// How many colours a screen of this depth takes from its table: 32 for six planes of
+// extra half-brite (their halves follow), else one per value.
+int ScreenColorCount(int planes) {
+  return planes == 6 ? 32 : 1 << planes;
+}
+
+// The palette of an AMOS screen or bank, with the halves of extra half-brite.
+void LoadScreenPalette(const TQoAMOSColors& colors, int planes, TQoPalette256& palette) {
+  colors.Load(ScreenColorCount(planes), palette);
+  if (planes == 6) QoExtendHalfBrite(palette);
 }
 
 }  // namespace
@@ -85,8 +82,9 @@ TQoByteView TQoAmigaDEEPEngine::PixelBytes() {
       pixelData_ = body;
       break;
     case 1:
+      // The runs count whole pixels, one byte per element.
       pixels_.assign(size, 0);
-      QoUnpackPackBits(body, pixels_.data(), size);
+      QoUnpackDEEPPixelRuns(body, chunks_.Elements.size(), pixels_.data(), size);
       pixelData_ = TQoByteView(pixels_.data(), size);
       break;
     case 5:
@@ -140,8 +138,16 @@ uint8_t TQoAmigaAMOSEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAmigaAMOSEngine::TQoAmigaAMOSEngine(TQoLoadSource& source)
+    : TQoAmigaAMOSEngine(source, TQoAMOSColors()) {}
+
+TQoAmigaAMOSEngine::TQoAmigaAMOSEngine(TQoLoadSource& source, const TQoAMOSColors& setColors)
     : TQoAmigaIFFEngine(source, ClassName) {
   if (!picture_.Read(Bytes())) qo::RaiseInternalError();
+  if (picture_.HasScreen) {
+    colors_ = picture_.Colors;
+  } else {
+    colors_ = setColors.Count() > 0 ? setColors : CompanionColors();
+  }
   ModeName = "AMOS";
   DefaultExtension = std::string(kAMOSExtensions.First());
   Width = 8 * static_cast<int32_t>(picture_.RowBytes);
@@ -149,12 +155,38 @@ TQoAmigaAMOSEngine::TQoAmigaAMOSEngine(TQoLoadSource& source)
   ColorDepth = picture_.Planes;
   displayMode_ = picture_.DisplayMode();
   Camg = displayMode_;
-  Description = picture_.Planes == 6 ? (picture_.IsHam() ? " HAM6 image" : " EHB image") : " image";
+  if (picture_.IsHam()) {
+    Description = picture_.Planes == 8 ? " HAM8 image" : " HAM6 image";
+  } else {
+    Description = picture_.Planes == 6 ? " EHB image" : " image";
+  }
   Header.PageWidth = picture_.ScreenWidth;
   Header.PageHeight = picture_.ScreenHeight;
   Header.XAspect = 1;
   Header.YAspect = 1;
   AspectIndex = QoAmigaAspectIndex(true, displayMode_, Header, AspectIndex);
+}
+
+TQoAMOSColors TQoAmigaAMOSEngine::CompanionColors() {
+  for (const char* extension : kAMOSCompanionExtensions) {
+    TQoAMOSSpriteBank bank;
+    if (bank.Read(Source->CompanionWithExtension(extension))) return bank.Colors;
+  }
+  return TQoAMOSColors();
+}
+
+void TQoAmigaAMOSEngine::LoadPalette(int count) {
+  if (colors_.Count() > 0) {
+    colors_.Load(count, *Palette);
+    return;
+  }
+  // No colours anywhere: a ramp from black to white.
+  Palette->Clear();
+  for (int i = 0; i < count; ++i) {
+    const auto level =
+        static_cast<uint8_t>(count > 1 ? (i * 255 + (count - 1) / 2) / (count - 1) : 0);
+    Palette->Add(level, level, level);
+  }
 }
 
 std::unique_ptr<TQoBitmap> TQoAmigaAMOSEngine::Decode() {
@@ -166,27 +198,34 @@ std::unique_ptr<TQoBitmap> TQoAmigaAMOSEngine::Decode() {
     unpacked_ = true;
   }
   const TQoByteView data(planes_.data(), planes_.size());
+  const int planes = picture_.Planes;
   const std::size_t rowBytes = picture_.RowBytes;
   const std::size_t planeSize = rowBytes * static_cast<std::size_t>(Height);
   std::vector<uint32_t> values(static_cast<std::size_t>(Width));
   if (picture_.IsHam()) {
-    LoadColorWords(picture_.Colors, 16, *Palette);
+    const bool ham8 = planes == 8;
+    LoadPalette(ham8 ? 64 : 16);
     auto bmp = std::make_unique<TQoBitmap24>(Width, Height);
     std::vector<uint32_t> colors(values.size());
     for (int y = 0; y < Height; ++y) {
-      QoReadPlanarRow(data, static_cast<std::size_t>(y) * rowBytes, planeSize, 6, Width,
+      QoReadPlanarRow(data, static_cast<std::size_t>(y) * rowBytes, planeSize, planes, Width,
                       values.data());
-      QoDecodeHam6Row(values.data(), Width, *Palette, colors.data());
+      if (ham8) {
+        QoDecodeHam8Row(values.data(), Width, *Palette, colors.data());
+      } else {
+        QoDecodeHam6Row(values.data(), Width, *Palette, colors.data());
+      }
       bmp->SetRow(y, colors.data(), Width);
     }
     // A hold-and-modify picture has no palette to show.
     Palette->Clear();
     return bmp;
   }
-  LoadScreenPalette(picture_.Colors, picture_.Planes, *Palette);
-  auto bmp = IndexedBitmap(picture_.Planes, Width, Height, Palette.get());
+  LoadPalette(ScreenColorCount(planes));
+  if (planes == 6) QoExtendHalfBrite(*Palette);
+  auto bmp = IndexedBitmap(planes, Width, Height, Palette.get());
   for (int y = 0; y < Height; ++y) {
-    QoReadPlanarRow(data, static_cast<std::size_t>(y) * rowBytes, planeSize, picture_.Planes, Width,
+    QoReadPlanarRow(data, static_cast<std::size_t>(y) * rowBytes, planeSize, planes, Width,
                     values.data());
     bmp->SetRow(y, values.data(), Width);
   }
@@ -249,5 +288,90 @@ std::unique_ptr<TQoBitmap> TQoAmigaAMOSSpriteBankEngine::Decode() {
       }
     }
   }
+  return bmp;
+}
+
+// ---------------------------------------------------------------------------------------
+// AMOS bank sets
+
+namespace {
+
+// A bank of a set that shows a picture.
+struct TSetPicture {
+  TQoByteView Bank;
+  bool Sprites = false;
+};
+
+// A set shows at most this many pictures, whose packed banks unpack to no more than one
+// allocation may hold together; a set of thousands of tiny banks (real ones hold a few)
+// must not make thousands of engines and pictures.
+constexpr std::size_t kMaxSetPictures = 64;
+
+// The picture banks and sprite or icon banks of a set, in the set's order, within the
+// limits above, and the colours of its first sprite or icon bank.
+std::vector<TSetPicture> SetPictures(TQoByteView file, TQoAMOSColors& spriteColors) {
+  std::vector<TSetPicture> pictures;
+  std::vector<TQoByteView> banks;
+  if (!QoReadAMOSBankSet(file, banks)) return pictures;
+  std::size_t unpacked = 0;
+  for (const TQoByteView& bank : banks) {
+    if (pictures.size() == kMaxSetPictures) break;
+    TQoAMOSPicture picture;
+    TQoAMOSSpriteBank sprites;
+    if (picture.Read(bank)) {
+      unpacked += picture.PlanarSize();
+      if (unpacked > qo::kMaxAllocation) break;
+      pictures.push_back({bank, false});
+    } else if (sprites.Read(bank)) {
+      if (spriteColors.Count() == 0) spriteColors = sprites.Colors;
+      pictures.push_back({bank, true});
+    }
+  }
+  return pictures;
+}
+
+}  // namespace
+
+uint8_t TQoAmigaAMOSBankSetEngine::Detect(TQoLoadSource& source) {
+  TQoAMOSColors colors;
+  return SetPictures(source.Bytes(), colors).empty() ? 0 : BankAnswer(source, kAMOSSetExtensions);
+}
+
+TQoAmigaAMOSBankSetEngine::TQoAmigaAMOSBankSetEngine(TQoLoadSource& source)
+    : TQoSourceEngineWithSubEngine(source, ClassName) {
+  TQoAMOSColors colors;
+  const std::vector<TSetPicture> pictures = SetPictures(Bytes(), colors);
+  if (pictures.empty()) qo::RaiseInternalError();
+  std::unique_ptr<TQoMemoryLoadSource> firstSource;
+  std::unique_ptr<TQoSourceEngine> firstEngine;
+  for (const TSetPicture& picture : pictures) {
+    // The bank stays in the file's data, which outlives the engines.
+    auto bank = std::make_unique<TQoMemoryLoadSource>(
+        source.Name, picture.Bank.Data(), static_cast<int32_t>(picture.Bank.Size()), false);
+    std::unique_ptr<TQoSourceEngine> engine;
+    if (picture.Sprites) {
+      engine = std::make_unique<TQoAmigaAMOSSpriteBankEngine>(*bank);
+    } else {
+      engine = std::make_unique<TQoAmigaAMOSEngine>(*bank, colors);
+    }
+    if (!firstEngine) {
+      firstSource = std::move(bank);
+      firstEngine = std::move(engine);
+    } else {
+      sources_.push_back(std::move(bank));
+      pictures_.push_back(std::move(engine));
+    }
+  }
+  SetSubEngine(std::move(firstSource), std::move(firstEngine));
+  FrameCount = static_cast<int32_t>(pictures.size());
+}
+
+std::unique_ptr<TQoBitmap> TQoAmigaAMOSBankSetEngine::Decode() {
+  std::unique_ptr<TQoBitmap> bmp = TQoSourceEngineWithSubEngine::Decode();
+  if (!bmp || pictures_.empty()) return bmp;
+  // Every picture of the set, at its own size and with its own colours.
+  bmp->Frames = std::make_unique<TQoBitmapList>();
+  bmp->Frames->Add(SubEngine->Decode());
+  for (const auto& picture : pictures_) bmp->Frames->Add(picture->Decode());
   return bmp;
 }

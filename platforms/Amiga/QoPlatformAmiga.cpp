@@ -40,8 +40,13 @@ std::vector<TQoIFFChunk> QoReadIFFChunks(TQoByteView data, std::size_t start) {
   while (remaining >= kChunkHeader) {
     const uint32_t id = data.BE32(pos);
     const uint32_t size = data.BE32(pos + 4);
-    if (size > remaining - kChunkHeader) {
-      if (id == QoIFFId("BODY") || id == QoIFFId("ABIT")) {
+    const bool planes = id == QoIFFId("BODY") || id == QoIFFId("ABIT");
+    const bool body = planes || id == QoIFFId("DBOD");
+    // A body that runs past the end, or a bitplane body whose length was never written,
+    // is the rest of the data.
+    const bool unpatched = planes && size == 0 && remaining > kChunkHeader;
+    if (size > remaining - kChunkHeader || unpatched) {
+      if (body) {
         chunks.push_back(
             TQoIFFChunk{id, data.Sub(pos + kChunkHeader, remaining - kChunkHeader), true});
       }
@@ -427,8 +432,34 @@ bool TQoDEEPChunks::Read(TQoByteView file) {
   }
   if (!DGBL.Present() || !DPEL.Present() || !DLOC.Present()) return false;
   if (Compression == 5 && TVDC.Size() != 32) return false;
-  // A picture without its pixels is not shown.
-  return DBOD.Present();
+  // A picture without its pixels is not shown; one cut short shows what it holds.
+  return DBOD.Present() && !(DBOD.Cut && DBOD.Data.Empty());
+}
+
+std::size_t QoUnpackDEEPPixelRuns(TQoByteView body, std::size_t pixelBytes, uint8_t* out,
+                                  std::size_t outSize) {
+  if (pixelBytes == 0) return 0;
+  TQoByteCursor in(body);
+  std::size_t written = 0;
+  uint8_t control = 0;
+  while (written < outSize && in.TryNext(control)) {
+    if (control < 128) {
+      const std::size_t n =
+          std::min({(control + std::size_t{1}) * pixelBytes, in.Remaining(), outSize - written});
+      const uint8_t* literal = in.Take(n);
+      std::copy(literal, literal + n, out + written);
+      written += n;
+    } else {
+      if (!in.Has(pixelBytes)) break;
+      const uint8_t* pixel = in.Take(pixelBytes);
+      for (unsigned k = 257u - control; k > 0 && written < outSize; --k) {
+        const std::size_t n = std::min(pixelBytes, outSize - written);
+        std::copy(pixel, pixel + n, out + written);
+        written += n;
+      }
+    }
+  }
+  return written;
 }
 
 void QoUnpackDEEPDeltas(TQoByteView body, TQoByteView table, int width, int height, int elements,
@@ -470,27 +501,111 @@ void QoUnpackDEEPDeltas(TQoByteView body, TQoByteView table, int width, int heig
   }
 }
 
+TQoStdRGBColor TQoAMOSColors::At(int i) const {
+  const std::size_t at = 2 * static_cast<std::size_t>(i);
+  if (High.Empty()) return Words.Has(at, 2) ? QoAmigaColor12(Words.BE16(at)) : TQoStdRGBColor{};
+  if (!High.Has(at, 2) || !Low.Has(at, 2)) return TQoStdRGBColor{};
+  const uint16_t high = High.BE16(at);
+  const uint16_t low = Low.BE16(at);
+  auto component = [&](int shift) {
+    return static_cast<uint8_t>(((high >> shift) & 15u) << 4 | ((low >> shift) & 15u));
+  };
+  return TQoStdRGBColor{component(8), component(4), component(0)};
+}
+
+void TQoAMOSColors::Load(int count, TQoPalette256& palette) const {
+  palette.Clear();
+  for (int i = 0; i < count; ++i) palette.Add(At(i));
+}
+
+bool TQoAMOSColors::ReadAGAP(TQoByteView data, std::size_t at) {
+  if (!data.Has(at, kAGAPTable) || !data.Matches(at, "AGAP")) return false;
+  // The tag, the upper nibbles, two separator words, the lower nibbles.
+  High = data.Sub(at + 4, 512);
+  Low = data.Sub(at + kAGAPTable - 512, 512);
+  Words = TQoByteView();
+  return true;
+}
+
+namespace {
+
+constexpr uint32_t kAMOSScreenTag = 0x12031990u;
+constexpr uint32_t kAMOSPictureTag = 0x06071963u;
+
+// Where a screen header can put the picture header (from the screen header's start), and
+// what lies between: the classic screen with 32 colour words, the AGA screen with 256,
+// and the AGA screen with an AGAP table (after the tag, with or without a colour count
+// word). The planes word of the AGAP screens stands before the tag.
+struct TAMOSScreenLayout {
+  std::size_t PictureAt;
+  int ColorWords;  // 0: an AGAP table
+  int MaxPlanes;
+};
+
+constexpr TAMOSScreenLayout kAMOSScreenLayouts[] = {
+    {90, 32, 6}, {538, 256, 8}, {1056, 0, 8}, {1058, 0, 8}};
+
+}  // namespace
+
 bool TQoAMOSPicture::Read(TQoByteView file) {
   const std::size_t size = file.Size();
-  if (size <= kPacked || !file.Matches(0, "AmBk") || !file.Matches(12, "Pac.Pic.")) return false;
-  if ((file.BE32(8) & 0x0FFFFFFFu) != size - 12) return false;
-  if (file.BE32(kScreen) != 0x12031990u || file.BE32(kPicture) != 0x06071963u) return false;
-  ScreenWidth = file.BE16(kScreen + 4);
-  ScreenHeight = file.BE16(kScreen + 6);
-  Mode = file.BE16(kScreen + 20);
-  Planes = file.BE16(kScreen + 24);
-  Colors = file.Sub(kScreen + 26, 64);
-  RowBytes = file.BE16(kPicture + 8);
-  Blocks = file.BE16(kPicture + 10);
-  LinesPerBlock = file.BE16(kPicture + 12);
-  RunOffset = file.BE32(kPicture + 16);
-  PointOffset = file.BE32(kPicture + 20);
-  if (Planes < 1 || Planes > 6 || file.BE16(kPicture + 14) != Planes) return false;
+  if (size <= kScreen + kPictureHeader || !file.Matches(0, "AmBk") ||
+      !file.Matches(12, "Pac.Pic.")) {
+    return false;
+  }
+  // A bank cut short by the end of the file shows what its streams still hold.
+  if ((file.BE32(8) & 0x0FFFFFFFu) < size - 12) return false;
+  int maxPlanes = 6;
+  uint16_t screenPlanes = 0;
+  if (file.BE32(kScreen) == kAMOSScreenTag) {
+    HasScreen = true;
+    const std::size_t s = kScreen;
+    for (const TAMOSScreenLayout& layout : kAMOSScreenLayouts) {
+      const std::size_t at = s + layout.PictureAt;
+      if (!file.Has(at, kPictureHeader) || file.BE32(at) != kAMOSPictureTag) continue;
+      if (layout.ColorWords > 0) {
+        Colors.Words = file.Sub(s + 26, 2 * static_cast<std::size_t>(layout.ColorWords));
+        screenPlanes = file.BE16(s + 24);
+      } else {
+        // The upper nibbles follow the tag (and a colour count word, when there is one),
+        // two separator words follow them, and the lower nibbles end where the picture
+        // header starts.
+        if (!file.Matches(s + 24, "AGAP")) continue;
+        Colors.Low = file.Sub(at - 512, 512);
+        Colors.High = file.Sub(at - 512 - 4 - 512, 512);
+        screenPlanes = file.BE16(s + 22);
+      }
+      Picture = at;
+      maxPlanes = layout.MaxPlanes;
+      break;
+    }
+    if (Picture == 0) return false;
+    ScreenWidth = file.BE16(s + 4);
+    ScreenHeight = file.BE16(s + 6);
+    Mode = file.BE16(s + 20);
+  } else if (file.BE32(kScreen) == kAMOSPictureTag) {
+    // Saved without its screen: no mode and no colours.
+    Picture = kScreen;
+  } else {
+    return false;
+  }
+  const std::size_t p = Picture;
+  RowBytes = file.BE16(p + 8);
+  Blocks = file.BE16(p + 10);
+  LinesPerBlock = file.BE16(p + 12);
+  Planes = file.BE16(p + 14);
+  RunOffset = file.BE32(p + 16);
+  PointOffset = file.BE32(p + 20);
+  if (Planes < 1 || Planes > maxPlanes || (HasScreen && screenPlanes != Planes)) return false;
   if (RowBytes == 0 || Blocks == 0 || LinesPerBlock == 0) return false;
   if (PlanarSize() > qo::kMaxAllocation) return false;
-  const std::size_t limit = size - kPicture;
+  if (!HasScreen) {
+    ScreenWidth = static_cast<uint16_t>(std::min<std::size_t>(8u * RowBytes, 0xFFFF));
+    ScreenHeight = static_cast<uint16_t>(std::min<std::size_t>(Lines(), 0xFFFF));
+  }
+  const std::size_t limit = size - p;
   for (uint32_t offset : {RunOffset, PointOffset}) {
-    if (offset <= 24 || offset >= limit) return false;
+    if (offset <= kPictureHeader || offset >= limit) return false;
   }
   return RunOffset != PointOffset;
 }
@@ -500,6 +615,7 @@ uint32_t TQoAMOSPicture::DisplayMode() const {
   if (Mode & 0x8000u) id |= kAmigaModeHiRes;
   if (Mode & 0x0004u) id |= kAmigaModeLace;
   if (Planes == 6) id |= (Mode & 0x0800u) ? kAmigaModeHam : kAmigaModeHalfBrite;
+  if (Planes == 8 && (Mode & 0x0800u)) id |= kAmigaModeHam;
   return id;
 }
 
@@ -508,14 +624,15 @@ bool TQoAMOSPicture::IsHam() const {
 }
 
 void QoUnpackAMOSPicture(TQoByteView file, const TQoAMOSPicture& h, uint8_t* out) {
-  constexpr std::size_t P = TQoAMOSPicture::kPicture;
+  const std::size_t P = h.Picture;
   const std::size_t first = std::min(h.RunOffset, h.PointOffset);
   auto stream = [&](uint32_t offset) {
     const std::size_t end =
         offset == first ? P + std::max(h.RunOffset, h.PointOffset) : file.Size();
     return TQoByteCursor(file.Sub(P + offset, end - (P + offset)));
   };
-  TQoByteCursor picture(file.Sub(P + 24, first - 24));
+  TQoByteCursor picture(
+      file.Sub(P + TQoAMOSPicture::kPictureHeader, first - TQoAMOSPicture::kPictureHeader));
   TQoByteCursor runs = stream(h.RunOffset);
   TQoByteCursor points = stream(h.PointOffset);
 
@@ -548,29 +665,29 @@ void QoUnpackAMOSPicture(TQoByteView file, const TQoAMOSPicture& h, uint8_t* out
   }
 }
 
-bool TQoAMOSSpriteBank::Read(TQoByteView file) {
-  if (file.Size() <= 6) return false;
+std::size_t TQoAMOSSpriteBank::ReadAt(TQoByteView file) {
+  if (file.Size() <= 6) return 0;
   if (file.Matches(0, "AmIc")) {
     Icons = true;
   } else if (!file.Matches(0, "AmSp")) {
-    return false;
+    return 0;
   }
   const uint16_t count = file.BE16(4);
-  if (count == 0) return false;
+  if (count == 0) return 0;
   std::size_t at = 6;
   for (uint16_t i = 0; i < count; ++i) {
-    if (!file.Has(at, 10)) return false;
+    if (!file.Has(at, 10)) return 0;
     TQoAMOSSprite sprite;
     sprite.Words = file.BE16(at);
     sprite.Height = file.BE16(at + 2);
     sprite.Planes = file.BE16(at + 4);
     if (!sprite.Empty() &&
         (sprite.Words == 0 || sprite.Height == 0 || sprite.Planes < 1 || sprite.Planes > 6)) {
-      return false;
+      return 0;
     }
     const std::size_t bytes =
         std::size_t{2} * sprite.Words * sprite.Height * static_cast<std::size_t>(sprite.Planes);
-    if (!file.Has(at + 10, bytes)) return false;
+    if (!file.Has(at + 10, bytes)) return 0;
     sprite.Data = file.Sub(at + 10, bytes);
     at += 10 + bytes;
     if (!sprite.Empty()) {
@@ -579,9 +696,40 @@ bool TQoAMOSSpriteBank::Read(TQoByteView file) {
     }
     Sprites.push_back(sprite);
   }
-  if (NonEmpty == 0 || file.Size() - at != 64) return false;
-  Colors = file.Sub(at, 64);
-  return true;
+  if (NonEmpty == 0) return 0;
+  // 32 colour words, or the AGAP table of AMOS Professional's AGA version.
+  if (Colors.ReadAGAP(file, at)) return at + TQoAMOSColors::kAGAPTable;
+  if (!file.Has(at, 64)) return 0;
+  Colors.Words = file.Sub(at, 64);
+  return at + 64;
+}
+
+bool TQoAMOSSpriteBank::Read(TQoByteView file) {
+  return ReadAt(file) == file.Size() && !file.Empty();
+}
+
+bool QoReadAMOSBankSet(TQoByteView file, std::vector<TQoByteView>& banks) {
+  banks.clear();
+  if (file.Size() <= 6 || !file.Matches(0, "AmBs")) return false;
+  const uint16_t count = file.BE16(4);
+  if (count == 0) return false;
+  std::size_t at = 6;
+  for (uint16_t i = 0; i < count; ++i) {
+    const TQoByteView rest = file.From(at);
+    std::size_t length = 0;
+    if (rest.Matches(0, "AmBk")) {
+      if (!rest.Has(0, 20)) return false;
+      length = (rest.BE32(8) & 0x0FFFFFFFu) + std::size_t{12};
+      if (!rest.Has(0, length)) return false;
+    } else {
+      TQoAMOSSpriteBank sprites;
+      length = sprites.ReadAt(rest);
+      if (length == 0) return false;
+    }
+    banks.push_back(rest.Sub(0, length));
+    at += length;
+  }
+  return at == file.Size();
 }
 
 std::string QoAmigaDisplayModeNames(bool hasCamg, uint32_t camg) {

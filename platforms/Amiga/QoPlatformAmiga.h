@@ -36,8 +36,10 @@ struct TQoIFFChunk {
 // The chunks of data from offset start on: each an identifier and a 32-bit size, then
 // the data and a pad byte after odd sizes. The walk goes to the end of the data, whatever
 // the FORM's own length says (tools that never patch it leave 0 or too much), and stops
-// silently at the first chunk that does not fit; only a body (BODY, ABIT) that runs past
-// the end is still yielded, cut, as the last chunk. Some Atari STE programs write a RAST
+// silently at the first chunk that does not fit; only a body (BODY, ABIT, DBOD) that runs
+// past the end is still yielded, cut, as the last chunk. A tool that never patches its
+// lengths leaves the BODY (or ABIT) length 0 too: such a body with data after it is the
+// rest of the data, yielded cut as the last chunk. Some Atari STE programs write a RAST
 // chunk straight after an odd-sized chunk, without the pad byte; such a RAST is found too.
 std::vector<TQoIFFChunk> QoReadIFFChunks(TQoByteView data, std::size_t start);
 
@@ -70,6 +72,13 @@ struct TQoIFFBitmapHeader {
   // The bitplane data of the whole picture.
   std::size_t PlanarSize() const {
     return static_cast<std::size_t>(StoredPlanes()) * Height * RowBytes();
+  }
+  // The bitplane data up to the end of the first row: its planes one after the other
+  // (ILBM), or every plane but the last whole and the first row of the last (ACBM).
+  std::size_t FirstRowSize(bool wholePlanes) const {
+    const std::size_t row = RowBytes();
+    if (!wholePlanes) return static_cast<std::size_t>(StoredPlanes()) * row;
+    return static_cast<std::size_t>(Planes - 1) * Height * row + row;
   }
 };
 
@@ -177,6 +186,14 @@ struct TQoDEEPChunks {
   }
 };
 
+// DEEP compression 1: PackBits over whole pixels of pixelBytes bytes (one per element).
+// A control byte c below 128 is followed by c + 1 pixels, one of 128 or more by one pixel
+// repeated 257 - c times; runs go on from row to row. Fills out until it is full or the
+// body ends (a literal run cut short gives what is there) and answers the bytes written.
+// Never raises.
+std::size_t QoUnpackDEEPPixelRuns(TQoByteView body, std::size_t pixelBytes, uint8_t* out,
+                                  std::size_t outSize);
+
 // The nibble deltas of a DEEP body into out (width x height pixels of `elements` bytes,
 // zero-filled by the caller): every element of every row is one pass starting on a byte
 // boundary, each nibble adding the low byte of its table word to a running value; a zero
@@ -185,19 +202,47 @@ struct TQoDEEPChunks {
 void QoUnpackDEEPDeltas(TQoByteView body, TQoByteView table, int width, int height, int elements,
                         uint8_t* out);
 
-// A packed AMOS picture bank: "AmBk", the bank length, the name "Pac.Pic.", a screen
-// header and a picture header whose three streams (picture bytes, run bits and point
-// bits) give the planes, each stored whole.
+// The colour table of an AMOS screen or bank: 12-bit colour words (32 of the classic
+// screens and banks, 256 of the AGA screens), or an "AGAP" table of 256 words of the
+// upper nibbles of red, green and blue and 256 words of their lower nibbles.
+struct TQoAMOSColors {
+  TQoByteView Words;
+  TQoByteView High;  // AGAP
+  TQoByteView Low;   // AGAP
+
+  // The AGAP table of a sprite bank: the tag, the upper nibbles, two separator words and
+  // the lower nibbles.
+  static constexpr std::size_t kAGAPTable = 4 + 512 + 4 + 512;
+
+  int Count() const { return static_cast<int>((High.Empty() ? Words.Size() : High.Size()) / 2); }
+  // Colour i (0 to Count - 1): a 12-bit word as ptRGB444, or upper nibble * 16 + lower
+  // nibble per component of an AGAP table.
+  TQoStdRGBColor At(int i) const;
+  // Clears the palette and adds count colours; those the table does not hold are black.
+  void Load(int count, TQoPalette256& palette) const;
+  // An AGAP table of a bank from offset at (the tag there); false when it does not fit.
+  bool ReadAGAP(TQoByteView data, std::size_t at);
+};
+
+// A packed AMOS picture bank: "AmBk", the bank length, the name "Pac.Pic.", usually a
+// screen header, and a picture header whose three streams (picture bytes, run bits and
+// point bits) give the planes, each stored whole. The screen header comes in the classic
+// layout (32 colour words), with 256 colour words, or with an AGAP table; a bank saved
+// without a screen has the picture header straight after the name. A bank cut short by
+// the end of the file (its length says more) is read as far as its streams go.
 struct TQoAMOSPicture {
   static constexpr std::size_t kScreen = 20;
-  static constexpr std::size_t kPicture = 110;
-  static constexpr std::size_t kPacked = 134;
+  static constexpr std::size_t kPictureHeader = 24;
 
+  bool HasScreen = false;
+  std::size_t Picture = 0;  // where the picture header starts
   uint16_t ScreenWidth = 0;
   uint16_t ScreenHeight = 0;
-  uint16_t Mode = 0;  // bit 15 high resolution, bit 11 hold-and-modify, bit 2 interlace
+  // The screen's bitplane control word: bit 15 high resolution, bit 11 hold-and-modify,
+  // bit 2 interlace.
+  uint16_t Mode = 0;
   uint16_t Planes = 0;
-  TQoByteView Colors;  // 32 words of 12-bit colours
+  TQoAMOSColors Colors;  // empty without a screen
   uint16_t RowBytes = 0;
   uint16_t Blocks = 0;
   uint16_t LinesPerBlock = 0;
@@ -209,7 +254,8 @@ struct TQoAMOSPicture {
   std::size_t Lines() const { return std::size_t{Blocks} * LinesPerBlock; }
   int32_t Height() const { return static_cast<int32_t>(Lines()); }  // after a good Read
   std::size_t PlanarSize() const { return std::size_t{RowBytes} * Lines() * Planes; }
-  // The display-mode identifier the screen was opened with.
+  // The display-mode identifier the screen was opened with. Six planes are hold-and-
+  // modify or extra half-brite, eight planes hold-and-modify when the mode says so.
   uint32_t DisplayMode() const;
   bool IsHam() const;
 };
@@ -218,7 +264,8 @@ struct TQoAMOSPicture {
 // caller); a stream that ends early leaves the rest as it was. Never raises.
 void QoUnpackAMOSPicture(TQoByteView file, const TQoAMOSPicture& picture, uint8_t* out);
 
-// An AMOS sprite or icon bank: sprites of whole-plane bitmaps, then 32 colour words.
+// An AMOS sprite or icon bank: sprites of whole-plane bitmaps, then 32 colour words or an
+// AGAP table.
 struct TQoAMOSSprite {
   uint16_t Words = 0;  // width in 16-pixel words
   uint16_t Height = 0;
@@ -232,14 +279,23 @@ struct TQoAMOSSprite {
 struct TQoAMOSSpriteBank {
   bool Icons = false;  // "AmIc"
   std::vector<TQoAMOSSprite> Sprites;
-  TQoByteView Colors;  // 32 words of 12-bit colours
+  TQoAMOSColors Colors;
   int MaxPlanes = 0;
   int NonEmpty = 0;
 
   // False unless every sprite is whole, one at least is not empty, and exactly the
-  // colour words follow the last.
+  // colours follow the last.
   bool Read(TQoByteView file);
+  // The same for a bank at the start of data that may go on after it: the bank's
+  // length, or 0.
+  std::size_t ReadAt(TQoByteView data);
 };
+
+// The banks of an AMOS bank set ("AmBs", a count word, the banks one after another:
+// sprite and icon banks, and "AmBk" banks of any kind whose length word says where the
+// next starts), each as a view of its own; false unless the walk ends at the end of the
+// file.
+bool QoReadAMOSBankSet(TQoByteView file, std::vector<TQoByteView>& banks);
 
 // The monitor part of a display-mode identifier and the monitors the aspect rules know.
 enum : uint32_t {

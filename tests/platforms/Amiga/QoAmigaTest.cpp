@@ -149,11 +149,11 @@ std::vector<uint8_t> ByteRun1(const TBytes& packed, std::size_t out) {
 }  // namespace
 
 TEST(QoAmigaTest, RegistersTheFamilyInOrder) {
-  EXPECT_EQ(
-      (std::vector<std::string>{"TQoAmigaILBMEngine", "TQoAmigaRGB8Engine", "TQoAmigaRGBNEngine",
-                                "TQoAmigaPBMEngine", "TQoAmigaANIMEngine", "TQoAmigaDEEPEngine",
-                                "TQoAmigaAMOSEngine", "TQoAmigaAMOSSpriteBankEngine"}),
-      QoClassNames(AmigaRegistry()));
+  EXPECT_EQ((std::vector<std::string>{
+                "TQoAmigaILBMEngine", "TQoAmigaRGB8Engine", "TQoAmigaRGBNEngine",
+                "TQoAmigaPBMEngine", "TQoAmigaANIMEngine", "TQoAmigaDEEPEngine",
+                "TQoAmigaAMOSEngine", "TQoAmigaAMOSSpriteBankEngine", "TQoAmigaAMOSBankSetEngine"}),
+            QoClassNames(AmigaRegistry()));
 }
 
 TEST(QoAmigaTest, ByteRun1RunsAndTheirEnds) {
@@ -670,6 +670,10 @@ TEST(QoAmigaTest, RealPicturesAreRecognisedAndDecode) {
   const std::map<std::string, std::string> expectedEngine = {
       {"iff-ilbm", "TQoAmigaILBMEngine"},
       {"iff-pbm", "TQoAmigaPBMEngine"},
+      {"amos-pacpic-aga-agap", "TQoAmigaAMOSEngine"},
+      {"amos-pacpic-aga-256", "TQoAmigaAMOSEngine"},
+      {"amos-bankset", "TQoAmigaAMOSBankSetEngine"},
+      {"amiga-deep-tvpp", "TQoAmigaDEEPEngine"},
   };
   // Pinned after checking each picture by eye.
   const std::map<std::string, std::string> pinned = {
@@ -693,9 +697,46 @@ TEST(QoAmigaTest, RealPicturesAreRecognisedAndDecode) {
       {"amiga/stone_circle.lbm", "88b516aaa5d5bfff"},
       {"atarist/medusa1.iff", "9c947fe4aa0d4797"},
       {"atarist/screen.iff", "689f191151d71101"},
+      {"amiga/spack.bnk", "0b5ddae082185d56"},
+      {"amiga/picture1_320x200.abk", "8f1f516858bd8d2a"},
+      {"amiga/mountains.abk", "108ce6d2d37abf43"},
+      {"amiga/warm-and-bright.pro", "dd21e29d6abb694f"},
+      // A bank set: its first picture, then every picture as a frame ("#k").
+      {"amiga/demo.abk", "1ebdcc0526ff7b2a"},
+      {"amiga/demo.abk#1", "c13696bca6e6c023"},
+      {"amiga/PopCorn.Abk", "e45427c726da701b"},
+      {"amiga/PopCorn.Abk#1", "30d0160701f60e4a"},
+      {"amiga/PopCorn.Abk#2", "88f6a2cee59f926a"},
+      {"amiga/Explosion.Abs", "52e5dd2a5cd4be5e"},
+      {"amiga/Explosion.Abs#1", "531a735dcf661275"},
+      {"amiga/Explosion.Abs#2", "e5824e3f595564b2"},
+      {"amiga/Explosion.Abs#3", "ee3f47d0ee17758c"},
+      {"amiga/Explosion.Abs#4", "646e0e280fe1f1a4"},
+      {"amiga/Explosion.Abs#5", "a001a6af2cdae4d1"},
   };
-  const int decoded = QoCheckRealPictures(AmigaRegistry(), expectedEngine, pinned);
-  EXPECT_GE(decoded, 20);
+  int sets = 0;
+  auto bankSets = [&](const TQoSample& sample, const std::string& engineClass,
+                      const TQoDetected& d) {
+    if (sample.Format != "amos-bankset") return false;
+    TQoSourceEngine* first = d.First();
+    if (!first) {
+      ADD_FAILURE() << sample.File << ": no engine accepts it";
+      return true;
+    }
+    EXPECT_EQ(engineClass, first->EngineClass);
+    const std::unique_ptr<TQoBitmap> bmp = first->Decode();
+    EXPECT_EQ(first->FrameCount, bmp->FrameCount());
+    QoExpectPinnedHash(pinned, sample.File, *bmp);
+    EXPECT_EQ(QoHashBitmapHex(*bmp), QoHashBitmapHex(*bmp->Frames->GetBitmap(0)));
+    for (int k = 1; k < bmp->FrameCount(); ++k) {
+      QoExpectPinnedHash(pinned, sample.File + "#" + std::to_string(k), *bmp->Frames->GetBitmap(k));
+    }
+    ++sets;
+    return true;
+  };
+  const int decoded = QoCheckRealPictures(AmigaRegistry(), expectedEngine, pinned, bankSets);
+  EXPECT_GE(decoded, 24);
+  EXPECT_GE(sets, 3);
 }
 
 namespace {
@@ -948,21 +989,10 @@ TBytes Dloc(int w, int h) {
   return b;
 }
 
-// A packed picture bank of the given screen and streams.
-TBytes AmosPicture(int planes, int mode, int screenW, int screenH, int rowBytes, int blocks,
-                   int lines, const std::vector<uint32_t>& colors, const TBytes& picture,
-                   const TBytes& runs, const TBytes& points) {
-  TBytes b = {'A', 'm', 'B', 'k', 0, 3, 0, 0, 0, 0, 0, 0, 'P', 'a', 'c', '.', 'P', 'i', 'c', '.'};
-  b.insert(b.end(), {0x12, 0x03, 0x19, 0x90});
-  AppendBE16(b, static_cast<uint32_t>(screenW));
-  AppendBE16(b, static_cast<uint32_t>(screenH));
-  b.resize(20 + 20, 0);
-  AppendBE16(b, static_cast<uint32_t>(mode));
-  AppendBE16(b, 0);
-  AppendBE16(b, static_cast<uint32_t>(planes));
-  for (int i = 0; i < 32; ++i)
-    AppendBE16(b, i < static_cast<int>(colors.size()) ? colors[static_cast<std::size_t>(i)] : 0);
-  b.insert(b.end(), {0x06, 0x07, 0x19, 0x63, 0, 0, 0, 0});
+// The picture header and the three streams of a packed AMOS picture.
+TBytes AmosPacked(int planes, int rowBytes, int blocks, int lines, const TBytes& picture,
+                  const TBytes& runs, const TBytes& points) {
+  TBytes b = {0x06, 0x07, 0x19, 0x63, 0, 0, 0, 0};
   AppendBE16(b, static_cast<uint32_t>(rowBytes));
   AppendBE16(b, static_cast<uint32_t>(blocks));
   AppendBE16(b, static_cast<uint32_t>(lines));
@@ -970,10 +1000,86 @@ TBytes AmosPicture(int planes, int mode, int screenW, int screenH, int rowBytes,
   AppendBE32(b, static_cast<uint32_t>(24 + picture.size()));
   AppendBE32(b, static_cast<uint32_t>(24 + picture.size() + runs.size()));
   for (const TBytes* s : {&picture, &runs, &points}) b.insert(b.end(), s->begin(), s->end());
+  return b;
+}
+
+// Whole planes (rowBytes x blocks * lines bytes each) packed with every run bit and every
+// point bit set, so that every byte is a picture byte of its own.
+TBytes AmosPackedPlanes(int planes, int rowBytes, int blocks, int lines, const TBytes& whole) {
+  const auto b = static_cast<std::size_t>(rowBytes);
+  const std::size_t height = static_cast<std::size_t>(blocks) * static_cast<std::size_t>(lines);
+  TBytes picture = {0};  // the value before the first run bit
+  for (std::size_t p = 0; p < static_cast<std::size_t>(planes); ++p)
+    for (std::size_t j = 0; j < static_cast<std::size_t>(blocks); ++j)
+      for (std::size_t c = 0; c < b; ++c)
+        for (std::size_t l = 0; l < static_cast<std::size_t>(lines); ++l)
+          picture.push_back(
+              whole.at(p * b * height + (j * static_cast<std::size_t>(lines) + l) * b + c));
+  const std::size_t runBytes = (picture.size() - 1 + 7) / 8;
+  TBytes runs(1 + runBytes, 0xFF);  // point bit 7 passes over the first
+  TBytes points((runBytes + 7) / 8 + 1, 0xFF);
+  return AmosPacked(planes, rowBytes, blocks, lines, picture, runs, points);
+}
+
+// The classic screen header (32 colour words), or the AGA one with 256.
+TBytes AmosScreen(int planes, int mode, int w, int h, const std::vector<uint32_t>& colors,
+                  int colorWords = 32) {
+  TBytes b = {0x12, 0x03, 0x19, 0x90};
+  AppendBE16(b, static_cast<uint32_t>(w));
+  AppendBE16(b, static_cast<uint32_t>(h));
+  b.resize(20, 0);
+  AppendBE16(b, static_cast<uint32_t>(mode));
+  AppendBE16(b, colorWords == 32 ? 0 : static_cast<uint32_t>(colorWords));
+  AppendBE16(b, static_cast<uint32_t>(planes));
+  for (int i = 0; i < colorWords; ++i)
+    AppendBE16(b, i < static_cast<int>(colors.size()) ? colors[static_cast<std::size_t>(i)] : 0);
+  return b;
+}
+
+// An AGAP table: the tag, 256 words of upper nibbles, two separator words, 256 words of
+// lower nibbles; colour i is (high(i), low(i)).
+TBytes AgapTable(const std::function<std::pair<uint32_t, uint32_t>(int)>& color) {
+  TBytes b = {'A', 'G', 'A', 'P'};
+  for (int i = 0; i < 256; ++i) AppendBE16(b, color(i).first);
+  AppendBE32(b, 0x0000FFFF);
+  for (int i = 0; i < 256; ++i) AppendBE16(b, color(i).second);
+  return b;
+}
+
+// The AGA screen header with an AGAP table, with or without a colour count word.
+TBytes AmosAgapScreen(int planes, int mode, int w, int h,
+                      const std::function<std::pair<uint32_t, uint32_t>(int)>& color,
+                      bool countWord) {
+  TBytes b = {0x12, 0x03, 0x19, 0x90};
+  AppendBE16(b, static_cast<uint32_t>(w));
+  AppendBE16(b, static_cast<uint32_t>(h));
+  b.resize(20, 0);
+  AppendBE16(b, static_cast<uint32_t>(mode));
+  AppendBE16(b, static_cast<uint32_t>(planes));
+  TBytes table = AgapTable(color);
+  if (countWord) table.insert(table.begin() + 4, {0x01, 0x00});
+  b.insert(b.end(), table.begin(), table.end());
+  return b;
+}
+
+// An "AmBk" bank named Pac.Pic. of a screen header (none: saved without) and a packed
+// picture.
+TBytes AmosBank(const TBytes& screen, const TBytes& packed) {
+  TBytes b = {'A', 'm', 'B', 'k', 0, 3, 0, 0, 0, 0, 0, 0, 'P', 'a', 'c', '.', 'P', 'i', 'c', '.'};
+  b.insert(b.end(), screen.begin(), screen.end());
+  b.insert(b.end(), packed.begin(), packed.end());
   const auto length = static_cast<uint32_t>(b.size() - 12);
   for (int i = 0; i < 4; ++i)
     b[8 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
   return b;
+}
+
+// A packed picture bank of the given screen and streams.
+TBytes AmosPicture(int planes, int mode, int screenW, int screenH, int rowBytes, int blocks,
+                   int lines, const std::vector<uint32_t>& colors, const TBytes& picture,
+                   const TBytes& runs, const TBytes& points) {
+  return AmosBank(AmosScreen(planes, mode, screenW, screenH, colors),
+                  AmosPacked(planes, rowBytes, blocks, lines, picture, runs, points));
 }
 
 struct TSpriteSpec {
@@ -1022,11 +1128,12 @@ TEST(QoAmigaTest, DeepPicturesStoredPackedAndInNibbleDeltas) {
   EXPECT_EQ(0x010203u, bmp->GetPixel(1, 0));
   EXPECT_EQ(0u, bmp->GetPixel(0, 1));  // the data ends inside this pixel
 
-  // ByteRun1, where 0x80 repeats 129 times; TVPP is the other form type.
+  // ByteRun1 over whole pixels, where 0x80 repeats one 129 times; TVPP is the other form
+  // type.
   auto p = Detect("d.tvp", Form("TVPP", {{"DGBL", Dgbl(43, 1, 1)},
                                          {"DPEL", Dpel({{1, 8}, {2, 8}, {3, 8}})},
                                          {"DLOC", Dloc(43, 1)},
-                                         {"DBOD", {0x80, 0x40}}}));
+                                         {"DBOD", {0x80, 0x40, 0x40, 0x40}}}));
   TQoSourceEngine& pe = Only(*p, "TQoAmigaDEEPEngine");
   EXPECT_EQ(9, pe.DetectFlags);
   EXPECT_EQ(24, pe.ColorDepth);
@@ -1122,9 +1229,9 @@ TEST(QoAmigaTest, AmosPictureBanksUnpackRunAndPointBits) {
   EXPECT_EQ(0x11FF33u, hb->GetPixel(0, 0));  // green 15 on register 0
   EXPECT_EQ(0x112233u, hb->GetPixel(1, 0));
 
-  // A bank length that is not the file's, and a stream offset past the end.
+  // A bank length below the file's, and a stream offset past the end.
   TBytes wrong = bank;
-  wrong[11] ^= 1;
+  wrong[11] = static_cast<uint8_t>(wrong[11] - 1);
   EXPECT_EQ(nullptr, Detect("p.abk", wrong)->First());
   TBytes past = bank;
   past[110 + 16 + 3] = 0xF0;
@@ -1182,4 +1289,307 @@ TEST(QoAmigaTest, AmosSpriteBanksShareOneSheet) {
   EXPECT_EQ(nullptr, Detect("s.abk", cut)->First());
   EXPECT_EQ(nullptr, Detect("s.abk", SpriteBank("AmSp", {{1, 1, 7, two}}, {}))->First());
   EXPECT_EQ(nullptr, Detect("s.abk", SpriteBank("AmSp", {{0, 0, 0, {}}}, {}))->First());
+}
+
+namespace {
+
+// The file as a tool that never patches its lengths leaves it: the FORM's length and the
+// body's are 0.
+TBytes Unpatched(TBytes file, const std::string& body = "BODY") {
+  std::fill(file.begin() + 4, file.begin() + 8, 0);
+  const auto at = std::search(file.begin() + 12, file.end(), body.begin(), body.end());
+  std::fill(at + 4, at + 8, 0);
+  return file;
+}
+
+// An "AmBk" bank of another kind, as a bank set holds them.
+TBytes DataBank(std::size_t size) {
+  TBytes b = {'A', 'm', 'B', 'k', 0, 9, 0, 1};
+  AppendBE32(b, static_cast<uint32_t>(8 + size) | 0x80000000u);
+  for (char c : std::string("Data    ")) b.push_back(static_cast<uint8_t>(c));
+  b.resize(b.size() + size, 0x5A);
+  return b;
+}
+
+TBytes BankSet(const std::vector<TBytes>& banks) {
+  TBytes b = {'A', 'm', 'B', 's'};
+  AppendBE16(b, static_cast<uint32_t>(banks.size()));
+  for (const TBytes& bank : banks) b.insert(b.end(), bank.begin(), bank.end());
+  return b;
+}
+
+}  // namespace
+
+// A tool that never patches its lengths leaves the BODY's 0 as well as the FORM's: the
+// body is the rest of the file. One that ends before the picture does shows its whole
+// rows, the others register 0, and needs one whole row at least, as a body that the end
+// of the file cuts short does.
+TEST(QoAmigaTest, BodiesWhoseLengthWasNeverWrittenRunToTheEndOfTheFile) {
+  const TPixelFn pixel = [](int x, int y) { return Pattern(x, y, 3); };
+  const TBytes planes = Planar(32, 8, 3, pixel);
+  const std::size_t row = 4 * 3;  // one row of all three planes
+  const TBytes patched =
+      Form("ILBM", {{"BMHD", Bmhd(32, 8, 3)}, {"CMAP", Cmap(8)}, {"BODY", planes}});
+  const std::string whole = QoHashBitmapHex(*Detect("p.iff", patched)->First()->Decode());
+  const TBytes packed = Unpatched(Form(
+      "ILBM", {{"BMHD", Bmhd(32, 8, 3, 1)}, {"CMAP", Cmap(8)}, {"BODY", PackLiteral(planes)}}));
+  for (const TBytes& file : {Unpatched(patched), packed}) {
+    auto d = Detect("p.iff", file);
+    ASSERT_NE(nullptr, d->First());
+    EXPECT_EQ(whole, QoHashBitmapHex(*d->First()->Decode()));
+  }
+
+  const std::size_t bodyAt = patched.size() - planes.size();
+  TBytes ended = Unpatched(patched);
+  ended.resize(bodyAt + 2 * row + 5);
+  auto e = Detect("p.iff", ended);
+  ASSERT_NE(nullptr, e->First());
+  auto bmp = e->First()->Decode();
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      if (y < 2) {
+        EXPECT_EQ(pixel(x, y), bmp->GetPixel(x, y)) << x << "," << y;
+      } else if (y > 2) {
+        EXPECT_EQ(0u, bmp->GetPixel(x, y)) << x << "," << y;
+      }
+    }
+  }
+  for (const TBytes& source : {Unpatched(patched), patched}) {
+    TBytes oneRow = source;
+    oneRow.resize(bodyAt + row);
+    EXPECT_NE(nullptr, Detect("p.iff", oneRow)->First());
+    oneRow.pop_back();
+    EXPECT_EQ(nullptr, Detect("p.iff", oneRow)->First());
+  }
+
+  // Planes stored whole need every plane but the last, and the last plane's first row.
+  const TBytes acbm = Planar(32, 8, 3, pixel, false, true);
+  TBytes abit = Unpatched(
+      Form("ACBM", {{"BMHD", Bmhd(32, 8, 3)}, {"CMAP", Cmap(8)}, {"ABIT", acbm}}), "ABIT");
+  abit.resize(abit.size() - acbm.size() + 2 * 8 * 4 + 4);
+  auto a = Detect("p.iff", abit);
+  ASSERT_NE(nullptr, a->First());
+  auto abmp = a->First()->Decode();
+  for (int x = 0; x < 32; ++x) EXPECT_EQ(pixel(x, 0), abmp->GetPixel(x, 0)) << x;
+  abit.pop_back();
+  EXPECT_EQ(nullptr, Detect("p.iff", abit)->First());
+
+  // Chunky pictures need one row of pixels (5 and a pad byte).
+  TBytes pbm = Unpatched(
+      Form("PBM ", {{"BMHD", Bmhd(5, 3, 8)}, {"CMAP", Cmap(16)}, {"BODY", TBytes(18, 7)}}));
+  pbm.resize(pbm.size() - 18 + 6);
+  auto c = Detect("p.iff", pbm);
+  ASSERT_EQ("TQoAmigaPBMEngine", c->First()->EngineClass);
+  auto cbmp = c->First()->Decode();
+  EXPECT_EQ(7u, cbmp->GetPixel(4, 0));
+  EXPECT_EQ(0u, cbmp->GetPixel(0, 1));
+  pbm.pop_back();
+  EXPECT_EQ(nullptr, Detect("p.iff", pbm)->First());
+}
+
+// Compression 1 of DEEP pictures counts whole pixels, one byte per element, and its runs
+// go on from row to row. TVPaint projects put an element of their own first and keep
+// every layer in a DBOD of its own; the first layer is shown.
+TEST(QoAmigaTest, DeepRunsCountWholePixelsAcrossRows) {
+  const TBytes runs = {0x01, 9, 1,  2,  3, 9, 4, 5, 6,  // two pixels as they are
+                       0xFE, 9, 7,  8,  9,              // one pixel three times, into row 1
+                       0x00, 9, 10, 11, 12};            // one more
+  auto project = [](const TBytes& layer) {
+    return Form("TVPP", {{"DGBL", Dgbl(3, 2, 1)},
+                         {"DPEL", Dpel({{17, 8}, {1, 8}, {2, 8}, {3, 8}})},
+                         {"DLOC", Dloc(3, 2)},
+                         {"DBOD", layer},
+                         {"DBOD", {0x85, 0xFF, 0xFF, 0xFF, 0xFF}}});
+  };
+  auto d = Detect("w.pro", project(runs));
+  TQoSourceEngine& e = Only(*d, "TQoAmigaDEEPEngine");
+  EXPECT_EQ(32, e.ColorDepth);
+  auto bmp = e.Decode();
+  const uint32_t expected[2][3] = {{0x010203, 0x040506, 0x070809}, {0x070809, 0x070809, 0x0A0B0C}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(expected[y][x], bmp->GetPixel(x, y)) << x << "," << y;
+
+  // A repeat without its whole pixel ends the picture: the rest is black.
+  auto cut =
+      Only(*Detect("w.pro", project(TBytes(runs.begin(), runs.begin() + 13))), "TQoAmigaDEEPEngine")
+          .Decode();
+  EXPECT_EQ(0x040506u, cut->GetPixel(1, 0));
+  EXPECT_EQ(0u, cut->GetPixel(2, 0));
+  EXPECT_EQ(0u, cut->GetPixel(0, 1));
+}
+
+// A stream that the end of the file cuts short ends the picture early instead of failing
+// the file: an AMOS bank whose length says more than the file holds, a DEEP body.
+TEST(QoAmigaTest, StreamsCutShortEndThePictureEarly) {
+  // 256 bytes of two planes: every 64 need one byte of point bits.
+  auto pixel = [](int x, int y) { return static_cast<uint32_t>(x * 3 + y) & 3u; };
+  TBytes bank = AmosBank(AmosScreen(2, 0, 320, 200, {0x000, 0xF00, 0x0F0, 0x00F}),
+                         AmosPackedPlanes(2, 8, 1, 16, Planar(64, 16, 2, pixel, false, true)));
+  auto whole = Detect("p.abk", bank);
+  auto wb = Only(*whole, "TQoAmigaAMOSEngine").Decode();
+  for (int x = 0; x < 64; ++x) ASSERT_EQ(pixel(x, 5), wb->GetPixel(x, 5)) << x;
+  // Only the first byte of point bits left: the first 64 bytes of plane 0 (columns 0-3).
+  bank.resize(bank.size() - 4);
+  auto cut = Detect("p.abk", bank);
+  auto cb = Only(*cut, "TQoAmigaAMOSEngine").Decode();
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 64; ++x)
+      ASSERT_EQ(x < 32 ? pixel(x, y) & 1u : 0u, cb->GetPixel(x, y)) << x << "," << y;
+
+  // Stored DEEP pixels: two whole pixels and part of the third.
+  TBytes deep =
+      Form("DEEP", {{"DGBL", Dgbl(3, 2, 0)},
+                    {"DPEL", Dpel({{1, 8}, {2, 8}, {3, 8}})},
+                    {"DLOC", Dloc(3, 2)},
+                    {"DBOD", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}}});
+  deep.resize(deep.size() - 10);
+  auto d = Detect("d.iff", deep);
+  auto db = Only(*d, "TQoAmigaDEEPEngine").Decode();
+  EXPECT_EQ(0x040506u, db->GetPixel(1, 0));
+  EXPECT_EQ(0u, db->GetPixel(2, 0));
+  EXPECT_EQ(0u, db->GetPixel(0, 1));
+  // A body of which nothing is left is no picture.
+  deep.resize(deep.size() - 8);
+  EXPECT_EQ(nullptr, Detect("d.iff", deep)->First());
+}
+
+// A picture bank saved without its screen: the picture header straight after the name,
+// no colours. A sprite or icon bank of the same name beside it (or in the same set) lends
+// its colours; without one the picture is a grey ramp, six planes extra half-brite.
+TEST(QoAmigaTest, AmosBanksWithoutAScreenBorrowColoursOrShowGrey) {
+  auto pixel = [](int x, int y) { return static_cast<uint32_t>(x + 2 * y) & 3u; };
+  const TBytes bank =
+      AmosBank({}, AmosPackedPlanes(2, 2, 1, 4, Planar(16, 4, 2, pixel, false, true)));
+  auto g = Detect("p.abk", bank);
+  TQoSourceEngine& ge = Only(*g, "TQoAmigaAMOSEngine");
+  EXPECT_EQ("Amiga 16x4x2 AMOS image", ge.GetDisplayName());
+  auto gb = ge.Decode();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(pixel(x, y), gb->GetPixel(x, y)) << x << "," << y;
+  ASSERT_EQ(4, ge.Palette->GetCount());
+  EXPECT_EQ(0x000000u, ge.Palette->GetRGBQuad(0));
+  EXPECT_EQ(0x555555u, ge.Palette->GetRGBQuad(1));
+  EXPECT_EQ(0xFFFFFFu, ge.Palette->GetRGBQuad(3));
+
+  const std::vector<uint32_t> colors = {0x000, 0xF00, 0x0F0, 0x00F};
+  auto one = [](int, int) { return 1u; };
+  const TBytes sprites = SpriteBank("AmSp", {{1, 1, 1, one}}, colors);
+  auto c = QoDetectIn(AmigaRegistry(), "p.pac", bank, sprites);
+  TQoSourceEngine& ce = Only(*c, "TQoAmigaAMOSEngine");
+  ce.Decode();
+  EXPECT_EQ(0x00FF00u, ce.Palette->GetRGBQuad(2));
+
+  auto s = Detect("s.abs", BankSet({sprites, bank}));
+  auto sb = Only(*s, "TQoAmigaAMOSBankSetEngine").Decode();
+  ASSERT_EQ(2, sb->FrameCount());
+  EXPECT_EQ(0x0000FFu, sb->Frames->GetBitmap(1)->Palette->GetRGBQuad(3));
+
+  // Six planes: 32 grey levels and their halves.
+  const TBytes six = AmosBank({}, AmosPackedPlanes(6, 2, 1, 1, TBytes(12, 0xFF)));
+  auto h = Detect("h.abk", six);
+  TQoSourceEngine& he = Only(*h, "TQoAmigaAMOSEngine");
+  EXPECT_EQ(" EHB image", he.Description);
+  EXPECT_EQ(63u, he.Decode()->GetPixel(0, 0));
+  ASSERT_EQ(64, he.Palette->GetCount());
+  EXPECT_EQ(0xFFFFFFu, he.Palette->GetRGBQuad(31));
+  EXPECT_EQ(0x777777u, he.Palette->GetRGBQuad(63));
+}
+
+// The screens of the AGA chipset keep 256 colour words, or an AGAP table of upper and
+// lower nibbles (with or without a colour count word), before the picture header; up to
+// eight planes, hold-and-modify with eight.
+TEST(QoAmigaTest, AmosAgaScreensKeepTheirColoursBeforeThePicture) {
+  auto pixel = [](int x, int y) { return static_cast<uint32_t>(x * 16 + y * 8 + 3) & 255u; };
+  const TBytes packed = AmosPackedPlanes(8, 2, 1, 2, Planar(16, 2, 8, pixel, false, true));
+  std::vector<uint32_t> words(256);
+  for (std::size_t i = 0; i < 256; ++i) words[i] = static_cast<uint32_t>(i * 16 + 1);
+  auto w = Detect("w.abk", AmosBank(AmosScreen(8, 0x0210, 320, 200, words, 256), packed));
+  TQoSourceEngine& we = Only(*w, "TQoAmigaAMOSEngine");
+  EXPECT_EQ("Amiga 16x2x8 AMOS image", we.GetDisplayName());
+  auto wb = we.Decode();
+  ASSERT_EQ(8, wb->BitsPerPixel);
+  EXPECT_EQ(pixel(12, 1), wb->GetPixel(12, 1));
+  ASSERT_EQ(256, we.Palette->GetCount());
+  EXPECT_EQ(0xCC8811u, we.Palette->GetRGBQuad(200));
+  // The screen's planes word must agree with the picture's.
+  EXPECT_EQ(nullptr,
+            Detect("w.abk", AmosBank(AmosScreen(7, 0, 320, 200, words, 256), packed))->First());
+
+  auto nibbles = [](int i) {
+    return i == 255 ? std::pair<uint32_t, uint32_t>{0xFED, 0x321}
+                    : std::pair<uint32_t, uint32_t>{static_cast<uint32_t>(i), 0x444};
+  };
+  for (bool countWord : {false, true}) {
+    auto a = Detect("a.abk", AmosBank(AmosAgapScreen(8, 0, 320, 200, nibbles, countWord), packed));
+    TQoSourceEngine& ae = Only(*a, "TQoAmigaAMOSEngine");
+    ae.Decode();
+    EXPECT_EQ(0xF3E2D1u, ae.Palette->GetRGBQuad(255)) << countWord;
+    EXPECT_EQ(0x041424u, ae.Palette->GetRGBQuad(0x12)) << countWord;
+  }
+
+  // Hold-and-modify with eight planes: register 0x12, then blue's upper six bits 63.
+  const std::vector<uint32_t> ham = {0x12, 0x40 | 0x3F};
+  const TBytes hamPacked = AmosPackedPlanes(
+      8, 2, 1, 1,
+      Planar(
+          16, 1, 8, [&](int x, int) { return x < 2 ? ham[static_cast<std::size_t>(x)] : 0u; },
+          false, true));
+  auto h =
+      Detect("h.abk", AmosBank(AmosAgapScreen(8, 0x0810, 320, 200, nibbles, false), hamPacked));
+  TQoSourceEngine& he = Only(*h, "TQoAmigaAMOSEngine");
+  EXPECT_EQ(" HAM8 image", he.Description);
+  auto hb = he.Decode();
+  ASSERT_EQ(24, hb->BitsPerPixel);
+  EXPECT_EQ(0x041424u, hb->GetPixel(0, 0));
+  EXPECT_EQ(0x0414FCu, hb->GetPixel(1, 0));
+}
+
+// A bank set holds banks of every kind one after another; its picture and sprite banks
+// are shown by their own engines, the first as the set's picture, each as a frame.
+TEST(QoAmigaTest, AmosBankSetsShowEveryPictureAsAFrame) {
+  auto two = [](int x, int y) { return static_cast<uint32_t>(x + y) & 3u; };
+  const TBytes sprites =
+      SpriteBank("AmSp", {{1, 8, 2, two}, {1, 4, 2, two}}, {0x000, 0xF00, 0x0F0, 0x00F});
+  const TBytes picture = AmosBank(AmosScreen(2, 0, 320, 200, {0x000, 0x111, 0x222, 0x333}),
+                                  AmosPackedPlanes(2, 4, 1, 3, Planar(32, 3, 2, two, false, true)));
+  const TBytes set = BankSet({sprites, DataBank(7), picture});
+  auto d = Detect("s.abs", set);
+  ASSERT_EQ((std::vector<std::string>{"TQoAmigaAMOSBankSetEngine"}), d->Classes());
+  TQoSourceEngine& e = *d->First();
+  EXPECT_EQ(3, e.DetectFlags);
+  EXPECT_EQ(2, e.FrameCount);
+  auto sheet = Detect("s.abk", sprites);
+  EXPECT_EQ(sheet->First()->GetDisplayName(), "Amiga 56x24x2 AMOS sprite bank (2 sprites)");
+  EXPECT_EQ("Amiga 56x24x2@2 AMOS sprite bank (2 sprites)", e.GetDisplayName());
+  auto bmp = e.Decode();
+  EXPECT_EQ(QoHashBitmapHex(*sheet->First()->Decode()), QoHashBitmapHex(*bmp));
+  ASSERT_EQ(2, bmp->FrameCount());
+  EXPECT_EQ(QoHashBitmapHex(*bmp), QoHashBitmapHex(*bmp->Frames->GetBitmap(0)));
+  const TQoBitmap& second = *bmp->Frames->GetBitmap(1);
+  EXPECT_EQ(QoHashBitmapHex(*Detect("p.abk", picture)->First()->Decode()), QoHashBitmapHex(second));
+  EXPECT_EQ(32, second.Width);
+  EXPECT_EQ(two(5, 2), second.GetPixel(5, 2));
+
+  // Sprite banks of AMOS Professional's AGA version end in an AGAP table.
+  TBytes aga = SpriteBank("AmIc", {{1, 2, 1, two}}, {});
+  aga.resize(aga.size() - 64);
+  const TBytes table = AgapTable([](int i) {
+    return std::pair<uint32_t, uint32_t>{i == 1 ? 0xF00u : 0u, 0x0F0};
+  });
+  aga.insert(aga.end(), table.begin(), table.end());
+  auto a = Detect("a.abs", BankSet({aga}));
+  TQoSourceEngine& ae = Only(*a, "TQoAmigaAMOSBankSetEngine");
+  EXPECT_EQ(1, ae.FrameCount);
+  EXPECT_EQ(0, ae.Decode()->FrameCount());
+  EXPECT_EQ(0xF00F00u, ae.Palette->GetRGBQuad(1));
+
+  // The walk must end at the end of the file, over banks it knows, and find a picture.
+  TBytes longer = set;
+  longer.push_back(0);
+  TBytes counted = set;
+  counted[5] = 4;
+  TBytes unknown = set;
+  unknown[6 + sprites.size() + 3] = 'x';
+  for (const TBytes& bad : {longer, counted, unknown, BankSet({DataBank(3)})})
+    EXPECT_EQ(nullptr, Detect("s.abs", bad)->First());
 }
