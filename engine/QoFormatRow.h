@@ -22,35 +22,6 @@
 #include "engine/QoLoadSource.h"
 #include "engine/QoSourceEngine.h"
 
-// A format's own extensions: lower case, each with its dot, separated by single spaces
-// (".sc2 .s02 .grp"). The first is the format's default extension.
-class TQoExtensions {
- public:
-  constexpr TQoExtensions() = default;
-  constexpr TQoExtensions(const char* list)
-      : list_(list ? list : "") {}  // NOLINT: rows spell lists as literals
-
-  constexpr bool Empty() const { return list_.empty(); }
-  // True when extension (lower case, with its dot) is one of the list.
-  constexpr bool Has(std::string_view extension) const {
-    if (extension.empty()) return false;
-    std::string_view rest = list_;
-    while (!rest.empty()) {
-      const std::size_t space = rest.find(' ');
-      const std::string_view item = rest.substr(0, space);
-      if (item == extension) return true;
-      if (space == std::string_view::npos) break;
-      rest.remove_prefix(space + 1);
-    }
-    return false;
-  }
-  constexpr std::string_view First() const { return list_.substr(0, list_.find(' ')); }
-  constexpr std::string_view List() const { return list_; }
-
- private:
-  std::string_view list_;
-};
-
 // What a format asks of a file before it is rated. Every field left at its default asks
 // nothing; rules are written with designated initialisers:
 //   QoDetect(source, {.Size = 6912, .Extensions = ".scr"})
@@ -76,18 +47,39 @@ uint8_t QoDetect(const TQoLoadSource& source, const TQoDetectRule& rule);
 // table; it offers
 //   static uint8_t Detect(TQoLoadSource& source, const Row& row);
 //   Base(TQoLoadSource& source, const Row& row);   // passes row.ClassName on
-// and the row names the registered class in its ClassName.
+// and the row names the registered class in its ClassName. The row carries the class's
+// catalogue entry too: its FormatName and Extensions (the list its Detect uses), and its
+// ToldBy where the rows of the table are not all told the same way (otherwise Base
+// declares it).
 template <class Base, const auto& Row>
 class TQoRowEngine : public Base {
  public:
   static constexpr const char* ClassName = Row.ClassName;
-  // The default extension, for describing the class before it sees data, where the row
-  // lists the format's extensions.
-  static constexpr std::string_view ClassExtension = [] {
-    if constexpr (requires { Row.Extensions.First(); }) {
-      return Row.Extensions.First();
+  static constexpr const char* FormatName = [] {
+    if constexpr (requires { Row.FormatName; }) {
+      return Row.FormatName;
+    } else if constexpr (requires { Base::FormatName; }) {
+      return Base::FormatName;
     } else {
-      return std::string_view();
+      return "";
+    }
+  }();
+  static constexpr TQoExtensions Extensions = [] {
+    if constexpr (requires { Row.Extensions; }) {
+      return TQoExtensions(Row.Extensions);
+    } else if constexpr (requires { Base::Extensions; }) {
+      return Base::Extensions;
+    } else {
+      return TQoExtensions();
+    }
+  }();
+  static constexpr TQoToldBy ToldBy = [] {
+    if constexpr (requires { Row.ToldBy; }) {
+      return Row.ToldBy;
+    } else if constexpr (requires { Base::ToldBy; }) {
+      return Base::ToldBy;
+    } else {
+      return tbUnknown;
     }
   }();
   static uint8_t Detect(TQoLoadSource& source) { return Base::Detect(source, Row); }
