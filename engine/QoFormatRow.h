@@ -14,6 +14,7 @@
 //   inline constexpr TQoFooFormat kQoFooPicFormat{"TQoFooPicEngine", 8000, ".pic .pi"};
 //   using TQoFooPicEngine = TQoRowEngine<TQoFooScreenEngine, kQoFooPicFormat>;
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,14 +44,69 @@ struct TQoDetectRule {
 // signature, and kQoDetectExtension when the file's extension is the format's own.
 uint8_t QoDetect(const TQoLoadSource& source, const TQoDetectRule& rule);
 
+namespace qo {
+
+// Calls f with every extension of the lists that Members give in each row of Rows (the
+// rows themselves when no member is named), row by row.
+template <const auto& Rows, auto... Members, class F>
+constexpr void ForEachRowExtension(F f) {
+  const auto each = [&](TQoExtensions list) {
+    std::string_view rest = list.List();
+    while (!rest.empty()) {
+      const std::size_t space = rest.find(' ');
+      f(rest.substr(0, space));
+      if (space == std::string_view::npos) break;
+      rest.remove_prefix(space + 1);
+    }
+  };
+  for (const auto& row : Rows) {
+    if constexpr (sizeof...(Members) == 0) {
+      each(TQoExtensions(row));
+    } else {
+      (each(TQoExtensions(row.*Members)), ...);
+    }
+  }
+}
+
+template <const auto& Rows, auto... Members>
+constexpr std::size_t ExtensionUnionCapacity() {
+  std::size_t capacity = 1;
+  ForEachRowExtension<Rows, Members...>(
+      [&](std::string_view item) { capacity += item.size() + 1; });
+  return capacity;
+}
+
+template <const auto& Rows, auto... Members>
+constexpr auto ExtensionUnionText() {
+  std::array<char, ExtensionUnionCapacity<Rows, Members...>()> text{};
+  std::size_t used = 0;
+  ForEachRowExtension<Rows, Members...>([&](std::string_view item) {
+    if (item.empty() || TQoExtensions(std::string_view(text.data(), used)).Has(item)) return;
+    if (used > 0) text[used++] = ' ';
+    for (char c : item) text[used++] = c;
+  });
+  return text;
+}
+
+}  // namespace qo
+
+// The extensions of a class whose rows (sizes, layouts, modes) each have a list of their
+// own: every extension of the lists, once, in the order of the rows, so that the first
+// row's first is the default. Detect keeps using the rows' lists; the class declares
+//   static constexpr TQoExtensions Extensions = kQoExtensionUnion<kRows, &TRow::Extensions>;
+template <const auto& Rows, auto... Members>
+inline constexpr auto kQoExtensionUnionText = qo::ExtensionUnionText<Rows, Members...>();
+template <const auto& Rows, auto... Members>
+inline constexpr TQoExtensions kQoExtensionUnion{kQoExtensionUnionText<Rows, Members...>.data()};
+
 // An engine class made of one row of a family's table. Base decodes every row of its
 // table; it offers
 //   static uint8_t Detect(TQoLoadSource& source, const Row& row);
 //   Base(TQoLoadSource& source, const Row& row);   // passes row.ClassName on
 // and the row names the registered class in its ClassName. The row carries the class's
 // catalogue entry too: its FormatName and Extensions (the list its Detect uses), and its
-// ToldBy where the rows of the table are not all told the same way (otherwise Base
-// declares it).
+// ToldBy (a field, or a function of the row's other fields) where the rows of the table
+// are not all told the same way (otherwise Base declares it).
 template <class Base, const auto& Row>
 class TQoRowEngine : public Base {
  public:
@@ -74,7 +130,9 @@ class TQoRowEngine : public Base {
     }
   }();
   static constexpr TQoToldBy ToldBy = [] {
-    if constexpr (requires { Row.ToldBy; }) {
+    if constexpr (requires { Row.ToldBy(); }) {
+      return Row.ToldBy();
+    } else if constexpr (requires { TQoToldBy(Row.ToldBy); }) {
       return Row.ToldBy;
     } else if constexpr (requires { Base::ToldBy; }) {
       return Base::ToldBy;

@@ -52,6 +52,7 @@ class TQoExtensions {
   constexpr TQoExtensions() = default;
   constexpr TQoExtensions(const char* list)
       : list_(list ? list : "") {}  // NOLINT: rows spell lists as literals
+  constexpr explicit TQoExtensions(std::string_view list) : list_(list) {}
 
   constexpr bool Empty() const { return list_.empty(); }
   // True when extension (lower case, with its dot) is one of the list.
