@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr TQoExtensions kAMOSExtensions = ".abk";
+constexpr TQoExtensions kAMOSExtensions = kQoAmigaAMOSExtensions;
 
 // Detection of the banks rests on their signatures, not on a size.
 uint8_t BankAnswer(const TQoLoadSource& source) {
