@@ -105,21 +105,24 @@ std::string XmlEscape(const std::string& text) {
   return escaped;
 }
 
-// Extensions that other kinds of files use as well: generic names of screens, pictures,
-// data and disk images; program sources and objects; tapes, snapshots and disks of
-// emulators; and extensions the system's MIME database already gives to a type (an
-// existing picture format or something else). A file with one of them keeps the type
-// the system gives it.
+// Extensions that other kinds of files use as well, which the desktop must not claim for
+// our pictures: names generic enough for any screen, picture, dump or program file;
+// tapes, snapshots, disk images and file containers of emulators, which hold more than a
+// picture; and those the system's MIME database already gives to a type of its own.
 constexpr const char* kSharedExtensions[] = {
-    // generic: screens, pictures, data, raw dumps, disk images
-    ".scr", ".pic", ".img", ".bin", ".dat", ".raw", ".pix", ".col", ".art", ".gr", ".c",
-    // program sources, objects, text and documents
-    ".mac", ".obj", ".cmp", ".asm", ".bas", ".txt", ".doc", ".hlp",
-    // tapes, snapshots and disks of emulators
-    ".tap", ".tzx", ".z80", ".sna", ".szx", ".rzx", ".sp",
-    // owned by existing types: pictures and other files
-    ".iff", ".lbm", ".ilbm", ".pcx", ".pct", ".fli", ".rgb", ".gg", ".spc", ".tim", ".mag", ".cel",
-    ".pbm", ".psd", ".ico", ".cur", ".icn", ".tga", ".mac"};
+    // generic: screens, pictures, data, dumps, program sources and objects
+    ".scr", ".pic", ".img", ".bin", ".dat", ".raw", ".pix", ".col", ".art", ".gr", ".c", ".3",
+    ".obj", ".cmp", ".mac", ".win", ".pp", ".dd", ".vid",
+    // tapes, snapshots, disk images and file containers of emulators
+    ".tap", ".tzx", ".z80", ".sna", ".szx", ".rzx", ".sp", ".slt", ".s00", ".adf", ".tfi",
+    // given to existing types by the system's MIME database
+    ".cs", ".fli", ".gb", ".gg", ".gih", ".glb", ".gs", ".iff", ".mpp", ".mtl", ".pct", ".pcx",
+    ".rgb", ".rp", ".rpm", ".spc", ".spx", ".sr2", ".srt", ".stl", ".sxg"};
+
+// A glob takes "*", "?" and "[" as wildcards; an extension holding one cannot be a pattern.
+bool GlobSafe(const std::string& extension) {
+  return extension.find_first_of("*?[]") == std::string::npos;
+}
 
 // Formats whose files begin with a distinctive text, by class: the desktop knows their
 // pictures by it whatever their name.
@@ -134,7 +137,8 @@ constexpr TDesktopSignature kDesktopSignatures[] = {
     {"TQoSegaMasterSystemEngine", "MSBMP"},
 };
 
-constexpr const char* kCommonPlatform = "";  // the type of extensions several platforms use
+// The family of the common type, for extensions that several families use.
+constexpr const char* kCommonFamily = "";
 
 struct TDesktopType {
   std::string Name;
@@ -143,38 +147,47 @@ struct TDesktopType {
   std::vector<std::string> Signatures;
 };
 
+// The family a row's desktop type is named after: its platform module ("MSX" for the
+// MSX2 and V9990 formats too), or its platform where no module registers it.
+const std::string& FamilyOf(const TQoCatalogueRow& row) {
+  return row.Module.empty() ? row.Platform : row.Module;
+}
+
 std::vector<TDesktopType> DesktopTypes(const std::vector<TQoCatalogueRow>& rows) {
   const std::set<std::string> shared(std::begin(kSharedExtensions), std::end(kSharedExtensions));
-  // Which of our platforms use each extension.
+  // Which of our families use each extension.
   std::map<std::string, std::set<std::string>> users;
   for (const TQoCatalogueRow& row : rows) {
-    for (const std::string& extension : row.Extensions) users[extension].insert(row.Platform);
+    for (const std::string& extension : row.Extensions) users[extension].insert(FamilyOf(row));
   }
   std::vector<TDesktopType> types;
-  auto typeOf = [&](const std::string& platform) -> TDesktopType& {
+  auto typeOf = [&](const std::string& family) -> TDesktopType& {
     const std::string name =
-        platform == kCommonPlatform ? "image/x-orvalon-picture" : QoDesktopMimeType(platform);
+        family == kCommonFamily ? "image/x-orvalon-picture" : QoDesktopMimeType(family);
     for (TDesktopType& type : types) {
       if (type.Name == name) return type;
     }
     types.push_back(
         {name,
-         platform == kCommonPlatform ? "Picture of an old home computer" : platform + " picture",
+         family == kCommonFamily ? "Picture of an old home computer" : family + " picture",
          {},
          {}});
     return types.back();
   };
+  // Families in registry order, each with its signatures and the extensions that are its
+  // alone; the extensions several families use go to the common type.
   std::set<std::string> given;
-  for (const auto& [platform, group] : ByPlatform(rows)) {
-    for (const TQoCatalogueRow* row : group) {
-      for (const TDesktopSignature& signature : kDesktopSignatures) {
-        if (row->Class == signature.Class) typeOf(platform).Signatures.push_back(signature.Text);
+  for (const TQoCatalogueRow& row : rows) {
+    const std::string& family = FamilyOf(row);
+    typeOf(family);
+    for (const TDesktopSignature& signature : kDesktopSignatures) {
+      if (row.Class == signature.Class) typeOf(family).Signatures.push_back(signature.Text);
+    }
+    for (const std::string& extension : row.Extensions) {
+      if (shared.count(extension) || !GlobSafe(extension) || !given.insert(extension).second) {
+        continue;
       }
-      for (const std::string& extension : row->Extensions) {
-        if (shared.count(extension) || !given.insert(extension).second) continue;
-        TDesktopType& type = typeOf(users[extension].size() > 1 ? kCommonPlatform : platform);
-        type.Globs.push_back("*" + extension);
-      }
+      typeOf(users[extension].size() > 1 ? kCommonFamily : family).Globs.push_back("*" + extension);
     }
   }
   types.erase(std::remove_if(types.begin(), types.end(),
@@ -225,15 +238,13 @@ std::string QoCatalogueMarkdown(const std::vector<TQoCatalogueRow>& rows) {
           "fails when\n     the two differ, so edit the engines, not this page. -->\n\n"
        << "**" << groups.size() << " platforms, " << rows.size() << " formats, "
        << ExtensionCount(rows) << " extensions.**\n\n"
-       << "Each format lists every extension it takes as its own, its usual one first. A "
-          "file is\n"
-       << "told by its **signature** (a magic word or a header check, whatever the "
-          "file's name), by\n"
-       << "its **size** (its length alone: the extension only makes the format rank "
-          "higher), or by\n"
-       << "**both**. `orvalon formats --extension EXT` lists the formats that take an "
-          "extension,\n"
-       << "`orvalon info FILE` what recognises a file.\n\n";
+       << "Each format lists every extension it takes as its own, its usual one first.\n"
+          "A file is told by its **signature** (a magic word or a header check), by its\n"
+          "**size** (its length or the layout of its data, with no magic word), or by\n"
+          "**both**; the extension only makes a format rank higher, except for the few\n"
+          "that take a file under their own name only. `orvalon formats --extension EXT`\n"
+          "lists the formats that take an extension, `orvalon info FILE` what recognises\n"
+          "a file.\n\n";
   for (std::size_t i = 0; i < groups.size(); ++i) {
     page << (i ? " · " : "") << "[" << groups[i].first << "](#" << HeadingAnchor(groups[i].first)
          << ")";
@@ -254,13 +265,16 @@ std::string QoCatalogueMarkdown(const std::vector<TQoCatalogueRow>& rows) {
   return page.str();
 }
 
-std::string QoDesktopMimeType(const std::string& platform) {
+std::string QoDesktopMimeType(const std::string& family) {
   std::string name = "image/x-orvalon-";
   bool gap = false;
-  for (unsigned char c : QoLowerAscii(platform)) {
+  std::string text = QoLowerAscii(family);
+  // MIME type names are ASCII: the accented e of "SAM Coupé" (UTF-8 C3 A9) becomes "e".
+  for (std::size_t at; (at = text.find("\xC3\xA9")) != std::string::npos;) text.replace(at, 2, "e");
+  for (unsigned char c : text) {
     const bool word = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
     if (!word) {
-      // Letters outside ASCII ("é") and punctuation end a word.
+      // Punctuation and other letters outside ASCII end a word.
       gap = true;
       continue;
     }

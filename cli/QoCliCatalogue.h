@@ -33,13 +33,14 @@ std::string QoCatalogueExtension(const std::string& text);
 // extensions at the top.
 std::string QoCatalogueMarkdown(const std::vector<TQoCatalogueRow>& rows);
 
-// The desktop's MIME types: one type of our own per platform, image/x-orvalon-<platform>,
-// given by the extensions only these pictures use. Extensions that other kinds of files
-// use are left out (those files keep the type the system gives them); an extension that
-// several of our platforms use goes to one common type, so no two of our types claim it.
-// Formats with a distinctive signature are also known by it.
+// The desktop's MIME types: one type of our own per family (platform module),
+// image/x-orvalon-<family>, given by the extensions only these pictures use. Extensions
+// that other kinds of files use are left out (those files keep the type the system gives
+// them); an extension that several of our families use goes to one common type,
+// image/x-orvalon-picture, so no two of our types claim it. Formats with a distinctive
+// signature are also known by it.
 std::string QoDesktopMimeXml(const std::vector<TQoCatalogueRow>& rows);
 // The thumbnailer entry for every type of QoDesktopMimeXml.
 std::string QoDesktopThumbnailer(const std::vector<TQoCatalogueRow>& rows);
-// The MIME type name of a platform: "ZX Spectrum" gives "image/x-orvalon-zx-spectrum".
-std::string QoDesktopMimeType(const std::string& platform);
+// The MIME type name of a family: "ZX Spectrum" gives "image/x-orvalon-zx-spectrum".
+std::string QoDesktopMimeType(const std::string& family);

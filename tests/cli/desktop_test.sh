@@ -80,7 +80,7 @@ if command -v update-mime-database >/dev/null 2>&1; then
     # By signature alone, under a name that says nothing.
     { printf 'KR04'; head -c 200 /dev/zero; } >"$tmp/picture"
     type=$(XDG_DATA_DIRS="$share" XDG_DATA_HOME="$tmp/none" xdg-mime query filetype "$tmp/picture")
-    [ "$type" = image/x-orvalon-elektronika-kr04 ] || fail "xdg-mime says $type for a KR04 file"
+    [ "$type" = image/x-orvalon-elektronika-kr-04 ] || fail "xdg-mime says $type for a KR04 file"
   else
     skip "xdg-mime lookup (xdg-utils or its mimetype helper missing)"
   fi
