@@ -41,7 +41,7 @@ demo: deps build/release/build.ninja
 PREFIX ?= /usr/local
 DESTDIR ?=
 install: deps build/release/build.ninja
-	cmake --build --preset release -j $(JOBS) --target orvalon orvalon-man
+	cmake --build --preset release -j $(JOBS) --target orvalon orvalon-man orvalon-desktop
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 	@if [ -z "$(DESTDIR)" ] && command -v update-mime-database >/dev/null 2>&1; then \
 	  update-mime-database "$(PREFIX)/share/mime"; fi

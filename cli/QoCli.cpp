@@ -22,6 +22,7 @@
 
 #include "base/QoErrors.h"
 #include "cli/QoCliAnimate.h"
+#include "cli/QoCliCatalogue.h"
 #include "cli/QoCliGallery.h"
 #include "cli/QoCliJson.h"
 #include "color/QoAspect.h"
@@ -57,15 +58,20 @@ std::string FileIdentity(const std::string& file) {
 // The help text; the man page is made from it too, so it says everything once.
 constexpr const char* kUsage =
     "Usage:\n"
-    "  orvalon formats [--json] [--platform NAME]\n"
-    "      the registered engine classes in registry order: index, class, platform,\n"
-    "      default extension, description (\"-\" where a class tells only with data);\n"
-    "      --platform keeps the classes of one platform or module (any case)\n"
+    "  orvalon formats [--json | --markdown] [--platform NAME] [--extension EXT]\n"
+    "      the format catalogue, one engine class a line in registry order: index,\n"
+    "      class, platform, format name, every extension it takes (its usual one\n"
+    "      first), and whether a file is told by its signature, its size or both;\n"
+    "      --platform keeps the classes of one platform or module (any case),\n"
+    "      --extension those that take EXT (scr or .scr, any case); --markdown\n"
+    "      writes the catalogue as one page grouped by platform\n"
     "  orvalon info FILE... [--json]\n"
     "      the engines that accept each file, best first, with what they offer\n"
-    "  orvalon convert FILE... [-o OUT | -d DIR] [selection] [--animate]\n"
+    "  orvalon convert FILE... [-o OUT | -d DIR] [--type png|bmp|gif] [selection]\n"
+    "                  [--animate]\n"
     "      writes the picture as .png (default), .bmp or .gif by OUT's extension;\n"
-    "      without -o or -d the picture is written beside FILE as .png\n"
+    "      without -o or -d the picture is written beside FILE as .png (or as\n"
+    "      --type says); -o - writes it to standard output, as --type says (png)\n"
     "      --animate writes an animated GIF (beside FILE as .gif without -o): a\n"
     "      colour-cycling picture over one whole period of all its ranges, each range\n"
     "      at its own delay in 1/60 s ticks; a two-screen picture as a two-frame loop\n"
@@ -73,11 +79,12 @@ constexpr const char* kUsage =
     "      least 2/100 s; at most 600 frames, a longer cycle is cut there\n"
     "  orvalon palette FILE... [-o OUT.pal | -d DIR] [selection]\n"
     "      writes the picture's palette as a JASC-PAL text file (beside FILE as .pal\n"
-    "      without -o or -d)\n"
+    "      without -o or -d; -o - writes it to standard output)\n"
     "  orvalon thumbnail FILE... [-o OUT.png | -d DIR] [--size WxH]\n"
     "      the thumbnail the file manager shows: the best engine's picture fitted into\n"
     "      a box of W x H (default 96x96) with its pixel aspect; written beside FILE\n"
-    "      as NAME.thumb.png without -o (in DIR with -d)\n"
+    "      as NAME.thumb.png without -o (in DIR with -d); -o - writes it to\n"
+    "      standard output\n"
     "  orvalon gallery FILE... -o DIR [--size WxH] [--note TEXT]\n"
     "      DIR/index.html, a plain page of every file with its thumbnail, picture,\n"
     "      format, size, palette and pixel aspect; the pictures go to DIR/pictures,\n"
@@ -132,8 +139,12 @@ struct TCommandLine {
   std::string Output;
   std::string Directory;
   std::string Platform;
+  std::string Extension;  // formats --extension
+  bool ExtensionGiven = false;
+  std::string Type;  // the picture type of -o - and of the outputs the tool names
   std::string Note;  // a line for the gallery page
   bool Json = false;
+  bool Markdown = false;
   bool Animate = false;
   bool SizeGiven = false;
   int32_t BoxWidth = 96;
@@ -207,6 +218,16 @@ TCommandLine Parse(const std::vector<std::string>& args) {
       line.Note = value();
     } else if (arg == "--platform") {
       line.Platform = value();
+    } else if (arg == "--extension") {
+      line.Extension = value();
+      line.ExtensionGiven = true;
+    } else if (arg == "--markdown") {
+      line.Markdown = true;
+    } else if (arg == "--type") {
+      line.Type = value();
+      if (line.Type != "png" && line.Type != "bmp" && line.Type != "gif") {
+        throw EUsage("--type takes png, bmp or gif, not \"" + line.Type + "\"");
+      }
     } else if (arg == "-j" || arg == "--jobs") {
       line.Jobs = ParseIndex(arg, value());
       if (line.Jobs == 0) throw EUsage(arg + " needs a number of 1 or more");
@@ -459,7 +480,14 @@ int RunBatch(const TCommandLine& line, std::ostream& out, std::ostream& err, boo
       result.Err = fileErr.str();
     }
     if (!result.Err.empty()) bar.Clear();
+    const bool wasWritable = static_cast<bool>(out);
     out << result.Out << std::flush;
+    // The reader of a pipe may have gone (the tool ignores the signal that would end
+    // it): the file's output is lost, which is a write error, said once.
+    if (wasWritable && !out) {
+      result.Err += "orvalon: " + line.Files[i] + ": cannot write to standard output\n";
+      result.Status = qeFileError;
+    }
     err << result.Err << std::flush;
     status = WorseStatus(status, result.Status);
     bar.Step(i + 1, line.Files[i]);
@@ -482,64 +510,60 @@ void PrepareDirectory(const std::string& directory) {
 
 // formats
 
-std::string TrimSpaces(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The module that registers each class of the built modules, by class name.
-std::map<std::string, std::string> ModulesByClass() {
-  std::map<std::string, std::string> modules;
-  for (const TQoPlatformModule& module : QoPlatformModules()) {
-    TQoEngineRegistry own;
-    module.Register(own);
-    for (const TQoEngineClass& engineClass : own.Classes()) {
-      modules.emplace(engineClass.Name, module.Name);
-    }
-  }
-  return modules;
-}
-
-int RunFormats(const TCommandLine& line, std::ostream& out, const TQoEngineRegistry& registry) {
+int RunFormats(const TCommandLine& line, std::ostream& out, std::ostream& err,
+               const TQoEngineRegistry& registry) {
   if (!line.Files.empty()) throw EUsage("formats takes no file");
-  struct TRow {
-    int Index;
-    std::string Class, Platform, Module, Extension, Description;
-  };
-  const std::map<std::string, std::string> modules = ModulesByClass();
-  const std::string wanted = QoLowerAscii(line.Platform);
-  std::vector<TRow> rows;
+  const std::string wantedPlatform = QoLowerAscii(line.Platform);
+  const std::string wantedExtension = QoCatalogueExtension(line.Extension);
+  if (line.ExtensionGiven && wantedExtension.empty()) {
+    throw EUsage("--extension needs an extension, such as scr or .scr");
+  }
+  std::vector<TQoCatalogueRow> rows;
   std::set<std::string> platforms;
-  int index = 0;
-  for (const TQoEngineClass& engineClass : registry.Classes()) {
-    const TQoEngineClassInfo info = QoDescribeEngineClass(engineClass);
-    TRow row{index++, engineClass.Name,      info.Platform,
-             "",      info.DefaultExtension, TrimSpaces(info.Description)};
-    if (auto it = modules.find(row.Class); it != modules.end()) row.Module = it->second;
-    // A class that names its platform only once it sees data belongs to its module's.
-    if (row.Platform.empty()) row.Platform = row.Module;
+  bool platformKnown = wantedPlatform.empty();
+  for (TQoCatalogueRow& row : QoCatalogue(registry)) {
     platforms.insert(row.Platform.empty() ? std::string("-") : row.Platform);
-    if (!wanted.empty() && QoLowerAscii(row.Platform) != wanted &&
-        QoLowerAscii(row.Module) != wanted) {
+    if (!wantedPlatform.empty() && QoLowerAscii(row.Platform) != wantedPlatform &&
+        QoLowerAscii(row.Module) != wantedPlatform) {
       continue;
     }
-    rows.push_back(row);
+    platformKnown = true;
+    if (!wantedExtension.empty() && std::find(row.Extensions.begin(), row.Extensions.end(),
+                                              wantedExtension) == row.Extensions.end()) {
+      continue;
+    }
+    rows.push_back(std::move(row));
   }
-  if (!wanted.empty() && rows.empty()) {
+  if (!platformKnown) {
     std::vector<std::string> known(platforms.begin(), platforms.end());
     throw EUsage("no class of the platform \"" + line.Platform + "\"; known: " + Join(known));
+  }
+  if (!wantedExtension.empty() && rows.empty()) {
+    err << "orvalon: no format takes the extension " << wantedExtension
+        << (wantedPlatform.empty() ? std::string() : " on the platform \"" + line.Platform + "\"")
+        << "\n";
+    return qeNoEngine;
+  }
+  if (line.Markdown) {
+    out << QoCatalogueMarkdown(rows);
+    return qeSuccess;
   }
   if (line.Json) {
     TQoJsonWriter json(out);
     json.BeginArray();
-    for (const TRow& row : rows) {
+    for (const TQoCatalogueRow& row : rows) {
       json.BeginObject();
       json.Member("index", row.Index);
       json.Member("class", row.Class);
       json.Member("platform", row.Platform);
       json.Member("module", row.Module);
-      json.Member("defaultExtension", row.Extension);
+      json.Member("format", row.Format);
+      json.Key("extensions");
+      json.BeginArray();
+      for (const std::string& extension : row.Extensions) json.String(extension);
+      json.EndArray();
+      json.Member("toldBy", row.ToldBy);
+      json.Member("defaultExtension", row.DefaultExtension);
       json.Member("description", row.Description);
       json.EndObject();
     }
@@ -550,9 +574,13 @@ int RunFormats(const TCommandLine& line, std::ostream& out, const TQoEngineRegis
   const auto orDash = [](const std::string& text) {
     return text.empty() ? std::string("-") : text;
   };
-  for (const TRow& row : rows) {
+  for (const TQoCatalogueRow& row : rows) {
+    std::string extensions;
+    for (const std::string& extension : row.Extensions) {
+      extensions += (extensions.empty() ? "" : " ") + extension;
+    }
     out << row.Index << "\t" << row.Class << "\t" << orDash(row.Platform) << "\t"
-        << orDash(row.Extension) << "\t" << orDash(row.Description) << "\n";
+        << orDash(row.Format) << "\t" << orDash(extensions) << "\t" << orDash(row.ToldBy) << "\n";
   }
   return qeSuccess;
 }
@@ -800,12 +828,33 @@ TQoAnimation BuildAnimation(TQoSourceEngine& engine, const TSourceChoice& choice
       "nothing to animate: the picture has no colour cycling and is not made of two screens");
 }
 
+// The output name "-": the picture goes to standard output, for pipes.
+constexpr const char* kStandardOutput = "-";
+
+// Writes an output file (through a temporary file renamed into place), or the bytes to
+// out for "-". What reaches out is checked once it is passed on (see RunBatch).
+void Deliver(const std::string& target, const std::vector<uint8_t>& bytes, std::ostream& out) {
+  if (target == kStandardOutput) {
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  } else {
+    QoWriteFile(target, bytes);
+  }
+}
+
+// The extension that picks the picture writer: the output's own, or --type's for "-".
+std::string PictureExtension(const TCommandLine& line, const std::string& target) {
+  if (target != kStandardOutput) return ExtensionOf(target);
+  return "." + (line.Type.empty() ? std::string("png") : line.Type);
+}
+
 int ConvertOne(const TCommandLine& line, const std::string& path, const std::string& target,
                std::ostream& out, std::ostream& err, const TQoEngineRegistry& registry) {
   TLoaded loaded = Load(path, registry, err);
   if (loaded.Status != qeSuccess) return loaded.Status;
   std::error_code error;
-  if (fs::exists(target, error) && fs::equivalent(target, path, error)) {
+  if (target != kStandardOutput && fs::exists(target, error) &&
+      fs::equivalent(target, path, error)) {
     throw EUsage("the output \"" + target + "\" would overwrite the input");
   }
   TQoSourceEngine& engine = SelectEngine(*loaded.Source, line.Selection);
@@ -825,10 +874,12 @@ int ConvertOne(const TCommandLine& line, const std::string& path, const std::str
     // The pixel shape that remains after the enlargement rides along in the PNG.
     TQoPngOptions png = line.Png;
     png.PixelAspect = RepeatFor(choice).PixelAspect;
-    bytes = QoEncodeForExtension(*bmp, ExtensionOf(target), png);
+    bytes = QoEncodeForExtension(*bmp, PictureExtension(line, target), png);
   }
-  QoWriteFile(target, bytes);
-  out << path << " -> " << target << " (" << engine.GetDisplayName() << ")\n";
+  Deliver(target, bytes, out);
+  if (target != kStandardOutput) {
+    out << path << " -> " << target << " (" << engine.GetDisplayName() << ")\n";
+  }
   return qeSuccess;
 }
 
@@ -844,21 +895,32 @@ void CheckOutputs(const TCommandLine& line) {
 int RunConvert(const TCommandLine& line, std::ostream& out, std::ostream& err,
                const TQoEngineRegistry& registry, bool progress) {
   CheckOutputs(line);
+  // A file named by -o says its type by its extension; "-" and the outputs the tool
+  // names take --type's.
+  const bool named = !line.Output.empty() && line.Output != kStandardOutput;
   std::string suffix = ".png";
   if (line.Command == "palette") {
     suffix = ".pal";
     if (line.Animate) throw EUsage("--animate makes pictures, not palettes");
-    if (!line.Output.empty() && ExtensionOf(line.Output) != ".pal") {
+    if (named && ExtensionOf(line.Output) != ".pal") {
       throw EUsage("the palette file \"" + line.Output + "\" must end in .pal");
     }
   } else if (line.Animate) {
     suffix = ".gif";
     if (line.Selection.Frame >= 0) throw EUsage("--animate shows every frame; leave out --frame");
-    if (!line.Output.empty() && ExtensionOf(line.Output) != ".gif") {
+    if (!line.Type.empty() && line.Type != "gif") {
+      throw EUsage("an animation is a GIF, not --type " + line.Type);
+    }
+    if (named && ExtensionOf(line.Output) != ".gif") {
       throw EUsage("an animation is a GIF: \"" + line.Output + "\" must end in .gif");
     }
-  } else if (!line.Output.empty()) {
-    CheckPictureType(line.Output);
+  } else {
+    if (!line.Type.empty()) suffix = "." + line.Type;
+    if (named) CheckPictureType(line.Output);
+    if (named && !line.Type.empty() && ExtensionOf(line.Output) != suffix) {
+      throw EUsage("\"" + line.Output + "\" is not a " + suffix + " file, as --type " + line.Type +
+                   " asks");
+    }
   }
   PrepareDirectory(line.Directory);
   const std::vector<std::string> targets = OutputPathsFor(line, suffix);
@@ -892,16 +954,19 @@ int ThumbnailOne(const TCommandLine& line, const std::string& path, const std::s
   TQoSourceEngine& engine = *loaded.Source->Engines->GetEngine(0);
   const std::unique_ptr<TQoBitmap24> picture =
       ThumbnailPicture(engine, line.BoxWidth, line.BoxHeight);
-  QoWriteFile(target, QoEncodePng(*picture, line.Png));
-  out << path << " -> " << target << " (" << picture->Width << "x" << picture->Height << ", "
-      << engine.GetDisplayName() << ")\n";
+  Deliver(target, QoEncodePng(*picture, line.Png), out);
+  if (target != kStandardOutput) {
+    out << path << " -> " << target << " (" << picture->Width << "x" << picture->Height << ", "
+        << engine.GetDisplayName() << ")\n";
+  }
   return qeSuccess;
 }
 
 int RunThumbnail(const TCommandLine& line, std::ostream& out, std::ostream& err,
                  const TQoEngineRegistry& registry, bool progress) {
   CheckOutputs(line);
-  if (!line.Output.empty() && ExtensionOf(line.Output) != ".png") {
+  if (!line.Output.empty() && line.Output != kStandardOutput &&
+      ExtensionOf(line.Output) != ".png") {
     throw EUsage("the thumbnail file \"" + line.Output + "\" must end in .png");
   }
   PrepareDirectory(line.Directory);
@@ -983,6 +1048,27 @@ int RunGallery(const TCommandLine& line, std::ostream& out, std::ostream& err,
   return status;
 }
 
+int RunCommand(const TCommandLine& line, std::ostream& out, std::ostream& err,
+               const TQoEngineRegistry& registry, bool progress) {
+  if (line.Command == "formats") return RunFormats(line, out, err, registry);
+  if (line.Command == "info") return RunInfo(line, out, err, registry, progress);
+  if (line.Command == "convert" || line.Command == "palette") {
+    return RunConvert(line, out, err, registry, progress);
+  }
+  if (line.Command == "thumbnail") return RunThumbnail(line, out, err, registry, progress);
+  if (line.Command == "gallery") return RunGallery(line, out, err, registry, progress);
+  throw EUsage("unknown command \"" + line.Command + "\"");
+}
+
+// The status of a run whose output may not have reached its reader (a closed pipe):
+// a write error with a message, unless one was already given.
+int CheckedOutput(int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out || status == qeFileError) return status;
+  err << "orvalon: cannot write to standard output\n";
+  return qeFileError;
+}
+
 }  // namespace
 
 int QoRunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -1001,21 +1087,20 @@ int QoRunCli(const std::vector<std::string>& args, std::ostream& out, std::ostre
       return qeSuccess;
     }
     const TCommandLine line = Parse(args);
-    if (!line.Platform.empty() && line.Command != "formats") {
-      throw EUsage("--platform belongs to formats");
+    if (line.Command != "formats") {
+      if (!line.Platform.empty()) throw EUsage("--platform belongs to formats");
+      if (line.ExtensionGiven) throw EUsage("--extension belongs to formats");
+      if (line.Markdown) throw EUsage("--markdown belongs to formats");
+    } else if (line.Markdown && line.Json) {
+      throw EUsage("give --json or --markdown, not both");
     }
+    if (!line.Type.empty() && line.Command != "convert") throw EUsage("--type belongs to convert");
     if (line.Animate && line.Command != "convert") throw EUsage("--animate belongs to convert");
     if (!line.Note.empty() && line.Command != "gallery") throw EUsage("--note belongs to gallery");
-    if (line.Command == "formats") return RunFormats(line, out, registry);
-    if (line.Command == "info") return RunInfo(line, out, err, registry, progress);
-    if (line.Command == "convert" || line.Command == "palette") {
-      return RunConvert(line, out, err, registry, progress);
-    }
-    if (line.Command == "thumbnail") return RunThumbnail(line, out, err, registry, progress);
-    if (line.Command == "gallery") return RunGallery(line, out, err, registry, progress);
-    throw EUsage("unknown command \"" + line.Command + "\"");
+    return CheckedOutput(RunCommand(line, out, err, registry, progress), out, err);
   } catch (const EUsage& e) {
-    err << "orvalon: " << e.what() << "\n\n" << kUsage;
+    // One line that says what is wrong, and where to read more; not the whole help.
+    err << "orvalon: " << e.what() << "\nTry 'orvalon --help'.\n";
     return qeUsage;
   } catch (const std::exception& e) {
     err << "orvalon: " << e.what() << "\n";

@@ -14,6 +14,7 @@
 //   inline constexpr TQoFooFormat kQoFooPicFormat{"TQoFooPicEngine", 8000, ".pic .pi"};
 //   using TQoFooPicEngine = TQoRowEngine<TQoFooScreenEngine, kQoFooPicFormat>;
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,35 +22,6 @@
 
 #include "engine/QoLoadSource.h"
 #include "engine/QoSourceEngine.h"
-
-// A format's own extensions: lower case, each with its dot, separated by single spaces
-// (".sc2 .s02 .grp"). The first is the format's default extension.
-class TQoExtensions {
- public:
-  constexpr TQoExtensions() = default;
-  constexpr TQoExtensions(const char* list)
-      : list_(list ? list : "") {}  // NOLINT: rows spell lists as literals
-
-  constexpr bool Empty() const { return list_.empty(); }
-  // True when extension (lower case, with its dot) is one of the list.
-  constexpr bool Has(std::string_view extension) const {
-    if (extension.empty()) return false;
-    std::string_view rest = list_;
-    while (!rest.empty()) {
-      const std::size_t space = rest.find(' ');
-      const std::string_view item = rest.substr(0, space);
-      if (item == extension) return true;
-      if (space == std::string_view::npos) break;
-      rest.remove_prefix(space + 1);
-    }
-    return false;
-  }
-  constexpr std::string_view First() const { return list_.substr(0, list_.find(' ')); }
-  constexpr std::string_view List() const { return list_; }
-
- private:
-  std::string_view list_;
-};
 
 // What a format asks of a file before it is rated. Every field left at its default asks
 // nothing; rules are written with designated initialisers:
@@ -79,22 +51,100 @@ uint8_t QoExtensionFlags(const TQoLoadSource& source, const TQoExtensions& exten
 // signature, and the extension flags of QoExtensionFlags.
 uint8_t QoDetect(const TQoLoadSource& source, const TQoDetectRule& rule);
 
+namespace qo {
+
+// Calls f with every extension of the lists that Members give in each row of Rows (the
+// rows themselves when no member is named), row by row.
+template <const auto& Rows, auto... Members, class F>
+constexpr void ForEachRowExtension(F f) {
+  const auto each = [&](TQoExtensions list) {
+    std::string_view rest = list.List();
+    while (!rest.empty()) {
+      const std::size_t space = rest.find(' ');
+      f(rest.substr(0, space));
+      if (space == std::string_view::npos) break;
+      rest.remove_prefix(space + 1);
+    }
+  };
+  for (const auto& row : Rows) {
+    if constexpr (sizeof...(Members) == 0) {
+      each(TQoExtensions(row));
+    } else {
+      (each(TQoExtensions(row.*Members)), ...);
+    }
+  }
+}
+
+template <const auto& Rows, auto... Members>
+constexpr std::size_t ExtensionUnionCapacity() {
+  std::size_t capacity = 1;
+  ForEachRowExtension<Rows, Members...>(
+      [&](std::string_view item) { capacity += item.size() + 1; });
+  return capacity;
+}
+
+template <const auto& Rows, auto... Members>
+constexpr auto ExtensionUnionText() {
+  std::array<char, ExtensionUnionCapacity<Rows, Members...>()> text{};
+  std::size_t used = 0;
+  ForEachRowExtension<Rows, Members...>([&](std::string_view item) {
+    if (item.empty() || TQoExtensions(std::string_view(text.data(), used)).Has(item)) return;
+    if (used > 0) text[used++] = ' ';
+    for (char c : item) text[used++] = c;
+  });
+  return text;
+}
+
+}  // namespace qo
+
+// The extensions of a class whose rows (sizes, layouts, modes) each have a list of their
+// own: every extension of the lists, once, in the order of the rows, so that the first
+// row's first is the default. Detect keeps using the rows' lists; the class declares
+//   static constexpr TQoExtensions Extensions = kQoExtensionUnion<kRows, &TRow::Extensions>;
+template <const auto& Rows, auto... Members>
+inline constexpr auto kQoExtensionUnionText = qo::ExtensionUnionText<Rows, Members...>();
+template <const auto& Rows, auto... Members>
+inline constexpr TQoExtensions kQoExtensionUnion{kQoExtensionUnionText<Rows, Members...>.data()};
+
 // An engine class made of one row of a family's table. Base decodes every row of its
 // table; it offers
 //   static uint8_t Detect(TQoLoadSource& source, const Row& row);
 //   Base(TQoLoadSource& source, const Row& row);   // passes row.ClassName on
-// and the row names the registered class in its ClassName.
+// and the row names the registered class in its ClassName. The row carries the class's
+// catalogue entry too: its FormatName and Extensions (the list its Detect uses), and its
+// ToldBy (a field, or a function of the row's other fields) where the rows of the table
+// are not all told the same way (otherwise Base declares it).
 template <class Base, const auto& Row>
 class TQoRowEngine : public Base {
  public:
   static constexpr const char* ClassName = Row.ClassName;
-  // The default extension, for describing the class before it sees data, where the row
-  // lists the format's extensions.
-  static constexpr std::string_view ClassExtension = [] {
-    if constexpr (requires { Row.Extensions.First(); }) {
-      return Row.Extensions.First();
+  static constexpr const char* FormatName = [] {
+    if constexpr (requires { Row.FormatName; }) {
+      return Row.FormatName;
+    } else if constexpr (requires { Base::FormatName; }) {
+      return Base::FormatName;
     } else {
-      return std::string_view();
+      return "";
+    }
+  }();
+  static constexpr TQoExtensions Extensions = [] {
+    if constexpr (requires { Row.Extensions; }) {
+      return TQoExtensions(Row.Extensions);
+    } else if constexpr (requires { Base::Extensions; }) {
+      return Base::Extensions;
+    } else {
+      return TQoExtensions();
+    }
+  }();
+  static constexpr TQoToldBy ToldBy = [] {
+    if constexpr (requires { Row.ToldBy(); }) {
+      return Row.ToldBy();
+    } else if constexpr (requires { TQoToldBy(Row.ToldBy); }) {
+      return Row.ToldBy;
+    } else if constexpr (requires { Base::ToldBy; }) {
+      return Base::ToldBy;
+    } else {
+      return tbUnknown;
     }
   }();
   static uint8_t Detect(TQoLoadSource& source) { return Base::Detect(source, Row); }

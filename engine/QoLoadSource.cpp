@@ -150,6 +150,13 @@ TQoEngineClassInfo QoDescribeEngineClass(const TQoEngineClass& engineClass) {
     // The constructor needed data: info holds what it had set by then.
   }
   TQoSourceEngine::CaptureDescriptions(nullptr);
+  info.FormatName = engineClass.FormatName ? engineClass.FormatName : "";
+  info.Extensions = engineClass.Extensions.Items();
+  info.ToldBy = QoToldByName(engineClass.ToldBy);
+  // A class that names its extension only once it sees data has its first own one.
+  if (info.DefaultExtension.empty() && !info.Extensions.empty()) {
+    info.DefaultExtension = info.Extensions.front();
+  }
   return info;
 }
 

@@ -25,8 +25,30 @@ void TQoSourceEngine::CaptureDescriptions(TQoEngineClassInfo* sink) {
   tDescriptionSink = sink;
 }
 
-void TQoSourceEngine::NoteClassExtension(std::string_view extension) {
-  if (tDescriptionSink) tDescriptionSink->DefaultExtension = std::string(extension);
+std::vector<std::string> TQoExtensions::Items() const {
+  std::vector<std::string> items;
+  std::string_view rest = list_;
+  while (!rest.empty()) {
+    const std::size_t space = rest.find(' ');
+    if (space != 0) items.emplace_back(rest.substr(0, space));
+    if (space == std::string_view::npos) break;
+    rest.remove_prefix(space + 1);
+  }
+  return items;
+}
+
+const char* QoToldByName(TQoToldBy toldBy) {
+  switch (toldBy) {
+    case tbSignature:
+      return "signature";
+    case tbSize:
+      return "size";
+    case tbBoth:
+      return "both";
+    case tbUnknown:
+      break;
+  }
+  return "";
 }
 
 TQoSourceEngine::~TQoSourceEngine() {

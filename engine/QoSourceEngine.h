@@ -45,6 +45,46 @@ struct TQoCycleRanges {
 
 using TQoPaletteVariantList = std::vector<std::string>;
 
+// A format's own extensions: lower case, each with its dot, separated by single spaces
+// (".sc2 .s02 .grp"). The first is the format's default extension.
+class TQoExtensions {
+ public:
+  constexpr TQoExtensions() = default;
+  constexpr TQoExtensions(const char* list)
+      : list_(list ? list : "") {}  // NOLINT: rows spell lists as literals
+  constexpr explicit TQoExtensions(std::string_view list) : list_(list) {}
+
+  constexpr bool Empty() const { return list_.empty(); }
+  // True when extension (lower case, with its dot) is one of the list.
+  constexpr bool Has(std::string_view extension) const {
+    if (extension.empty()) return false;
+    std::string_view rest = list_;
+    while (!rest.empty()) {
+      const std::size_t space = rest.find(' ');
+      const std::string_view item = rest.substr(0, space);
+      if (item == extension) return true;
+      if (space == std::string_view::npos) break;
+      rest.remove_prefix(space + 1);
+    }
+    return false;
+  }
+  constexpr std::string_view First() const { return list_.substr(0, list_.find(' ')); }
+  constexpr std::string_view List() const { return list_; }
+  // Each extension on its own, in the order of the list.
+  std::vector<std::string> Items() const;
+
+ private:
+  std::string_view list_;
+};
+
+// How a file of a format is told before anything else is known of it: by a signature
+// (a magic word or a header check) whatever its length, by its length alone (exact
+// sizes, or a length that fits the layout), or by a signature and an exact length
+// together. A class says which so that people can tell whether a renamed file is found.
+enum TQoToldBy : uint8_t { tbUnknown, tbSignature, tbSize, tbBoth };
+// "signature", "size", "both"; "" for tbUnknown.
+const char* QoToldByName(TQoToldBy toldBy);
+
 // What an engine class tells of itself; see QoDescribeEngineClass.
 struct TQoEngineClassInfo {
   std::string Platform;
@@ -130,9 +170,6 @@ class TQoSourceEngine {
   // While set (on this thread), every engine destroyed, also one whose constructor
   // raised, leaves what it had set of its platform, extension and description in sink.
   static void CaptureDescriptions(TQoEngineClassInfo* sink);
-  // While capturing: the default extension a class knows before it sees data, kept
-  // unless the engine sets one of its own.
-  static void NoteClassExtension(std::string_view extension);
 
  protected:
   // Palette set-up.
@@ -190,7 +227,9 @@ class TQoSourceEngine {
   void ReduceTrueColor(std::unique_ptr<TQoBitmap>& bmp);
 };
 
-// A class reference: the name, the class-level Detect and the virtual constructor.
+// A class reference: the name, the class-level Detect and the virtual constructor, and
+// the class's catalogue entry: the format's name as its users call it, the extensions
+// it takes as its own and how a file of it is told.
 using TQoDetectFunction = uint8_t (*)(TQoLoadSource& source);
 using TQoCreateFunction = std::unique_ptr<TQoSourceEngine> (*)(TQoLoadSource& source);
 
@@ -198,23 +237,29 @@ struct TQoEngineClass {
   const char* Name = "";
   TQoDetectFunction Detect = nullptr;
   TQoCreateFunction Create = nullptr;
+  const char* FormatName = "";
+  TQoExtensions Extensions{};
+  TQoToldBy ToldBy = tbUnknown;
 };
 
 // The class reference of an engine class E, which declares
 //   static constexpr const char* ClassName = "TQo...Engine";
 //   static uint8_t Detect(TQoLoadSource&);
 //   explicit E(TQoLoadSource&);
-// A class that knows its default extension before it sees data says so in
-//   static constexpr std::string_view ClassExtension;
+// and its catalogue entry, which its Detect uses where it checks extensions:
+//   static constexpr const char* FormatName = "Tiny Stuff";
+//   static constexpr TQoExtensions Extensions = ".tny .tn1 .tn2 .tn3";
+//   static constexpr TQoToldBy ToldBy = tbSignature;
 template <class E>
 TQoEngineClass QoEngineClassOf() {
-  return TQoEngineClass{E::ClassName, &E::Detect,
-                        [](TQoLoadSource& source) -> std::unique_ptr<TQoSourceEngine> {
-                          if constexpr (requires { E::ClassExtension; }) {
-                            TQoSourceEngine::NoteClassExtension(E::ClassExtension);
-                          }
-                          return std::make_unique<E>(source);
-                        }};
+  TQoEngineClass engineClass{E::ClassName, &E::Detect,
+                             [](TQoLoadSource& source) -> std::unique_ptr<TQoSourceEngine> {
+                               return std::make_unique<E>(source);
+                             }};
+  if constexpr (requires { E::FormatName; }) engineClass.FormatName = E::FormatName;
+  if constexpr (requires { E::Extensions; }) engineClass.Extensions = E::Extensions;
+  if constexpr (requires { E::ToldBy; }) engineClass.ToldBy = E::ToldBy;
+  return engineClass;
 }
 
 // The ordered, owning list that detection produces.

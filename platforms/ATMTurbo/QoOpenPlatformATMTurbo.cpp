@@ -8,7 +8,7 @@ uint8_t TQoATMTurboMultiColorEngine::Detect(TQoLoadSource& source) {
   TQoATMTurboPicture picture;
   if (!picture.Read(source.Bytes())) return 0;
   return QoDetect(source,
-                  {.Signed = true, .SizeFlag = picture.RunsEndExactly, .Extensions = ".grf"});
+                  {.Signed = true, .SizeFlag = picture.RunsEndExactly, .Extensions = Extensions});
 }
 
 TQoATMTurboMultiColorEngine::TQoATMTurboMultiColorEngine(TQoLoadSource& source)

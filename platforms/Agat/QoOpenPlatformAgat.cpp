@@ -396,7 +396,7 @@ uint8_t TQoAgatSourceEngine::Detect(TQoLoadSource& source) {
   TQoAgatFile file;
   if (!QoParseAgatFile(source.Bytes(), file) || !file.Trailer) return 0;
   if (!QoAgatTrailerModeAccepted(file.DataLength, file.Mode, file.PaletteKind())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".fil"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAgatSourceEngine::TQoAgatSourceEngine(TQoLoadSource& source)
@@ -431,7 +431,7 @@ uint8_t TQoAgatSourceFixedEngine::Detect(TQoLoadSource& source, const TQoAgatFix
       HiResHasColorBit(bytes.Sub(kQoAgatHeaderSize, row.DataLength))) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".fil"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAgatSourceFixedEngine::TQoAgatSourceFixedEngine(TQoLoadSource& source,

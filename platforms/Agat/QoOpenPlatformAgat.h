@@ -38,6 +38,9 @@ struct TQoAgatLayout {
 // What every Agat engine shares: the set-ups of the video modes and their decoders.
 class TQoAgatBaseSourceEngine : public TQoSourceEngine {
  public:
+  // Told by the 44-byte header's length word, which must match the file's length.
+  static constexpr TQoExtensions Extensions = ".fil";
+  static constexpr TQoToldBy ToldBy = tbBoth;
   TQoAgatBaseSourceEngine(TQoLoadSource& source, const char* className);
   std::unique_ptr<TQoBitmap> Decode() override;
 
@@ -69,6 +72,7 @@ class TQoAgatBaseSourceEngine : public TQoSourceEngine {
 class TQoAgatSourceEngine : public TQoAgatBaseSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoAgatSourceEngine";
+  static constexpr const char* FormatName = "Agat picture with a mode trailer";
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAgatSourceEngine(TQoLoadSource& source);
 };
@@ -78,6 +82,7 @@ struct TQoAgatFixedFormat {
   const char* ClassName;
   std::size_t DataLength;
   TQoAgatLayout Layout;
+  const char* FormatName;
 };
 
 class TQoAgatSourceFixedEngine : public TQoAgatBaseSourceEngine {
@@ -87,35 +92,60 @@ class TQoAgatSourceFixedEngine : public TQoAgatBaseSourceEngine {
 };
 
 inline constexpr TQoAgatFixedFormat kQoAgat64x64x4Format{
-    "TQoAgatSource64x64x4Engine", 2048, {TQoAgatSetup::Bits4, 64, 64, 1, kQoAspect4to3, false}};
+    "TQoAgatSource64x64x4Engine",
+    2048,
+    {TQoAgatSetup::Bits4, 64, 64, 1, kQoAspect4to3, false},
+    "Agat 64x64 16-colour screen"};
 inline constexpr TQoAgatFixedFormat kQoAgat128x128x4Format{
-    "TQoAgatSource128x128x4Engine", 8192, {TQoAgatSetup::Bits4, 128, 128, 1, kQoAspect4to3, false}};
+    "TQoAgatSource128x128x4Engine",
+    8192,
+    {TQoAgatSetup::Bits4, 128, 128, 1, kQoAspect4to3, false},
+    "Agat 128x128 16-colour screen"};
 inline constexpr TQoAgatFixedFormat kQoAgat128x256x4Format{
-    "TQoAgatSource128x256x4Engine", 16384, {TQoAgatSetup::Bits4, 128, 256, 1, kQoAspect8to3, true}};
+    "TQoAgatSource128x256x4Engine",
+    16384,
+    {TQoAgatSetup::Bits4, 128, 256, 1, kQoAspect8to3, true},
+    "Agat 128x256 16-colour screen"};
 inline constexpr TQoAgatFixedFormat kQoAgat256x256x1Format{
-    "TQoAgatSource256x256x1Engine", 8192, {TQoAgatSetup::Bits1, 256, 256, 1, kQoAspect4to3, false}};
+    "TQoAgatSource256x256x1Engine",
+    8192,
+    {TQoAgatSetup::Bits1, 256, 256, 1, kQoAspect4to3, false},
+    "Agat 256x256 monochrome screen"};
 inline constexpr TQoAgatFixedFormat kQoAgat256x256x2Format{
-    "TQoAgatSource256x256x2Engine", 16384, {TQoAgatSetup::Bits2, 256, 256, 1, kQoAspect4to3, true}};
+    "TQoAgatSource256x256x2Engine",
+    16384,
+    {TQoAgatSetup::Bits2, 256, 256, 1, kQoAspect4to3, true},
+    "Agat 256x256 4-colour screen"};
 inline constexpr TQoAgatFixedFormat kQoAgat512x256x1Format{
-    "TQoAgatSource512x256x1Engine", 16384, {TQoAgatSetup::Bits1, 512, 256, 1, kQoAspect2to3, true}};
+    "TQoAgatSource512x256x1Engine",
+    16384,
+    {TQoAgatSetup::Bits1, 512, 256, 1, kQoAspect2to3, true},
+    "Agat 512x256 monochrome screen"};
 inline constexpr TQoAgatFixedFormat kQoAgatLRFormat{
-    "TQoAgatSource40x48x4EngineLR", 1024, {TQoAgatSetup::AppleLR, 40, 48, 1, kQoAspect8to5, false}};
+    "TQoAgatSource40x48x4EngineLR",
+    1024,
+    {TQoAgatSetup::AppleLR, 40, 48, 1, kQoAspect8to5, false},
+    "Agat Apple II LR screen"};
 inline constexpr TQoAgatFixedFormat kQoAgatDLRFormat{
     "TQoAgatSource80x48x4EngineDLR",
     2048,
-    {TQoAgatSetup::AppleDLR, 80, 48, 1, kQoAspect4to5, false}};
+    {TQoAgatSetup::AppleDLR, 80, 48, 1, kQoAspect4to5, false},
+    "Agat Apple II DLR screen"};
 inline constexpr TQoAgatFixedFormat kQoAgatHRBWFormat{
     "TQoAgatSource280x192x4EngineHRBW",
     8192,
-    {TQoAgatSetup::AppleHRBW, 280, 192, 1, kQoAspect32to35, false}};
+    {TQoAgatSetup::AppleHRBW, 280, 192, 1, kQoAspect32to35, false},
+    "Agat Apple II HR screen (black and white)"};
 inline constexpr TQoAgatFixedFormat kQoAgatHRColorFormat{
     "TQoAgatSource280x192x4EngineHRColor",
     8192,
-    {TQoAgatSetup::AppleHRColor, 280, 192, 1, kQoAspect32to35, false}};
+    {TQoAgatSetup::AppleHRColor, 280, 192, 1, kQoAspect32to35, false},
+    "Agat Apple II HR screen (colour)"};
 inline constexpr TQoAgatFixedFormat kQoAgatDHRFormat{
     "TQoAgatSource140x192x4EngineDHR",
     16384,
-    {TQoAgatSetup::AppleDHRColor, 140, 192, 1, kQoAspect64to35, false}};
+    {TQoAgatSetup::AppleDHRColor, 140, 192, 1, kQoAspect64to35, false},
+    "Agat Apple II DHR screen"};
 // clang-format on
 
 using TQoAgatSource64x64x4Engine = TQoRowEngine<TQoAgatSourceFixedEngine, kQoAgat64x64x4Format>;

@@ -15,6 +15,8 @@
 
 // The own extension of every IFF form.
 inline constexpr TQoExtensions kQoAmigaIFFExtensions = ".iff";
+// The own extension of the banks of AMOS BASIC.
+inline constexpr TQoExtensions kQoAmigaAMOSExtensions = ".abk";
 
 // A reader of per-line colour changes (PCHG, CTBL/BEAM, SHAM, RAST): before each row is
 // decoded it sets the palette registers that row uses. It may write and add entries,
@@ -89,6 +91,9 @@ enum class TQoAmigaLineChanges { None, PCHG, CTBL, SHAM, RAST };
 
 class TQoAmigaIFFEngine : public TQoSourceEngine {
  public:
+  // Told by a FORM of its type whose chunks pass their checks.
+  static constexpr TQoExtensions Extensions = kQoAmigaIFFExtensions;
+  static constexpr TQoToldBy ToldBy = tbSignature;
   TQoAmigaIFFEngine(TQoLoadSource& source, const char* className);
 
   // The chunks the engine needs, referring into the file data.
@@ -136,6 +141,7 @@ class TQoAmigaIFFEngine : public TQoSourceEngine {
 class TQoAmigaILBMEngine : public TQoAmigaIFFEngine {
  public:
   static constexpr const char* ClassName = "TQoAmigaILBMEngine";
+  static constexpr const char* FormatName = "IFF ILBM picture";
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAmigaILBMEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -163,6 +169,7 @@ struct TQoAmigaRGBFormat {
   const char* FormType;
   uint8_t Planes;      // what the BMHD says
   int32_t ColorDepth;  // what the picture holds
+  const char* FormatName;
 };
 
 // RGB8 runs (bytes of red, green, blue and a count) or RGBN runs (a 12-bit colour word
@@ -177,8 +184,10 @@ class TQoAmigaRGBRunEngine : public TQoAmigaIFFEngine {
   const TQoAmigaRGBFormat& row_;
 };
 
-inline constexpr TQoAmigaRGBFormat kQoAmigaRGB8Format{"TQoAmigaRGB8Engine", "RGB8", 25, 24};
-inline constexpr TQoAmigaRGBFormat kQoAmigaRGBNFormat{"TQoAmigaRGBNEngine", "RGBN", 13, 12};
+inline constexpr TQoAmigaRGBFormat kQoAmigaRGB8Format{"TQoAmigaRGB8Engine", "RGB8", 25, 24,
+                                                      "IFF RGB8 picture"};
+inline constexpr TQoAmigaRGBFormat kQoAmigaRGBNFormat{"TQoAmigaRGBNEngine", "RGBN", 13, 12,
+                                                      "IFF RGBN picture"};
 
 using TQoAmigaRGB8Engine = TQoRowEngine<TQoAmigaRGBRunEngine, kQoAmigaRGB8Format>;
 using TQoAmigaRGBNEngine = TQoRowEngine<TQoAmigaRGBRunEngine, kQoAmigaRGBNFormat>;
@@ -186,6 +195,7 @@ using TQoAmigaRGBNEngine = TQoRowEngine<TQoAmigaRGBRunEngine, kQoAmigaRGBNFormat
 class TQoAmigaPBMEngine : public TQoAmigaIFFEngine {
  public:
   static constexpr const char* ClassName = "TQoAmigaPBMEngine";
+  static constexpr const char* FormatName = "IFF PBM picture";
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAmigaPBMEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -195,6 +205,10 @@ class TQoAmigaPBMEngine : public TQoAmigaIFFEngine {
 class TQoAmigaANIMEngine : public TQoSourceEngineWithSubEngine {
  public:
   static constexpr const char* ClassName = "TQoAmigaANIMEngine";
+  // Told by its first frame, an ILBM picture.
+  static constexpr const char* FormatName = "IFF ANIM animation (first frame)";
+  static constexpr TQoExtensions Extensions = kQoAmigaIFFExtensions;
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAmigaANIMEngine(TQoLoadSource& source);
 };
@@ -203,6 +217,7 @@ class TQoAmigaANIMEngine : public TQoSourceEngineWithSubEngine {
 class TQoAmigaDEEPEngine : public TQoAmigaIFFEngine {
  public:
   static constexpr const char* ClassName = "TQoAmigaDEEPEngine";
+  static constexpr const char* FormatName = "IFF DEEP picture";
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAmigaDEEPEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -223,6 +238,8 @@ class TQoAmigaDEEPEngine : public TQoAmigaIFFEngine {
 class TQoAmigaAMOSEngine : public TQoAmigaIFFEngine {
  public:
   static constexpr const char* ClassName = "TQoAmigaAMOSEngine";
+  static constexpr const char* FormatName = "AMOS picture bank";
+  static constexpr TQoExtensions Extensions = kQoAmigaAMOSExtensions;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAmigaAMOSEngine(TQoLoadSource& source);
   // A bank of a bank set, whose own sprite bank lends its colours to a bank saved
@@ -246,6 +263,8 @@ class TQoAmigaAMOSEngine : public TQoAmigaIFFEngine {
 class TQoAmigaAMOSSpriteBankEngine : public TQoAmigaIFFEngine {
  public:
   static constexpr const char* ClassName = "TQoAmigaAMOSSpriteBankEngine";
+  static constexpr const char* FormatName = "AMOS sprite or icon bank";
+  static constexpr TQoExtensions Extensions = kQoAmigaAMOSExtensions;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAmigaAMOSSpriteBankEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -262,6 +281,9 @@ class TQoAmigaAMOSBankSetEngine : public TQoSourceEngineWithSubEngine {
  public:
   static constexpr const char* ClassName = "TQoAmigaAMOSBankSetEngine";
   static constexpr std::string_view ClassExtension = ".abk";
+  static constexpr const char* FormatName = "AMOS bank set";
+  static constexpr TQoExtensions Extensions = ".abk .abs";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAmigaAMOSBankSetEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr TQoExtensions kAMOSExtensions = ".abk";
+constexpr TQoExtensions kAMOSExtensions = kQoAmigaAMOSExtensions;
 // A bank set is saved as a bank file too, or with its own extension.
-constexpr TQoExtensions kAMOSSetExtensions = ".abk .abs";
+constexpr TQoExtensions kAMOSSetExtensions = TQoAmigaAMOSBankSetEngine::Extensions;
 // Where a sprite or icon bank that lends its colours to a picture bank saved without its
 // screen is looked for: the picture's name with one of these extensions.
 constexpr const char* kAMOSCompanionExtensions[] = {".abk", ".bnk", ".spr", ".icn", ""};

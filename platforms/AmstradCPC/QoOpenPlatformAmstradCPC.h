@@ -37,12 +37,16 @@ struct TQoCPCScreenFormat {
   const char* ClassName;
   int Mode;  // 0 .. 2
   bool Overscan;
+  const char* FormatName;
 };
 
 // A standard (16 KiB) or overscan (32 KiB) screen of one mode; an overscan screen whose
 // lines alternate between two modes (EGX) belongs to the engine of the coarser one.
 class TQoAmstradCPCScreenEngine : public TQoAmstradCPCSourceEngine {
  public:
+  // Told by the disc header of a screen of the exact length.
+  static constexpr TQoExtensions Extensions = ".scr";
+  static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source, const TQoCPCScreenFormat& format);
   TQoAmstradCPCScreenEngine(TQoLoadSource& source, const TQoCPCScreenFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -65,12 +69,12 @@ class TQoAmstradCPCScreenEngine : public TQoAmstradCPCSourceEngine {
 };
 
 // clang-format off
-inline constexpr TQoCPCScreenFormat kQoCPCMode0Format{"TQoAmstradCPCMode0SourceEngine", 0, false};
-inline constexpr TQoCPCScreenFormat kQoCPCMode0ExFormat{"TQoAmstradCPCMode0ExSourceEngine", 0, true};
-inline constexpr TQoCPCScreenFormat kQoCPCMode1Format{"TQoAmstradCPCMode1SourceEngine", 1, false};
-inline constexpr TQoCPCScreenFormat kQoCPCMode1ExFormat{"TQoAmstradCPCMode1ExSourceEngine", 1, true};
-inline constexpr TQoCPCScreenFormat kQoCPCMode2Format{"TQoAmstradCPCMode2SourceEngine", 2, false};
-inline constexpr TQoCPCScreenFormat kQoCPCMode2ExFormat{"TQoAmstradCPCMode2ExSourceEngine", 2, true};
+inline constexpr TQoCPCScreenFormat kQoCPCMode0Format{"TQoAmstradCPCMode0SourceEngine", 0, false, "Amstrad CPC screen (mode 0)"};
+inline constexpr TQoCPCScreenFormat kQoCPCMode0ExFormat{"TQoAmstradCPCMode0ExSourceEngine", 0, true, "Amstrad CPC overscan screen (mode 0)"};
+inline constexpr TQoCPCScreenFormat kQoCPCMode1Format{"TQoAmstradCPCMode1SourceEngine", 1, false, "Amstrad CPC screen (mode 1)"};
+inline constexpr TQoCPCScreenFormat kQoCPCMode1ExFormat{"TQoAmstradCPCMode1ExSourceEngine", 1, true, "Amstrad CPC overscan screen (mode 1)"};
+inline constexpr TQoCPCScreenFormat kQoCPCMode2Format{"TQoAmstradCPCMode2SourceEngine", 2, false, "Amstrad CPC screen (mode 2)"};
+inline constexpr TQoCPCScreenFormat kQoCPCMode2ExFormat{"TQoAmstradCPCMode2ExSourceEngine", 2, true, "Amstrad CPC overscan screen (mode 2)"};
 // clang-format on
 
 using TQoAmstradCPCMode0SourceEngine = TQoRowEngine<TQoAmstradCPCScreenEngine, kQoCPCMode0Format>;
@@ -87,6 +91,10 @@ using TQoAmstradCPCMode2ExSourceEngine =
 class TQoAmstradCPCMode2HGBSourceEngine : public TQoAmstradCPCSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoAmstradCPCMode2HGBSourceEngine";
+  // Told by its length, and the disc header where it has one.
+  static constexpr const char* FormatName = "FutureOS screen";
+  static constexpr TQoExtensions Extensions = ".hgb";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAmstradCPCMode2HGBSourceEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -100,6 +108,10 @@ class TQoAmstradCPCMode2HGBSourceEngine : public TQoAmstradCPCSourceEngine {
 class TQoAmstradCPCMode5SourceEngine : public TQoAmstradCPCSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoAmstradCPCMode5SourceEngine";
+  // Only under its own name, with its companion of the right length.
+  static constexpr const char* FormatName = "Amstrad CPC Mode 5 picture";
+  static constexpr TQoExtensions Extensions = ".cm5";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static constexpr int32_t kColorFileSize = 2049;
   static constexpr int32_t kGfxFileSize = 18432;
   static uint8_t Detect(TQoLoadSource& source);
@@ -114,6 +126,10 @@ class TQoAmstradCPCMode5SourceEngine : public TQoAmstradCPCSourceEngine {
 // screen shown alternately.
 class TQoBaseAmstradCPCModeBSourceEngine : public TQoBaseAmstradCPCSourceEngine {
  public:
+  // Told by the disc headers of the description and its two screens, of their exact
+  // lengths.
+  static constexpr TQoExtensions Extensions = ".pph";
+  static constexpr TQoToldBy ToldBy = tbBoth;
   TQoBaseAmstradCPCModeBSourceEngine(TQoLoadSource& source, const char* className, int inks);
 
   int32_t StoredWidth = 0;
@@ -136,6 +152,7 @@ class TQoBaseAmstradCPCModeBSourceEngine : public TQoBaseAmstradCPCSourceEngine 
 class TQoAmstradCPCModeRSourceEngine : public TQoBaseAmstradCPCModeBSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoAmstradCPCModeRSourceEngine";
+  static constexpr const char* FormatName = "Perfect Pix picture (mode R)";
   static uint8_t Detect(TQoLoadSource& source) { return DetectPerfectPix(source, 3); }
   explicit TQoAmstradCPCModeRSourceEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -144,6 +161,7 @@ class TQoAmstradCPCModeRSourceEngine : public TQoBaseAmstradCPCModeBSourceEngine
 class TQoAmstradCPCModeB0SourceEngine : public TQoBaseAmstradCPCModeBSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoAmstradCPCModeB0SourceEngine";
+  static constexpr const char* FormatName = "Perfect Pix picture (mode B0)";
   static uint8_t Detect(TQoLoadSource& source) { return DetectPerfectPix(source, 4); }
   explicit TQoAmstradCPCModeB0SourceEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override { return DecodeMixed(0); }
@@ -152,6 +170,7 @@ class TQoAmstradCPCModeB0SourceEngine : public TQoBaseAmstradCPCModeBSourceEngin
 class TQoAmstradCPCModeB1SourceEngine : public TQoBaseAmstradCPCModeBSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoAmstradCPCModeB1SourceEngine";
+  static constexpr const char* FormatName = "Perfect Pix picture (mode B1)";
   static uint8_t Detect(TQoLoadSource& source) { return DetectPerfectPix(source, 5); }
   explicit TQoAmstradCPCModeB1SourceEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override { return DecodeMixed(1); }

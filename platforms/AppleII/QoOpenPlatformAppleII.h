@@ -23,6 +23,9 @@ class TQoAppleIIColorEngine : public TQoSourceEngine {
 class TQoAppleIILREngine : public TQoAppleIIColorEngine {
  public:
   static constexpr const char* ClassName = "TQoAppleIILREngine";
+  static constexpr const char* FormatName = "Apple II Lo-Res screen";
+  static constexpr TQoExtensions Extensions = ".slo .gr";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAppleIILREngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -34,6 +37,9 @@ class TQoAppleIILREngine : public TQoAppleIIColorEngine {
 class TQoAppleIIDLREngine : public TQoAppleIIColorEngine {
  public:
   static constexpr const char* ClassName = "TQoAppleIIDLREngine";
+  static constexpr const char* FormatName = "Apple II Double Lo-Res screen";
+  static constexpr TQoExtensions Extensions = ".dlo .dgr";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAppleIIDLREngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -45,6 +51,9 @@ class TQoAppleIIDLREngine : public TQoAppleIIColorEngine {
 class TQoAppleIIHRBWEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoAppleIIHRBWEngine";
+  static constexpr const char* FormatName = "Apple II Hi-Res screen (black and white)";
+  static constexpr TQoExtensions Extensions = ".hgr";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAppleIIHRBWEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -56,6 +65,9 @@ class TQoAppleIIHRBWEngine : public TQoSourceEngine {
 class TQoAppleIIHRColorEngine : public TQoAppleIIColorEngine {
  public:
   static constexpr const char* ClassName = "TQoAppleIIHRColorEngine";
+  static constexpr const char* FormatName = "Apple II Hi-Res screen (colour)";
+  static constexpr TQoExtensions Extensions = ".hgr .bin";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAppleIIHRColorEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -67,6 +79,9 @@ class TQoAppleIIHRColorEngine : public TQoAppleIIColorEngine {
 class TQoAppleIIeDHRColorEngine : public TQoAppleIIColorEngine {
  public:
   static constexpr const char* ClassName = "TQoAppleIIeDHRColorEngine";
+  static constexpr const char* FormatName = "Apple IIe Double Hi-Res screen (colour)";
+  static constexpr TQoExtensions Extensions = ".dhgr .a2fc";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAppleIIeDHRColorEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -78,6 +93,9 @@ class TQoAppleIIeDHRColorEngine : public TQoAppleIIColorEngine {
 class TQoAppleIIeDHRBWEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoAppleIIeDHRBWEngine";
+  static constexpr const char* FormatName = "Apple IIe Double Hi-Res screen (black and white)";
+  static constexpr TQoExtensions Extensions = ".dhgr .a2fc .dhr";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAppleIIeDHRBWEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -121,6 +139,10 @@ class TQoAppleIIGSEngine : public TQoSourceEngine {
 class TQoAppleIIGS3200Engine : public TQoAppleIIGSEngine {
  public:
   static constexpr const char* ClassName = "TQoAppleIIGS3200Engine";
+  // Told by its length, or the length it unpacks to.
+  static constexpr const char* FormatName = "Apple IIGS Super Hi-Res screen";
+  static constexpr TQoExtensions Extensions = ".3200 .shr";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAppleIIGS3200Engine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -135,6 +157,9 @@ class TQoAppleIIGS3200Engine : public TQoAppleIIGSEngine {
 class TQoAppleIIGS3201Engine : public TQoAppleIIGSEngine {
  public:
   static constexpr const char* ClassName = "TQoAppleIIGS3201Engine";
+  static constexpr const char* FormatName = "Apple IIGS 3200-colour picture (packed)";
+  static constexpr TQoExtensions Extensions = ".3201 .shr .3200";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAppleIIGS3201Engine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -144,6 +169,9 @@ class TQoAppleIIGS3201Engine : public TQoAppleIIGSEngine {
 class TQoAppleIIGSSh3Engine : public TQoAppleIIGSEngine {
  public:
   static constexpr const char* ClassName = "TQoAppleIIGSSh3Engine";
+  static constexpr const char* FormatName = "Apple IIGS 3200-colour picture";
+  static constexpr TQoExtensions Extensions = ".sh3";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAppleIIGSSh3Engine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -153,6 +181,10 @@ class TQoAppleIIGSSh3Engine : public TQoAppleIIGSEngine {
 class TQoAppleIIGSPntEngine : public TQoAppleIIGSEngine {
  public:
   static constexpr const char* ClassName = "TQoAppleIIGSPntEngine";
+  // Told by the length its data unpacks to, taken as a header check.
+  static constexpr const char* FormatName = "Paintworks picture";
+  static constexpr TQoExtensions Extensions = ".pnt";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAppleIIGSPntEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -162,6 +194,9 @@ class TQoAppleIIGSPntEngine : public TQoAppleIIGSEngine {
 class TQoAppleIIGSAPFEngine : public TQoAppleIIGSEngine {
  public:
   static constexpr const char* ClassName = "TQoAppleIIGSAPFEngine";
+  static constexpr const char* FormatName = "Apple Preferred Format picture";
+  static constexpr TQoExtensions Extensions = ".shr .32k .gs";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAppleIIGSAPFEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -173,7 +208,10 @@ class TQoAppleIIGSAPFEngine : public TQoAppleIIGSEngine {
 class TQoAppleIIMacEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoAppleIIMacEngine";
-  static constexpr std::string_view ClassExtension = ".mac";
+  // Told by the layout of its packed data; a MacBinary header adds a signature.
+  static constexpr const char* FormatName = "MacPaint picture";
+  static constexpr TQoExtensions Extensions = ".mac .pic";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAppleIIMacEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -117,6 +117,11 @@ const TQoFalconScreenSize* FindSize(const TQoFalconScreenSize (&sizes)[N], int32
 
 }  // namespace
 
+constinit const TQoExtensions TQoAtariFalconFuckpaintEngine::Extensions =
+    kQoExtensionUnion<kFuckpaintSizes, &TQoFalconScreenSize::Extension>;
+constinit const TQoExtensions TQoAtariFalconXGAEngine::Extensions =
+    kQoExtensionUnion<kXGASizes, &TQoFalconScreenSize::Extension>;
+
 uint8_t TQoAtariFalconFuckpaintEngine::Detect(TQoLoadSource& source) {
   const TQoFalconScreenSize* row = FindSize(kFuckpaintSizes, source.Size);
   if (!row || !IsValidFalconPalette(source.Bytes(), 256)) return 0;
@@ -162,7 +167,7 @@ TQoAtariFalconXGAEngine::TQoAtariFalconXGAEngine(TQoLoadSource& source)
 uint8_t TQoAtariFalconTruePaintEngine::Detect(TQoLoadSource& source) {
   TQoTruePaintHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".pnt .tpi"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariFalconTruePaintEngine::TQoAtariFalconTruePaintEngine(TQoLoadSource& source)
@@ -199,7 +204,7 @@ std::unique_ptr<TQoBitmap> TQoAtariFalconTruePaintEngine::Decode() {
 uint8_t TQoAtariFalconDuneDG1GraphEngine::Detect(TQoLoadSource& source) {
   TQoDuneGraphHeader header;
   if (!header.ReadDG1(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".dg1"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariFalconDuneDG1GraphEngine::TQoAtariFalconDuneDG1GraphEngine(TQoLoadSource& source)
@@ -219,7 +224,7 @@ TQoAtariFalconDuneDG1GraphEngine::TQoAtariFalconDuneDG1GraphEngine(TQoLoadSource
 uint8_t TQoAtariFalconDuneDC1GraphEngine::Detect(TQoLoadSource& source) {
   TQoDuneGraphHeader header;
   if (!header.ReadDC1(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".dc1"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariFalconDuneDC1GraphEngine::TQoAtariFalconDuneDC1GraphEngine(TQoLoadSource& source)
@@ -248,7 +253,7 @@ std::unique_ptr<TQoBitmap> TQoAtariFalconDuneDC1GraphEngine::Decode() {
 uint8_t TQoAtariFalconTmSCranachEngine::Detect(TQoLoadSource& source) {
   TQoCranachHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".esm"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariFalconTmSCranachEngine::TQoAtariFalconTmSCranachEngine(TQoLoadSource& source)
@@ -288,7 +293,7 @@ std::unique_ptr<TQoBitmap> TQoAtariFalconTmSCranachEngine::Decode() {
 uint8_t TQoAtariFalconFunnyPaintEngine::Detect(TQoLoadSource& source) {
   TQoFunnyPaintHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".fun"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariFalconFunnyPaintEngine::TQoAtariFalconFunnyPaintEngine(TQoLoadSource& source)
@@ -344,7 +349,7 @@ TQoAtariFalconHighColorEngine::TQoAtariFalconHighColorEngine(
 uint8_t TQoAtariFalconInShapeEngine::Detect(TQoLoadSource& source) {
   TQoInShapeHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".iim"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariFalconInShapeEngine::TQoAtariFalconInShapeEngine(TQoLoadSource& source)
@@ -382,7 +387,7 @@ std::unique_ptr<TQoBitmap> TQoAtariFalconInShapeEngine::Decode() {
 uint8_t TQoAtariFalconPixArtEngine::Detect(TQoLoadSource& source) {
   TQoPixArtHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".pix"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariFalconPixArtEngine::TQoAtariFalconPixArtEngine(TQoLoadSource& source)
@@ -438,7 +443,7 @@ std::unique_ptr<TQoBitmap> TQoAtariFalconPixArtEngine::Decode() {
 uint8_t TQoAtariFalconRembrandtEngine::Detect(TQoLoadSource& source) {
   TQoRembrandtHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".tcp"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariFalconRembrandtEngine::TQoAtariFalconRembrandtEngine(TQoLoadSource& source)
@@ -476,7 +481,7 @@ uint8_t TQoAtariFalconSpookySpritesEngine::Detect(TQoLoadSource& source) {
   uint16_t width = 0, height = 0;
   uint32_t counts = 0;
   if (!SpookyShape(source.Bytes(), width, height, counts)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".tre"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariFalconSpookySpritesEngine::TQoAtariFalconSpookySpritesEngine(TQoLoadSource& source)
@@ -505,7 +510,7 @@ std::unique_ptr<TQoBitmap> TQoAtariFalconSpookySpritesEngine::Decode() {
 uint8_t TQoAtariFalconRagDEngine::Detect(TQoLoadSource& source) {
   TQoRagDHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".rag"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariFalconRagDEngine::TQoAtariFalconRagDEngine(TQoLoadSource& source)

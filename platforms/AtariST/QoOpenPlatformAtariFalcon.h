@@ -31,18 +31,20 @@ struct TQoAtariFalconDelmPaintFormat {
   bool TrailingBlock;
   bool Quarters;  // 640 x 480 stored as four 320 x 240 pictures one below the other
   TQoExtensions Extensions;
+  const char* FormatName;
 };
 
 class TQoAtariFalconDelmPaintEngine : public TQoAtariFalconEngine {
  public:
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source, const TQoAtariFalconDelmPaintFormat& row);
   TQoAtariFalconDelmPaintEngine(TQoLoadSource& source, const TQoAtariFalconDelmPaintFormat& row);
 };
 
 inline constexpr TQoAtariFalconDelmPaintFormat kQoDelmPaintDelFormat{
-    "TQoAtariFalconDelmPaintDelEngine", 2, true, false, ".del"};
+    "TQoAtariFalconDelmPaintDelEngine", 2, true, false, ".del", "DelmPaint"};
 inline constexpr TQoAtariFalconDelmPaintFormat kQoDelmPaintDphFormat{
-    "TQoAtariFalconDelmPaintDphEngine", 10, false, true, ".dph"};
+    "TQoAtariFalconDelmPaintDphEngine", 10, false, true, ".dph", "DelmPaint (640x480)"};
 using TQoAtariFalconDelmPaintDelEngine =
     TQoRowEngine<TQoAtariFalconDelmPaintEngine, kQoDelmPaintDelFormat>;
 using TQoAtariFalconDelmPaintDphEngine =
@@ -51,6 +53,10 @@ using TQoAtariFalconDelmPaintDphEngine =
 class TQoAtariFalconFuckpaintEngine : public TQoAtariFalconEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariFalconFuckpaintEngine";
+  // Each length has its extension.
+  static constexpr const char* FormatName = "Fuckpaint";
+  static const TQoExtensions Extensions;
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariFalconFuckpaintEngine(TQoLoadSource& source);
 };
@@ -58,6 +64,10 @@ class TQoAtariFalconFuckpaintEngine : public TQoAtariFalconEngine {
 class TQoAtariFalconXGAEngine : public TQoAtariFalconEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariFalconXGAEngine";
+  // Each length has its extension.
+  static constexpr const char* FormatName = "Falcon true-colour screen (XGA, FTC)";
+  static const TQoExtensions Extensions;
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariFalconXGAEngine(TQoLoadSource& source);
 };
@@ -65,7 +75,9 @@ class TQoAtariFalconXGAEngine : public TQoAtariFalconEngine {
 class TQoAtariFalconTruePaintEngine : public TQoAtariFalconEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariFalconTruePaintEngine";
-  static constexpr std::string_view ClassExtension = ".tpi";
+  static constexpr const char* FormatName = "TruePaint / Prism Paint";
+  static constexpr TQoExtensions Extensions = ".tpi .pnt";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariFalconTruePaintEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -77,7 +89,9 @@ class TQoAtariFalconTruePaintEngine : public TQoAtariFalconEngine {
 class TQoAtariFalconDuneDG1GraphEngine : public TQoAtariFalconEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariFalconDuneDG1GraphEngine";
-  static constexpr std::string_view ClassExtension = ".dg1";
+  static constexpr const char* FormatName = "DuneGraph";
+  static constexpr TQoExtensions Extensions = ".dg1";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariFalconDuneDG1GraphEngine(TQoLoadSource& source);
 };
@@ -85,7 +99,9 @@ class TQoAtariFalconDuneDG1GraphEngine : public TQoAtariFalconEngine {
 class TQoAtariFalconDuneDC1GraphEngine : public TQoAtariFalconEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariFalconDuneDC1GraphEngine";
-  static constexpr std::string_view ClassExtension = ".dc1";
+  static constexpr const char* FormatName = "DuneGraph (compressed)";
+  static constexpr TQoExtensions Extensions = ".dc1";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariFalconDuneDC1GraphEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -97,7 +113,9 @@ class TQoAtariFalconDuneDC1GraphEngine : public TQoAtariFalconEngine {
 class TQoAtariFalconTmSCranachEngine : public TQoAtariFalconEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariFalconTmSCranachEngine";
-  static constexpr std::string_view ClassExtension = ".esm";
+  static constexpr const char* FormatName = "TmS Cranach";
+  static constexpr TQoExtensions Extensions = ".esm";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariFalconTmSCranachEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -106,7 +124,9 @@ class TQoAtariFalconTmSCranachEngine : public TQoAtariFalconEngine {
 class TQoAtariFalconFunnyPaintEngine : public TQoAtariFalconEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariFalconFunnyPaintEngine";
-  static constexpr std::string_view ClassExtension = ".fun";
+  static constexpr const char* FormatName = "Funny Paint";
+  static constexpr TQoExtensions Extensions = ".fun";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariFalconFunnyPaintEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -121,14 +141,14 @@ class TQoAtariFalconHighColorEngine : public TQoAtariFalconEngine {
 
 // clang-format off
 inline constexpr TQoAtariFalconHighColorFormat kQoGodPaintFormat{
-    "TQoAtariFalconGodPaintEngine", {}, {}, 2, 4, 6, 0, "GodPaint", nullptr, ".god"};
+    "TQoAtariFalconGodPaintEngine", {}, {}, 2, 4, 6, 0, "GodPaint", nullptr, ".god", "GodPaint"};
 inline constexpr TQoAtariFalconHighColorFormat kQoCOKEFormat{
-    "TQoAtariFalconCOKEEngine", "COKE format.", {}, 12, 14, 0, 16, "COKE", nullptr, ".tg1"};
+    "TQoAtariFalconCOKEEngine", "COKE format.", {}, 12, 14, 0, 16, "COKE", nullptr, ".tg1", "COKE"};
 inline constexpr TQoAtariFalconHighColorFormat kQoEggPaintFormat{
     "TQoAtariFalconEggPaintEngine", "TRUP", "tru?", 4, 6, 8, 0, "EggPaint", "Spooky Sprites",
-    ".trp"};
+    ".trp", "EggPaint"};
 inline constexpr TQoAtariFalconHighColorFormat kQoIndyPaintFormat{
-    "TQoAtariFalconIndyPaintEngine", "Indy", {}, 4, 6, 256, 0, "IndyPaint", nullptr, ".tru"};
+    "TQoAtariFalconIndyPaintEngine", "Indy", {}, 4, 6, 256, 0, "IndyPaint", nullptr, ".tru", "IndyPaint"};
 // clang-format on
 
 using TQoAtariFalconGodPaintEngine = TQoRowEngine<TQoAtariFalconHighColorEngine, kQoGodPaintFormat>;
@@ -140,7 +160,9 @@ using TQoAtariFalconIndyPaintEngine =
 class TQoAtariFalconInShapeEngine : public TQoAtariFalconEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariFalconInShapeEngine";
-  static constexpr std::string_view ClassExtension = ".iim";
+  static constexpr const char* FormatName = "InShape";
+  static constexpr TQoExtensions Extensions = ".iim";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariFalconInShapeEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -149,7 +171,9 @@ class TQoAtariFalconInShapeEngine : public TQoAtariFalconEngine {
 class TQoAtariFalconPixArtEngine : public TQoAtariFalconEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariFalconPixArtEngine";
-  static constexpr std::string_view ClassExtension = ".pix";
+  static constexpr const char* FormatName = "PixArt";
+  static constexpr TQoExtensions Extensions = ".pix";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariFalconPixArtEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -161,7 +185,9 @@ class TQoAtariFalconPixArtEngine : public TQoAtariFalconEngine {
 class TQoAtariFalconRembrandtEngine : public TQoAtariFalconEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariFalconRembrandtEngine";
-  static constexpr std::string_view ClassExtension = ".tcp";
+  static constexpr const char* FormatName = "Rembrandt";
+  static constexpr TQoExtensions Extensions = ".tcp";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariFalconRembrandtEngine(TQoLoadSource& source);
 };
@@ -169,7 +195,9 @@ class TQoAtariFalconRembrandtEngine : public TQoAtariFalconEngine {
 class TQoAtariFalconSpookySpritesEngine : public TQoAtariFalconEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariFalconSpookySpritesEngine";
-  static constexpr std::string_view ClassExtension = ".tre";
+  static constexpr const char* FormatName = "Spooky Sprites";
+  static constexpr TQoExtensions Extensions = ".tre";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariFalconSpookySpritesEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -178,7 +206,9 @@ class TQoAtariFalconSpookySpritesEngine : public TQoAtariFalconEngine {
 class TQoAtariFalconRagDEngine : public TQoAtariFalconEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariFalconRagDEngine";
-  static constexpr std::string_view ClassExtension = ".rag";
+  static constexpr const char* FormatName = "Rag-D";
+  static constexpr TQoExtensions Extensions = ".rag";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariFalconRagDEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -401,6 +401,13 @@ constexpr TQoDegasSize kDegasSizes[] = {
 };
 // clang-format on
 
+}  // namespace
+
+constinit const TQoExtensions TQoAtariSTDEGASEngine::Extensions =
+    kQoExtensionUnion<kDegasSizes, &TQoDegasSize::Extensions>;
+
+namespace {
+
 constexpr int32_t kDegasEliteSize = 32066;
 constexpr int32_t kTTLowSize = 153634;
 constexpr int32_t kTT256Size = 154114;
@@ -509,7 +516,7 @@ uint8_t TQoAtariSTNEOchromeEngine::Detect(TQoLoadSource& source) {
   } else {
     return 0;
   }
-  return QoDetect(source, {.Extensions = ".neo"});
+  return QoDetect(source, {.Extensions = Extensions});
 }
 
 TQoAtariSTNEOchromeEngine::TQoAtariSTNEOchromeEngine(TQoLoadSource& source)

@@ -89,7 +89,11 @@ class TQoAtariSTBaseEngine : public TQoSourceEngine {
 class TQoAtariSTDEGASEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTDEGASEngine";
-  static constexpr std::string_view ClassExtension = ".pi1";
+  // Told by the resolution word and the length; each length and resolution has its
+  // extensions.
+  static constexpr const char* FormatName = "DEGAS / DEGAS Elite";
+  static const TQoExtensions Extensions;
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTDEGASEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -98,7 +102,9 @@ class TQoAtariSTDEGASEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTNEOchromeEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTNEOchromeEngine";
-  static constexpr std::string_view ClassExtension = ".neo";
+  static constexpr const char* FormatName = "NEOchrome";
+  static constexpr TQoExtensions Extensions = ".neo";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static constexpr int32_t kRasterRecords = 200;
   static constexpr int32_t kRasterRecordBytes = 34;
   static uint8_t Detect(TQoLoadSource& source);
@@ -126,7 +132,9 @@ struct TQoAtariSTScreenFormat {
   int32_t LinePadding;
   const char* ModeName;
   TQoExtensions Extensions;
-  bool HeaderStructure;  // detect validates a header: 11/9 instead of 10/8
+  // tbBoth where detect validates a header too (11/9 instead of 10/8).
+  TQoToldBy ToldBy;
+  const char* FormatName;
 };
 
 // One engine for every row of that table.
@@ -145,25 +153,25 @@ class TQoAtariSTDaliEngine : public TQoAtariSTScreenEngine {
 // clang-format off
 inline constexpr TQoAtariSTScreenFormat kQoGFAArtistFormat{
     "TQoAtariSTGFAArtist", 32032, 0, {}, 0, 16, 32, kSTLowResolution, 320, 200, 0,
-    "GFA Artist", ".art", false};
+    "GFA Artist", ".art", tbSize, "GFA Artist"};
 inline constexpr TQoAtariSTScreenFormat kQoSinbadSlideshowFormat{
     "TQoAtariSTSinbadSlideshowEngine", 32768, 0, {}, 32000, 16, 0, kSTLowResolution, 320, 200, 0,
-    "Sinbad Slideshow", ".ssb", false};
+    "Sinbad Slideshow", ".ssb", tbSize, "Sinbad Slideshow"};
 inline constexpr TQoAtariSTScreenFormat kQoFullscreenConstructionKitFormat{
     "TQoAtariSTFullscreenConstructionKitEngine", 63054, 0, "KD", 2, 16, 34, kSTLowResolution,
-    448, 274, 6, "Fullscreen Construction Kit", ".kid", false};
+    448, 274, 6, "Fullscreen Construction Kit", ".kid", tbSize, "Fullscreen Construction Kit"};
 inline constexpr TQoAtariSTScreenFormat kQoDaliSD0Format{
     "TQoAtariSTDaliSD0Engine", 32128, 0, std::string_view("\0\0\0\0", 4), 4, 16, 128,
-    kSTLowResolution, 320, 200, 0, "Dali", ".sd0", false};
+    kSTLowResolution, 320, 200, 0, "Dali", ".sd0", tbSize, "Dali (low resolution)"};
 inline constexpr TQoAtariSTScreenFormat kQoDaliSD1Format{
     "TQoAtariSTDaliSD1Engine", 32128, 0, std::string_view("\0\0\0\0", 4), 4, 4, 128,
-    kSTMediumResolution, 640, 200, 0, "Dali", ".sd1", false};
+    kSTMediumResolution, 640, 200, 0, "Dali", ".sd1", tbSize, "Dali (medium resolution)"};
 inline constexpr TQoAtariSTScreenFormat kQoDaliSD2Format{
     "TQoAtariSTDaliSD2Engine", 32128, 0, std::string_view("\0\0\0\0", 4), 4, 0, 128,
-    kSTHighResolution, 640, 400, 0, "Dali", ".sd2", false};
+    kSTHighResolution, 640, 400, 0, "Dali", ".sd2", tbSize, "Dali (high resolution)"};
 inline constexpr TQoAtariSTScreenFormat kQoSyntheticArtsFormat{
     "TQoAtariSTSyntheticArtsEngine", 32038, 32000, std::string_view("JHSy\0\1", 6), 32006, 4, 0,
-    kSTMediumResolution, 640, 200, 0, "Synthetic Arts", ".srt", true};
+    kSTMediumResolution, 640, 200, 0, "Synthetic Arts", ".srt", tbBoth, "Synthetic Arts"};
 // clang-format on
 
 using TQoAtariSTGFAArtist = TQoRowEngine<TQoAtariSTScreenEngine, kQoGFAArtistFormat>;
@@ -179,7 +187,9 @@ using TQoAtariSTSyntheticArtsEngine = TQoRowEngine<TQoAtariSTScreenEngine, kQoSy
 class TQoAtariSTCyberPaintCellEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTCyberPaintCellEngine";
-  static constexpr std::string_view ClassExtension = ".cel";
+  static constexpr const char* FormatName = "Cyber Paint cell";
+  static constexpr TQoExtensions Extensions = ".cel";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTCyberPaintCellEngine(TQoLoadSource& source);
 };
@@ -187,7 +197,9 @@ class TQoAtariSTCyberPaintCellEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTArtDirectorEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTArtDirectorEngine";
-  static constexpr std::string_view ClassExtension = ".art";
+  static constexpr const char* FormatName = "Art Director";
+  static constexpr TQoExtensions Extensions = ".art";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTArtDirectorEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -196,6 +208,10 @@ class TQoAtariSTArtDirectorEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTGraphicsProcessorEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTGraphicsProcessorEngine";
+  // Told by the resolution word and the length; each resolution has its extension.
+  static constexpr const char* FormatName = "Graphics Processor";
+  static const TQoExtensions Extensions;
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTGraphicsProcessorEngine(TQoLoadSource& source);
 };
@@ -203,7 +219,10 @@ class TQoAtariSTGraphicsProcessorEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTCOLRObjectEditorEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTCOLRObjectEditorEngine";
-  static constexpr std::string_view ClassExtension = ".mur";
+  // Only under its own name, with its palette companion.
+  static constexpr const char* FormatName = "C.O.L.R. Object Editor";
+  static constexpr TQoExtensions Extensions = ".mur";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTCOLRObjectEditorEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -77,7 +77,7 @@ uint8_t TQoAtariSTDGRAPHEngine::Detect(TQoLoadSource& source) {
   for (const TQoByteView& block : layout.Blocks) {
     if (UnpackCrackArt(block, nullptr) < kQoSTScreenBytes) return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".p3c"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTDGRAPHEngine::TQoAtariSTDGRAPHEngine(TQoLoadSource& source)
@@ -141,7 +141,7 @@ uint8_t TQoAtariSTPL4Engine::Detect(TQoLoadSource& source) {
   if (bytes.Size() != kPL4Size && !IsLz4Frame(bytes)) return 0;
   std::vector<uint8_t> check;
   if (!PL4BlocksValid(PL4Bytes(bytes, check))) return 0;
-  return QoDetect(source, {.Extensions = ".pl4"});
+  return QoDetect(source, {.Extensions = Extensions});
 }
 
 TQoAtariSTPL4Engine::TQoAtariSTPL4Engine(TQoLoadSource& source)
@@ -232,7 +232,7 @@ uint8_t TQoAtariSTFullscreenSlideshowEngine::Detect(TQoLoadSource& source) {
   if (source.Size != static_cast<int32_t>(kSlideSize)) return 0;
   uint16_t bits = 0;
   if (!SlideWordsValid(source.Bytes(), bits) || bits == 0) return 0;
-  return QoDetect(source, {.Size = kSlideSize, .Extensions = ".pci"});
+  return QoDetect(source, {.Size = kSlideSize, .Extensions = Extensions});
 }
 
 TQoAtariSTFullscreenSlideshowEngine::TQoAtariSTFullscreenSlideshowEngine(TQoLoadSource& source)

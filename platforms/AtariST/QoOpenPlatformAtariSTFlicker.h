@@ -18,18 +18,22 @@ struct TQoAtariSTDuoFormat {
   int32_t Width;
   int32_t Height;
   TQoExtensions Extensions;
+  const char* FormatName;
 };
 
 class TQoAtariSTDuoScreensEngine : public TQoAtariSTBaseEngine {
  public:
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source, const TQoAtariSTDuoFormat& row);
   TQoAtariSTDuoScreensEngine(TQoLoadSource& source, const TQoAtariSTDuoFormat& row);
 };
 
 inline constexpr TQoAtariSTDuoFormat kQoDuoFormat{
-    "TQoAtariSTDUOEngine", 113600, 0, 16, 32, 56816, kSTLowResolution, 416, 273, ".du1 .duo"};
+    "TQoAtariSTDUOEngine", 113600, 0,   16,          32,   56816,
+    kSTLowResolution,      416,    273, ".du1 .duo", "DUO"};
 inline constexpr TQoAtariSTDuoFormat kQoDu2Format{
-    "TQoAtariSTDU2Engine", 113600, 113576, 4, 8, 56792, kSTMediumResolution, 832, 273, ".du2"};
+    "TQoAtariSTDU2Engine",    113600, 113576, 4, 8, 56792, kSTMediumResolution, 832, 273, ".du2",
+    "DUO (medium resolution)"};
 
 using TQoAtariSTDUOEngine = TQoRowEngine<TQoAtariSTDuoScreensEngine, kQoDuoFormat>;
 using TQoAtariSTDU2Engine = TQoRowEngine<TQoAtariSTDuoScreensEngine, kQoDu2Format>;
@@ -37,7 +41,9 @@ using TQoAtariSTDU2Engine = TQoRowEngine<TQoAtariSTDuoScreensEngine, kQoDu2Forma
 class TQoAtariSTDGRAPHEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTDGRAPHEngine";
-  static constexpr std::string_view ClassExtension = ".p3c";
+  static constexpr const char* FormatName = "D-GRAPH";
+  static constexpr TQoExtensions Extensions = ".p3c";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTDGRAPHEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -50,7 +56,10 @@ class TQoAtariSTDGRAPHEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTPL4Engine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTPL4Engine";
-  static constexpr std::string_view ClassExtension = ".pl4";
+  // Told by its length, or the length its LZ4 frame unpacks to.
+  static constexpr const char* FormatName = "PL4";
+  static constexpr TQoExtensions Extensions = ".pl4";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTPL4Engine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -62,7 +71,9 @@ class TQoAtariSTPL4Engine : public TQoAtariSTBaseEngine {
 class TQoAtariSTFullscreenSlideshowEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTFullscreenSlideshowEngine";
-  static constexpr std::string_view ClassExtension = ".pci";
+  static constexpr const char* FormatName = "Varnel Fullscreen Slideshow";
+  static constexpr TQoExtensions Extensions = ".pci";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTFullscreenSlideshowEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -9,7 +9,9 @@
 class TQoAtariSTGEMBitImage : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTGEMBitImage";
-  static constexpr std::string_view ClassExtension = ".img";
+  static constexpr const char* FormatName = "GEM bit image";
+  static constexpr TQoExtensions Extensions = ".img .ximg";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTGEMBitImage(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -86,7 +86,7 @@ uint8_t TQoAtariSTPaintShopPSCEngine::Detect(TQoLoadSource& source) {
       !QoDecodePaintShopLines(bytes.From(14), header.Height, BytesFor(header.Width), nullptr)) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".psc"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTPaintShopPSCEngine::TQoAtariSTPaintShopPSCEngine(TQoLoadSource& source)
@@ -131,7 +131,7 @@ uint8_t TQoAtariSTSTADEngine::Detect(TQoLoadSource& source) {
   if (bytes.Size() < 8 || (!bytes.Matches(0, "pM85") && !bytes.Matches(0, "pM86"))) return 0;
   TQoMonoRunReader reader = StadReader(bytes);
   if (FillStad(reader, false, nullptr) < kQoSTScreenBytes) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".pac"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTSTADEngine::TQoAtariSTSTADEngine(TQoLoadSource& source)
@@ -167,7 +167,7 @@ TQoMonoRunReader PublicPainterReader(TQoByteView bytes) {
 
 uint8_t TQoAtariSTPublicPainterEngine::Detect(TQoLoadSource& source) {
   const uint8_t flags =
-      QoDetect(source, {.MinSize = 3, .ExtensionOnly = true, .Extensions = ".cmp"});
+      QoDetect(source, {.MinSize = 3, .ExtensionOnly = true, .Extensions = Extensions});
   const TQoByteView bytes = source.Bytes();
   const int32_t height = PublicPainterHeight(bytes);
   if (!flags || height == 0) return 0;
@@ -196,7 +196,7 @@ void TQoAtariSTPublicPainterEngine::Unpack(uint8_t* rows) {
 
 uint8_t TQoAtariSTPicworks::Detect(TQoLoadSource& source) {
   if (!QoDecodePicworksBlocks(source.Bytes(), nullptr)) return 0;
-  return QoDetect(source, {.MinSize = 5, .Signed = true, .Extensions = ".cp3"});
+  return QoDetect(source, {.MinSize = 5, .Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTPicworks::TQoAtariSTPicworks(TQoLoadSource& source)
@@ -257,7 +257,7 @@ uint8_t TQoAtariSTMegaPaintEngine::Detect(TQoLoadSource& source) {
   TQoMegaPaintHeader header;
   const TQoByteView bytes = source.Bytes();
   if (!header.Read(bytes) || !MegaPaintValid(bytes, header)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".bld"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTMegaPaintEngine::TQoAtariSTMegaPaintEngine(TQoLoadSource& source)
@@ -310,7 +310,7 @@ uint8_t TQoAtariSTCalamusRasterGraphicEngine::Detect(TQoLoadSource& source) {
       reader.Remaining() != 0) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".crg"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTCalamusRasterGraphicEngine::TQoAtariSTCalamusRasterGraphicEngine(TQoLoadSource& source)
@@ -368,7 +368,7 @@ bool ReadColorSTarPalette(TQoByteView bytes, uint8_t* words, std::size_t& end) {
 uint8_t TQoAtariSTMonoSTarObjectEngine::Detect(TQoLoadSource& source) {
   TQoSTarObject object;
   if (!object.Read(source.Bytes(), 0, 1)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".obj"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTMonoSTarObjectEngine::TQoAtariSTMonoSTarObjectEngine(TQoLoadSource& source)
@@ -388,7 +388,7 @@ uint8_t TQoAtariSTColorSTarObjectEngine::Detect(TQoLoadSource& source) {
   if (!ReadColorSTarPalette(source.Bytes(), nullptr, end) || !object.Read(source.Bytes(), end, 4)) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".obj"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTColorSTarObjectEngine::TQoAtariSTColorSTarObjectEngine(TQoLoadSource& source)
@@ -421,7 +421,7 @@ uint8_t TQoAtariSTDegasEliteIconEngine::Detect(TQoLoadSource& source) {
       (static_cast<uint64_t>(icon.Width) + 15) / 16 * icon.Height != icon.Size) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".icn"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTDegasEliteIconEngine::TQoAtariSTDegasEliteIconEngine(TQoLoadSource& source)
@@ -462,7 +462,7 @@ uint8_t TQoAtariSTDegasEliteBrushEngine::Detect(TQoLoadSource& source) {
     any = any || b != 0;
   }
   if (!any) return 0;
-  return QoDetect(source, {.Size = 64, .Signed = true, .Extensions = ".bru"});
+  return QoDetect(source, {.Size = 64, .Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTDegasEliteBrushEngine::TQoAtariSTDegasEliteBrushEngine(TQoLoadSource& source)

@@ -34,18 +34,20 @@ struct TQoAtariSTMonoScreenFormat {
   int32_t Height;
   const char* ModeName;
   TQoExtensions Extensions;
+  const char* FormatName;
 };
 
 class TQoAtariSTMonoScreenEngine : public TQoAtariSTMonoEngine {
  public:
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source, const TQoAtariSTMonoScreenFormat& row);
   TQoAtariSTMonoScreenEngine(TQoLoadSource& source, const TQoAtariSTMonoScreenFormat& row);
 };
 
 inline constexpr TQoAtariSTMonoScreenFormat kQoDoodleFormat{
-    "TQoAtariSTDoodleEngine", 32000, 640, 400, "Doodle", ".art .doo"};
+    "TQoAtariSTDoodleEngine", 32000, 640, 400, "Doodle", ".art .doo", "Doodle"};
 inline constexpr TQoAtariSTMonoScreenFormat kQoPaintShopDA4Format{
-    "TQoAtariSTPaintShopDA4Engine", 64000, 640, 800, "PaintShop", ".da4"};
+    "TQoAtariSTPaintShopDA4Engine", 64000, 640, 800, "PaintShop", ".da4", "PaintShop"};
 
 using TQoAtariSTDoodleEngine = TQoRowEngine<TQoAtariSTMonoScreenEngine, kQoDoodleFormat>;
 using TQoAtariSTPaintShopDA4Engine =
@@ -54,7 +56,9 @@ using TQoAtariSTPaintShopDA4Engine =
 class TQoAtariSTPaintShopPSCEngine : public TQoAtariSTMonoEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTPaintShopPSCEngine";
-  static constexpr std::string_view ClassExtension = ".psc";
+  static constexpr const char* FormatName = "PaintShop (compressed)";
+  static constexpr TQoExtensions Extensions = ".psc";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTPaintShopPSCEngine(TQoLoadSource& source);
 
@@ -65,7 +69,9 @@ class TQoAtariSTPaintShopPSCEngine : public TQoAtariSTMonoEngine {
 class TQoAtariSTSTADEngine : public TQoAtariSTMonoEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTSTADEngine";
-  static constexpr std::string_view ClassExtension = ".pac";
+  static constexpr const char* FormatName = "STAD";
+  static constexpr TQoExtensions Extensions = ".pac";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTSTADEngine(TQoLoadSource& source);
 
@@ -76,7 +82,10 @@ class TQoAtariSTSTADEngine : public TQoAtariSTMonoEngine {
 class TQoAtariSTPublicPainterEngine : public TQoAtariSTMonoEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTPublicPainterEngine";
-  static constexpr std::string_view ClassExtension = ".cmp";
+  // Only under its own name.
+  static constexpr const char* FormatName = "Public Painter";
+  static constexpr TQoExtensions Extensions = ".cmp";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTPublicPainterEngine(TQoLoadSource& source);
 
@@ -87,6 +96,9 @@ class TQoAtariSTPublicPainterEngine : public TQoAtariSTMonoEngine {
 class TQoAtariSTPicworks : public TQoAtariSTMonoEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTPicworks";
+  static constexpr const char* FormatName = "Picworks";
+  static constexpr TQoExtensions Extensions = ".cp3";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTPicworks(TQoLoadSource& source);
 
@@ -97,7 +109,9 @@ class TQoAtariSTPicworks : public TQoAtariSTMonoEngine {
 class TQoAtariSTMegaPaintEngine : public TQoAtariSTMonoEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTMegaPaintEngine";
-  static constexpr std::string_view ClassExtension = ".bld";
+  static constexpr const char* FormatName = "MegaPaint";
+  static constexpr TQoExtensions Extensions = ".bld";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTMegaPaintEngine(TQoLoadSource& source);
 
@@ -108,7 +122,9 @@ class TQoAtariSTMegaPaintEngine : public TQoAtariSTMonoEngine {
 class TQoAtariSTCalamusRasterGraphicEngine : public TQoAtariSTMonoEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTCalamusRasterGraphicEngine";
-  static constexpr std::string_view ClassExtension = ".crg";
+  static constexpr const char* FormatName = "Calamus Raster Graphic";
+  static constexpr TQoExtensions Extensions = ".crg";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTCalamusRasterGraphicEngine(TQoLoadSource& source);
 
@@ -119,7 +135,9 @@ class TQoAtariSTCalamusRasterGraphicEngine : public TQoAtariSTMonoEngine {
 class TQoAtariSTMonoSTarObjectEngine : public TQoAtariSTMonoEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTMonoSTarObjectEngine";
-  static constexpr std::string_view ClassExtension = ".obj";
+  static constexpr const char* FormatName = "MonoSTar object";
+  static constexpr TQoExtensions Extensions = ".obj";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTMonoSTarObjectEngine(TQoLoadSource& source);
 };
@@ -127,7 +145,9 @@ class TQoAtariSTMonoSTarObjectEngine : public TQoAtariSTMonoEngine {
 class TQoAtariSTColorSTarObjectEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTColorSTarObjectEngine";
-  static constexpr std::string_view ClassExtension = ".obj";
+  static constexpr const char* FormatName = "ColorSTar object";
+  static constexpr TQoExtensions Extensions = ".obj";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTColorSTarObjectEngine(TQoLoadSource& source);
 
@@ -138,7 +158,9 @@ class TQoAtariSTColorSTarObjectEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTDegasEliteIconEngine : public TQoAtariSTMonoEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTDegasEliteIconEngine";
-  static constexpr std::string_view ClassExtension = ".icn";
+  static constexpr const char* FormatName = "DEGAS Elite icon";
+  static constexpr TQoExtensions Extensions = ".icn";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTDegasEliteIconEngine(TQoLoadSource& source);
 
@@ -149,6 +171,9 @@ class TQoAtariSTDegasEliteIconEngine : public TQoAtariSTMonoEngine {
 class TQoAtariSTDegasEliteBrushEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTDegasEliteBrushEngine";
+  static constexpr const char* FormatName = "DEGAS Elite brush";
+  static constexpr TQoExtensions Extensions = ".bru";
+  static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTDegasEliteBrushEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -115,7 +115,7 @@ uint8_t TQoAtariSTSpectrum512SPUEngine::Detect(TQoLoadSource& source) {
                         valid = (word & 0xF000) == 0;
                         return valid;
                       });
-  return valid ? QoDetect(source, {.Extensions = ".spu"}) : 0;
+  return valid ? QoDetect(source, {.Extensions = Extensions}) : 0;
 }
 
 TQoAtariSTSpectrum512SPUEngine::TQoAtariSTSpectrum512SPUEngine(TQoLoadSource& source)
@@ -138,7 +138,7 @@ uint8_t TQoAtariSTSpectrum512SPSEngine::Detect(TQoLoadSource& source) {
       header.Palettes.Size() - used > 1) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".sps"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTSpectrum512SPSEngine::TQoAtariSTSpectrum512SPSEngine(TQoLoadSource& source)
@@ -200,7 +200,7 @@ uint8_t TQoAtariSTSpectrum512SPCEngine::Detect(TQoLoadSource& source) {
       used != header.Palettes.Size() || !valid) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".spc"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTSpectrum512SPCEngine::TQoAtariSTSpectrum512SPCEngine(TQoLoadSource& source)
@@ -328,7 +328,7 @@ TQoByteView PlainOrIce(TQoByteView block, bool packed, std::size_t size,
 uint8_t TQoAtariSTSpectrum512SPXEngine::Detect(TQoLoadSource& source) {
   TSpxLayout spx;
   if (!ReadSpxLayout(source.Bytes(), spx)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".spx"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTSpectrum512SPXEngine::TQoAtariSTSpectrum512SPXEngine(TQoLoadSource& source)
@@ -384,7 +384,7 @@ uint8_t TQoAtariSTPhotoChromeEngine::Detect(TQoLoadSource& source) {
       return 0;
     }
   }
-  return QoDetect(source, {.Extensions = ".pcs"});
+  return QoDetect(source, {.Extensions = Extensions});
 }
 
 TQoAtariSTPhotoChromeEngine::TQoAtariSTPhotoChromeEngine(TQoLoadSource& source)
@@ -524,7 +524,7 @@ uint8_t TQoAtariSTMultiPalettePicture::Detect(TQoLoadSource& source) {
   const uint64_t expected =
       12 + uint64_t{file.BE32(8)} + (g.PaletteBytes(paletteMode) + g.ScreenBytes()) * screens;
   if (expected != file.Size()) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".mpp"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTMultiPalettePicture::TQoAtariSTMultiPalettePicture(TQoLoadSource& source)
@@ -710,7 +710,7 @@ uint8_t TQoAtariSTQuantumPaintEngine::Detect(TQoLoadSource& source) {
     const std::size_t bytes = QuantumPaletteBytes(mode);
     if (!IsValidSTPalette(data.Sub(0, bytes), static_cast<int>(bytes / 2))) return 0;
   }
-  return QoDetect(source, {.Extensions = ".pbx"});
+  return QoDetect(source, {.Extensions = Extensions});
 }
 
 TQoAtariSTQuantumPaintEngine::TQoAtariSTQuantumPaintEngine(TQoLoadSource& source)
@@ -826,7 +826,7 @@ uint8_t TQoAtariSTHighresMediumEngine::Detect(TQoLoadSource& source) {
   const TQoByteView file = source.Bytes();
   if (file.Size() != 92000) return 0;
   if (!IsValidSTPalette(file.From(kHighresScreenBytes), kHighresWords)) return 0;
-  return QoDetect(source, {.Extensions = ".hrm"});
+  return QoDetect(source, {.Extensions = Extensions});
 }
 
 TQoAtariSTHighresMediumEngine::TQoAtariSTHighresMediumEngine(TQoLoadSource& source)
@@ -884,7 +884,7 @@ uint8_t TQoAtariSTGFAArtistEngine::Detect(TQoLoadSource& source) {
   if (!IsValidSTPalette(file.Sub(32004, 32), 16) || !IsValidSTPalette(file.From(32036), 1104)) {
     return 0;
   }
-  return QoDetect(source, {.Extensions = ".art"});
+  return QoDetect(source, {.Extensions = Extensions});
 }
 
 TQoAtariSTGFAArtistEngine::TQoAtariSTGFAArtistEngine(TQoLoadSource& source)
@@ -919,7 +919,7 @@ uint8_t TQoAtariSTPaletteMasterEngine::Detect(TQoLoadSource& source) {
   const TQoByteView file = source.Bytes();
   if (file.Size() != 36864 || file.BE16(35968) != 0xFFFF) return 0;
   if (!IsValidSTPalette(file.Sub(32768, 3200), 1600)) return 0;
-  return QoDetect(source, {.Extensions = ".art"});
+  return QoDetect(source, {.Extensions = Extensions});
 }
 
 TQoAtariSTPaletteMasterEngine::TQoAtariSTPaletteMasterEngine(TQoLoadSource& source)

@@ -35,6 +35,9 @@ class TQoAtariSTSpectrum512Engine : public TQoAtariSTBaseEngine {
 class TQoAtariSTSpectrum512SPUEngine : public TQoAtariSTSpectrum512Engine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTSpectrum512SPUEngine";
+  static constexpr const char* FormatName = "Spectrum 512";
+  static constexpr TQoExtensions Extensions = ".spu";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTSpectrum512SPUEngine(TQoLoadSource& source);
 };
@@ -43,7 +46,9 @@ class TQoAtariSTSpectrum512SPUEngine : public TQoAtariSTSpectrum512Engine {
 class TQoAtariSTSpectrum512SPSEngine : public TQoAtariSTSpectrum512Engine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTSpectrum512SPSEngine";
-  static constexpr std::string_view ClassExtension = ".sps";
+  static constexpr const char* FormatName = "Spectrum 512 (smooshed)";
+  static constexpr TQoExtensions Extensions = ".sps";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTSpectrum512SPSEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -57,7 +62,9 @@ class TQoAtariSTSpectrum512SPSEngine : public TQoAtariSTSpectrum512Engine {
 class TQoAtariSTSpectrum512SPCEngine : public TQoAtariSTSpectrum512Engine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTSpectrum512SPCEngine";
-  static constexpr std::string_view ClassExtension = ".spc";
+  static constexpr const char* FormatName = "Spectrum 512 (compressed)";
+  static constexpr TQoExtensions Extensions = ".spc";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTSpectrum512SPCEngine(TQoLoadSource& source);
 
@@ -71,7 +78,9 @@ class TQoAtariSTSpectrum512SPCEngine : public TQoAtariSTSpectrum512Engine {
 class TQoAtariSTSpectrum512SPXEngine : public TQoAtariSTSpectrum512Engine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTSpectrum512SPXEngine";
-  static constexpr std::string_view ClassExtension = ".spx";
+  static constexpr const char* FormatName = "Spectrum 512 (extended)";
+  static constexpr TQoExtensions Extensions = ".spx";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTSpectrum512SPXEngine(TQoLoadSource& source);
 
@@ -83,7 +92,9 @@ class TQoAtariSTSpectrum512SPXEngine : public TQoAtariSTSpectrum512Engine {
 class TQoAtariSTPhotoChromeEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTPhotoChromeEngine";
-  static constexpr std::string_view ClassExtension = ".pcs";
+  static constexpr const char* FormatName = "PhotoChrome";
+  static constexpr TQoExtensions Extensions = ".pcs";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTPhotoChromeEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -100,7 +111,9 @@ class TQoAtariSTPhotoChromeEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTMultiPalettePicture : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTMultiPalettePicture";
-  static constexpr std::string_view ClassExtension = ".mpp";
+  static constexpr const char* FormatName = "Multi Palette Picture";
+  static constexpr TQoExtensions Extensions = ".mpp";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTMultiPalettePicture(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -126,7 +139,9 @@ class TQoAtariSTMultiPalettePicture : public TQoAtariSTBaseEngine {
 class TQoAtariSTQuantumPaintEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTQuantumPaintEngine";
-  static constexpr std::string_view ClassExtension = ".pbx";
+  static constexpr const char* FormatName = "QuantumPaint";
+  static constexpr TQoExtensions Extensions = ".pbx";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTQuantumPaintEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -146,7 +161,9 @@ class TQoAtariSTQuantumPaintEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTHighresMediumEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTHighresMediumEngine";
-  static constexpr std::string_view ClassExtension = ".hrm";
+  static constexpr const char* FormatName = "HighresMedium";
+  static constexpr TQoExtensions Extensions = ".hrm";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTHighresMediumEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -156,7 +173,9 @@ class TQoAtariSTHighresMediumEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTGFAArtistEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTGFAArtistEngine";
-  static constexpr std::string_view ClassExtension = ".art";
+  static constexpr const char* FormatName = "GFA Artist (1000 colours)";
+  static constexpr TQoExtensions Extensions = ".art";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTGFAArtistEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -166,7 +185,9 @@ class TQoAtariSTGFAArtistEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTPaletteMasterEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTPaletteMasterEngine";
-  static constexpr std::string_view ClassExtension = ".art";
+  static constexpr const char* FormatName = "PaletteMaster";
+  static constexpr TQoExtensions Extensions = ".art";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTPaletteMasterEngine(TQoLoadSource& source);
   void GetLinePalette(int line, TQoPalette256& palette) override;

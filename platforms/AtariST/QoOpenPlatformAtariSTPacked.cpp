@@ -127,7 +127,13 @@ bool ReadTinyLayout(TQoByteView bytes, TQoTinyLayout& layout) {
   return bytes.Size() >= needed;
 }
 
+// The mode byte says the resolution and whether the colour-cycling data is there.
+constexpr TQoExtensions kTinyExtensions[] = {".tny .tn1", ".tny .tn2", ".tny .tn3",
+                                             ".tny .tn4", ".tny .tn5", ".tny .tn6"};
+
 }  // namespace
+
+constinit const TQoExtensions TQoAtariSTTinyEngine::Extensions = kQoExtensionUnion<kTinyExtensions>;
 
 uint8_t TQoAtariSTTinyEngine::Detect(TQoLoadSource& source) {
   const TQoByteView bytes = source.Bytes();
@@ -141,8 +147,6 @@ uint8_t TQoAtariSTTinyEngine::Detect(TQoLoadSource& source) {
       QoFillTinyColumns(reader, nullptr) < kQoSTScreenBytes) {
     return 0;
   }
-  static constexpr TQoExtensions kTinyExtensions[] = {".tny .tn1", ".tny .tn2", ".tny .tn3",
-                                                      ".tny .tn4", ".tny .tn5", ".tny .tn6"};
   return QoDetect(source, {.Extensions = kTinyExtensions[layout.Mode]});
 }
 
@@ -244,7 +248,7 @@ uint8_t TQoAtariSTEZArtProfessionalEngine::Detect(TQoLoadSource& source) {
     return 0;
   }
   if (PackBitsCount(bytes, 44, kQoSTScreenBytes) != kQoSTScreenBytes) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".eza"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTEZArtProfessionalEngine::TQoAtariSTEZArtProfessionalEngine(TQoLoadSource& source)
@@ -327,7 +331,7 @@ void TQoAtariSTDaliPKEngine::Unpack(uint8_t* screen) {
 uint8_t TQoAtariSTZZROUGHEngine::Detect(TQoLoadSource& source) {
   TQoColumnRunData data;
   if (!ReadRoughRuns(source.Bytes(), data)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".rgh"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTZZROUGHEngine::TQoAtariSTZZROUGHEngine(TQoLoadSource& source)
@@ -552,7 +556,7 @@ void TQoAtariCanvasEngine::GetLinePalette(int line, TQoPalette256& palette) {
 
 uint8_t TQoAtariSTCanvasCPTEngine::Detect(TQoLoadSource& source) {
   if (source.Size <= 34 || !CanvasBlockValid(source.Bytes(), 0)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".cpt"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTCanvasCPTEngine::TQoAtariSTCanvasCPTEngine(TQoLoadSource& source)
@@ -577,7 +581,7 @@ bool FulBlock(TQoByteView bytes, std::size_t& block) {
 uint8_t TQoAtariSTCanvasFulEngine::Detect(TQoLoadSource& source) {
   std::size_t block = 0;
   if (!FulBlock(source.Bytes(), block) || !CanvasBlockValid(source.Bytes(), block)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".ful"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTCanvasFulEngine::TQoAtariSTCanvasFulEngine(TQoLoadSource& source)
@@ -613,7 +617,7 @@ bool ReadPablo(TQoByteView bytes, std::size_t& block) {
 uint8_t TQoAtariSTPabloPaintEngine::Detect(TQoLoadSource& source) {
   std::size_t block = 0;
   if (!ReadPablo(source.Bytes(), block)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".ppp .pa3"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTPabloPaintEngine::TQoAtariSTPabloPaintEngine(TQoLoadSource& source)

@@ -25,6 +25,10 @@ class TQoAtariSTUnpackingEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTDEGASCompressedEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTDEGASCompressedEngine";
+  // Told by the resolution word with its packed flag, and data that unpacks to one screen.
+  static constexpr const char* FormatName = "DEGAS Elite (compressed)";
+  static constexpr TQoExtensions Extensions = ".pc1 .pc2 .pc3";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTDEGASCompressedEngine(TQoLoadSource& source);
 
@@ -35,6 +39,10 @@ class TQoAtariSTDEGASCompressedEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTTinyEngine : public TQoAtariSTUnpackingEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTTinyEngine";
+  // Told by the mode byte and data that unpacks to one screen.
+  static constexpr const char* FormatName = "Tiny Stuff";
+  static const TQoExtensions Extensions;
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTTinyEngine(TQoLoadSource& source);
 
@@ -45,6 +53,9 @@ class TQoAtariSTTinyEngine : public TQoAtariSTUnpackingEngine {
 class TQoAtariSTCrackArtEngine : public TQoAtariSTUnpackingEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTCrackArtEngine";
+  static constexpr const char* FormatName = "Crack Art";
+  static constexpr TQoExtensions Extensions = ".ca1 .ca2 .ca3";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTCrackArtEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -59,7 +70,9 @@ class TQoAtariSTCrackArtEngine : public TQoAtariSTUnpackingEngine {
 class TQoAtariSTEZArtProfessionalEngine : public TQoAtariSTUnpackingEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTEZArtProfessionalEngine";
-  static constexpr std::string_view ClassExtension = ".eza";
+  static constexpr const char* FormatName = "EZ-Art Professional";
+  static constexpr TQoExtensions Extensions = ".eza";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTEZArtProfessionalEngine(TQoLoadSource& source);
 
@@ -74,10 +87,12 @@ struct TQoDaliPackedFormat {
   uint16_t Resolution;
   int PaletteWords;
   TQoExtensions Extensions;
+  const char* FormatName;
 };
 
 class TQoAtariSTDaliPKEngine : public TQoAtariSTUnpackingEngine {
  public:
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source, const TQoDaliPackedFormat& row);
   TQoAtariSTDaliPKEngine(TQoLoadSource& source, const TQoDaliPackedFormat& row);
 
@@ -85,9 +100,12 @@ class TQoAtariSTDaliPKEngine : public TQoAtariSTUnpackingEngine {
   void Unpack(uint8_t* screen) override;
 };
 
-inline constexpr TQoDaliPackedFormat kQoDaliLPKFormat{"TQoAtariSTDaliLPKEngine", 0, 16, ".lpk"};
-inline constexpr TQoDaliPackedFormat kQoDaliMPKFormat{"TQoAtariSTDaliMPKEngine", 1, 4, ".mpk"};
-inline constexpr TQoDaliPackedFormat kQoDaliHPKFormat{"TQoAtariSTDaliHPKEngine", 2, 2, ".hpk"};
+inline constexpr TQoDaliPackedFormat kQoDaliLPKFormat{"TQoAtariSTDaliLPKEngine", 0, 16, ".lpk",
+                                                      "Dali packed (low resolution)"};
+inline constexpr TQoDaliPackedFormat kQoDaliMPKFormat{"TQoAtariSTDaliMPKEngine", 1, 4, ".mpk",
+                                                      "Dali packed (medium resolution)"};
+inline constexpr TQoDaliPackedFormat kQoDaliHPKFormat{"TQoAtariSTDaliHPKEngine", 2, 2, ".hpk",
+                                                      "Dali packed (high resolution)"};
 
 using TQoAtariSTDaliLPKEngine = TQoRowEngine<TQoAtariSTDaliPKEngine, kQoDaliLPKFormat>;
 using TQoAtariSTDaliMPKEngine = TQoRowEngine<TQoAtariSTDaliPKEngine, kQoDaliMPKFormat>;
@@ -96,7 +114,9 @@ using TQoAtariSTDaliHPKEngine = TQoRowEngine<TQoAtariSTDaliPKEngine, kQoDaliHPKF
 class TQoAtariSTZZROUGHEngine : public TQoAtariSTUnpackingEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTZZROUGHEngine";
-  static constexpr std::string_view ClassExtension = ".rgh";
+  static constexpr const char* FormatName = "ZZ ROUGH";
+  static constexpr TQoExtensions Extensions = ".rgh";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTZZROUGHEngine(TQoLoadSource& source);
 
@@ -107,6 +127,9 @@ class TQoAtariSTZZROUGHEngine : public TQoAtariSTUnpackingEngine {
 class TQoAtariSTImagicEngine : public TQoAtariSTUnpackingEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTImagicEngine";
+  static constexpr const char* FormatName = "Imagic";
+  static constexpr TQoExtensions Extensions = ".ic1 .ic2 .ic3";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTImagicEngine(TQoLoadSource& source);
 
@@ -117,6 +140,10 @@ class TQoAtariSTImagicEngine : public TQoAtariSTUnpackingEngine {
 class TQoAtariSTPaintworksEngine : public TQoAtariSTUnpackingEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTPaintworksEngine";
+  // Its kind (screen, clip art or page) and resolution give the extension.
+  static constexpr const char* FormatName = "Paintworks";
+  static constexpr TQoExtensions Extensions = ".sc0 .sc1 .sc2 .cl0 .cl1 .cl2 .pg0 .pg1 .pg2";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTPaintworksEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -157,7 +184,9 @@ class TQoAtariCanvasEngine : public TQoAtariSTUnpackingEngine {
 class TQoAtariSTCanvasCPTEngine : public TQoAtariCanvasEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTCanvasCPTEngine";
-  static constexpr std::string_view ClassExtension = ".cpt";
+  static constexpr const char* FormatName = "Canvas";
+  static constexpr TQoExtensions Extensions = ".cpt";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTCanvasCPTEngine(TQoLoadSource& source);
 };
@@ -165,7 +194,9 @@ class TQoAtariSTCanvasCPTEngine : public TQoAtariCanvasEngine {
 class TQoAtariSTCanvasFulEngine : public TQoAtariCanvasEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTCanvasFulEngine";
-  static constexpr std::string_view ClassExtension = ".ful";
+  static constexpr const char* FormatName = "Canvas fullscreen";
+  static constexpr TQoExtensions Extensions = ".ful";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTCanvasFulEngine(TQoLoadSource& source);
 };
@@ -173,7 +204,9 @@ class TQoAtariSTCanvasFulEngine : public TQoAtariCanvasEngine {
 class TQoAtariSTPabloPaintEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTPabloPaintEngine";
-  static constexpr std::string_view ClassExtension = ".pa3";
+  static constexpr const char* FormatName = "Pablo Paint";
+  static constexpr TQoExtensions Extensions = ".pa3 .ppp";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTPabloPaintEngine(TQoLoadSource& source);
 };

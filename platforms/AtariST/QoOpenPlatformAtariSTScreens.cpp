@@ -15,7 +15,7 @@ uint8_t TQoAtariSTScreenEngine::Detect(TQoLoadSource& source, const TQoAtariSTSc
     return 0;
   }
   return QoDetect(source, {.Size = static_cast<std::size_t>(row.FileSize),
-                           .Signed = row.HeaderStructure,
+                           .Signed = row.ToldBy == tbBoth,
                            .Extensions = row.Extensions});
 }
 
@@ -68,7 +68,7 @@ uint8_t TQoAtariSTCyberPaintCellEngine::Detect(TQoLoadSource& source) {
   const TQoByteView bytes = source.Bytes();
   int32_t width = 0, height = 0;
   if (!ReadCellSize(bytes, width, height) || !IsValidSTPalette(bytes.From(4), 16)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".cel"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTCyberPaintCellEngine::TQoAtariSTCyberPaintCellEngine(TQoLoadSource& source)
@@ -115,7 +115,7 @@ uint8_t TQoAtariSTArtDirectorEngine::Detect(TQoLoadSource& source) {
   const uint8_t current = bytes.U8(kArtDirectorCurrent);
   if (current >= kArtDirectorPaletteCount) return 0;
   if (!IsValidSTPalette(ArtDirectorPalette(bytes, current), 16)) return 0;
-  return QoDetect(source, {.Size = kArtDirectorSize, .Extensions = ".art"});
+  return QoDetect(source, {.Size = kArtDirectorSize, .Extensions = Extensions});
 }
 
 TQoAtariSTArtDirectorEngine::TQoAtariSTArtDirectorEngine(TQoLoadSource& source)
@@ -170,6 +170,9 @@ constexpr const char* kGraphicsProcessorExtensions[] = {".pg1", ".pg2", ".pg3"};
 
 }  // namespace
 
+constinit const TQoExtensions TQoAtariSTGraphicsProcessorEngine::Extensions =
+    kQoExtensionUnion<kGraphicsProcessorExtensions>;
+
 uint8_t TQoAtariSTGraphicsProcessorEngine::Detect(TQoLoadSource& source) {
   TQoAtariDegasHeader header;
   if (!header.Read(source.Bytes(), 0) || !header.HasValidSTResolution()) return 0;
@@ -208,7 +211,7 @@ TQoByteView ColrPalette(TQoLoadSource& source) {
 
 uint8_t TQoAtariSTCOLRObjectEditorEngine::Detect(TQoLoadSource& source) {
   const uint8_t flags =
-      QoDetect(source, {.Size = 32000, .ExtensionOnly = true, .Extensions = ".mur"});
+      QoDetect(source, {.Size = 32000, .ExtensionOnly = true, .Extensions = Extensions});
   if (!flags || ColrPalette(source).Empty()) return 0;
   return flags;
 }

@@ -40,6 +40,9 @@ constexpr std::array<TQoExtensions, 3> kComputerEyesExtensions = {".ce1", ".ce2"
 
 }  // namespace
 
+constinit const TQoExtensions TQoAtariSTComputerEyesEngine::Extensions =
+    kQoExtensionUnion<kComputerEyesExtensions>;
+
 uint8_t TQoAtariSTComputerEyesEngine::Detect(TQoLoadSource& source) {
   TQoComputerEyesHeader header;
   if (!header.Read(source.Bytes())) return 0;
@@ -231,7 +234,7 @@ std::unique_ptr<TQoBitmap> TQoAtariSTImageManagerEngine::Decode() {
 uint8_t TQoAtariSTDeskPicEngine::Detect(TQoLoadSource& source) {
   TQoDeskPicHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".gfb"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTDeskPicEngine::TQoAtariSTDeskPicEngine(TQoLoadSource& source)
@@ -263,7 +266,7 @@ constexpr std::size_t kRGBIntermediateScreens[] = {34, 32068, 64102};
 }  // namespace
 
 uint8_t TQoAtariSTRGBIntermediateEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = 96102, .Extensions = ".rgb"});
+  return QoDetect(source, {.Size = 96102, .Extensions = Extensions});
 }
 
 TQoAtariSTRGBIntermediateEngine::TQoAtariSTRGBIntermediateEngine(TQoLoadSource& source)
@@ -312,6 +315,9 @@ const TQoImgScanSize* FindImgScanSize(int32_t size) {
 
 }  // namespace
 
+constinit const TQoExtensions TQoAtariSTImgScanLabEngine::Extensions =
+    kQoExtensionUnion<kImgScanSizes, &TQoImgScanSize::Extension>;
+
 uint8_t TQoAtariSTImgScanLabEngine::Detect(TQoLoadSource& source) {
   const TQoImgScanSize* row = FindImgScanSize(source.Size);
   return row ? QoDetect(source, {.Extensions = row->Extension}) : 0;
@@ -340,7 +346,7 @@ std::unique_ptr<TQoBitmap> TQoAtariSTImgScanLabEngine::Decode() {
 uint8_t TQoAtariSTImageLabEngine::Detect(TQoLoadSource& source) {
   TQoImageLabHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".b_w .b&w .dit"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTImageLabEngine::TQoAtariSTImageLabEngine(TQoLoadSource& source)
@@ -372,7 +378,7 @@ std::unique_ptr<TQoBitmap> TQoAtariSTImageLabEngine::Decode() {
 uint8_t TQoAtariSTPrintTechnikEngine::Detect(TQoLoadSource& source) {
   TQoPrintTechnikHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".hir"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTPrintTechnikEngine::TQoAtariSTPrintTechnikEngine(TQoLoadSource& source)

@@ -12,6 +12,10 @@
 class TQoAtariSTComputerEyesEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTComputerEyesEngine";
+  // Each mode has its extension.
+  static constexpr const char* FormatName = "ComputerEyes";
+  static const TQoExtensions Extensions;
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTComputerEyesEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -23,6 +27,11 @@ class TQoAtariSTComputerEyesEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTUIMGEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTUIMGEngine";
+  // The storage and depth give the extension.
+  static constexpr const char* FormatName = "uConvert";
+  static constexpr TQoExtensions Extensions =
+      ".bp1 .bp2 .bp4 .bp6 .bp8 .c01 .c02 .c04 .c06 .c08 .c16 .c24 .c32";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTUIMGEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -38,10 +47,12 @@ struct TQoAtariImageManagerFormat {
   int32_t LargeSize;  // 256 x 256
   bool Planes;        // four planes of which the last three are red, green, blue
   TQoExtensions Extensions;
+  const char* FormatName;
 };
 
 class TQoAtariSTImageManagerEngine : public TQoAtariSTBaseEngine {
  public:
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source, const TQoAtariImageManagerFormat& row);
   TQoAtariSTImageManagerEngine(TQoLoadSource& source, const TQoAtariImageManagerFormat& row);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -51,9 +62,9 @@ class TQoAtariSTImageManagerEngine : public TQoAtariSTBaseEngine {
 };
 
 inline constexpr TQoAtariImageManagerFormat kQoImageManagerImFormat{
-    "TQoAtariSTImageManagerImEngine", 16384, 65536, false, ".im"};
+    "TQoAtariSTImageManagerImEngine", 16384, 65536, false, ".im", "Atari Image Manager (grey)"};
 inline constexpr TQoAtariImageManagerFormat kQoImageManagerColFormat{
-    "TQoAtariSTImageManagerColEngine", 65536, 262144, true, ".col"};
+    "TQoAtariSTImageManagerColEngine", 65536, 262144, true, ".col", "Atari Image Manager (colour)"};
 using TQoAtariSTImageManagerImEngine =
     TQoRowEngine<TQoAtariSTImageManagerEngine, kQoImageManagerImFormat>;
 using TQoAtariSTImageManagerColEngine =
@@ -62,7 +73,9 @@ using TQoAtariSTImageManagerColEngine =
 class TQoAtariSTDeskPicEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTDeskPicEngine";
-  static constexpr std::string_view ClassExtension = ".gfb";
+  static constexpr const char* FormatName = "DeskPic";
+  static constexpr TQoExtensions Extensions = ".gfb";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTDeskPicEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -71,6 +84,9 @@ class TQoAtariSTDeskPicEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTRGBIntermediateEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTRGBIntermediateEngine";
+  static constexpr const char* FormatName = "RGB Intermediate";
+  static constexpr TQoExtensions Extensions = ".rgb";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTRGBIntermediateEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -79,6 +95,10 @@ class TQoAtariSTRGBIntermediateEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTImgScanLabEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTImgScanLabEngine";
+  // Each length has its extension.
+  static constexpr const char* FormatName = "IMG Scan";
+  static const TQoExtensions Extensions;
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTImgScanLabEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -87,7 +107,9 @@ class TQoAtariSTImgScanLabEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTImageLabEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTImageLabEngine";
-  static constexpr std::string_view ClassExtension = ".b_w";
+  static constexpr const char* FormatName = "ImageLab / GEM-View dither";
+  static constexpr TQoExtensions Extensions = ".b_w .b&w .dit";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTImageLabEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -96,7 +118,9 @@ class TQoAtariSTImageLabEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTPrintTechnikEngine : public TQoAtariSTBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoAtariSTPrintTechnikEngine";
-  static constexpr std::string_view ClassExtension = ".hir";
+  static constexpr const char* FormatName = "Print-Technik";
+  static constexpr TQoExtensions Extensions = ".hir";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTPrintTechnikEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -187,6 +187,8 @@ struct TQoAtariFalconHighColorFormat {
   const char* ModeName;
   const char* OtherModeName;  // the name that goes with OtherSignature
   TQoExtensions Extensions;
+  const char* FormatName;
+  constexpr TQoToldBy ToldBy() const { return Signature.empty() ? tbSize : tbSignature; }
 };
 
 struct TQoAtariFalconHighColorHeader {

@@ -27,6 +27,8 @@ struct TQoBBCMicroFormat {
   int Columns;  // byte-wide cells a line: 80 for 20 KB screens, 40 for 10 KB
   int Bits;     // bits a pixel
   std::array<TQoBBCDumpSize, 3> Sizes;
+  const char* FormatName;
+  TQoExtensions Extensions;  // those of every size
 };
 
 // What every BBC engine shares: the platform, the picture geometry of a mode, the aspect
@@ -47,6 +49,7 @@ class TQoBBCMicroEngine : public TQoSourceEngine {
 
 class TQoBBCMicroScreenEngine : public TQoBBCMicroEngine {
  public:
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source, const TQoBBCMicroFormat& format);
   TQoBBCMicroScreenEngine(TQoLoadSource& source, const TQoBBCMicroFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -58,20 +61,20 @@ class TQoBBCMicroScreenEngine : public TQoBBCMicroEngine {
 
 // clang-format off
 inline constexpr TQoBBCMicroFormat kQoBBCMicro0Format{
-    "TQoBBCMicro0Engine", 0, 80, 1, {{{20480, 0, false, ".bb0 .as0", true}}}};
+    "TQoBBCMicro0Engine", 0, 80, 1, {{{20480, 0, false, ".bb0 .as0", true}}}, "BBC Micro screen (mode 0)", ".bb0 .as0"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro1Format{
     "TQoBBCMicro1Engine", 1, 80, 2,
     {{{20480, 0, false, ".bb1 .as1", true}, {21248, 768, false, ".bb1", false},
-      {20484, 4, true, ".bb1", false}}}};
+      {20484, 4, true, ".bb1", false}}}, "BBC Micro screen (mode 1)", ".bb1 .as1"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro2Format{
-    "TQoBBCMicro2Engine", 2, 80, 4, {{{20480, 0, false, ".bb2 .as2", true}}}};
+    "TQoBBCMicro2Engine", 2, 80, 4, {{{20480, 0, false, ".bb2 .as2", true}}}, "BBC Micro screen (mode 2)", ".bb2 .as2"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro4Format{
-    "TQoBBCMicro4Engine", 4, 40, 1, {{{10240, 0, false, ".bb4 .as4", false}}}};
+    "TQoBBCMicro4Engine", 4, 40, 1, {{{10240, 0, false, ".bb4 .as4", false}}}, "BBC Micro screen (mode 4)", ".bb4 .as4"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro5Format{
     "TQoBBCMicro5Engine", 5, 40, 2,
-    {{{10240, 0, false, ".bb5 .as5", false}, {10244, 4, true, ".bb5", false}}}};
+    {{{10240, 0, false, ".bb5 .as5", false}, {10244, 4, true, ".bb5", false}}}, "BBC Micro screen (mode 5)", ".bb5 .as5"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro8Format{
-    "TQoBBCMicro8Engine", 8, 40, 4, {{{10240, 0, false, ".bb8", false}}}};
+    "TQoBBCMicro8Engine", 8, 40, 4, {{{10240, 0, false, ".bb8", false}}}, "BBC Micro screen (mode 8)", ".bb8"};
 // clang-format on
 
 using TQoBBCMicro0Engine = TQoRowEngine<TQoBBCMicroScreenEngine, kQoBBCMicro0Format>;
@@ -84,7 +87,9 @@ using TQoBBCMicro8Engine = TQoRowEngine<TQoBBCMicroScreenEngine, kQoBBCMicro8For
 class TQoBBCMicro2NulaEngine : public TQoBBCMicroEngine {
  public:
   static constexpr const char* ClassName = "TQoBBCMicro2NulaEngine";
-  static constexpr std::string_view ClassExtension = ".bbc";
+  static constexpr const char* FormatName = "BBC Micro NuLA screen (mode 2)";
+  static constexpr TQoExtensions Extensions = ".bbc";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoBBCMicro2NulaEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -93,7 +98,10 @@ class TQoBBCMicro2NulaEngine : public TQoBBCMicroEngine {
 class TQoBBCMicroLdPicEngine : public TQoBBCMicroEngine {
  public:
   static constexpr const char* ClassName = "TQoBBCMicroLdPicEngine";
-  static constexpr std::string_view ClassExtension = ".bbg";
+  // Told by the layout of its header and packed data.
+  static constexpr const char* FormatName = "LdPic";
+  static constexpr TQoExtensions Extensions = ".bbg";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoBBCMicroLdPicEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -24,6 +24,8 @@ struct TQoBK0010Format {
   bool LoadHeader;           // the screen follows a load address and length
   std::size_t PaletteCount;  // palette numbers after the screens; none means palette 0
   TQoExtensions Extensions;
+  const char* FormatName;
+  constexpr TQoToldBy ToldBy() const { return LoadHeader ? tbBoth : tbSize; }
 };
 
 class TQoBaseBK0010SourceEngine : public TQoSourceEngine {
@@ -44,21 +46,21 @@ class TQoBaseBK0010SourceEngine : public TQoSourceEngine {
 
 // clang-format off
 inline constexpr TQoBK0010Format kQoBK0010BKSFormat{
-    "TQoBK0010BKSSourceEngine", kQoBKColor, 16385, false, 1, ".bks"};
+    "TQoBK0010BKSSourceEngine", kQoBKColor, 16385, false, 1, ".bks", "BKS screen"};
 inline constexpr TQoBK0010Format kQoBK0010BKSPCHGFormat{
-    "TQoBK0010BKSPCHGSourceEngine", kQoBKLinePalettes, 16640, false, 256, ".bks"};
+    "TQoBK0010BKSPCHGSourceEngine", kQoBKLinePalettes, 16640, false, 256, ".bks", "BKS screen with line palettes"};
 inline constexpr TQoBK0010Format kQoBK0010BKSExFormat{
-    "TQoBK0010BKSExSourceEngine", kQoBKColorPair, 32770, false, 2, ".bks"};
+    "TQoBK0010BKSExSourceEngine", kQoBKColorPair, 32770, false, 2, ".bks", "BKS two-screen picture"};
 inline constexpr TQoBK0010Format kQoBK0010BKSBWFormat{
-    "TQoBK0010BKSBWSourceEngine", kQoBKMono, 16384, false, 0, ".bks"};
+    "TQoBK0010BKSBWSourceEngine", kQoBKMono, 16384, false, 0, ".bks", "BKS screen (black and white)"};
 inline constexpr TQoBK0010Format kQoBK0010BKSBWExFormat{
-    "TQoBK0010BKSBWExSourceEngine", kQoBKMonoPair, 32768, false, 0, ".bks"};
+    "TQoBK0010BKSBWExSourceEngine", kQoBKMonoPair, 32768, false, 0, ".bks", "BKS two-screen picture (black and white)"};
 inline constexpr TQoBK0010Format kQoBK0010PICFormat{
-    "TQoBK0010PICSourceEngine", kQoBKColor, 16384, false, 0, ".pic"};
+    "TQoBK0010PICSourceEngine", kQoBKColor, 16384, false, 0, ".pic", "BK-0011 screen dump"};
 inline constexpr TQoBK0010Format kQoBK0010BINFormat{
-    "TQoBK0010BINSourceEngine", kQoBKColor, 16388, true, 0, ".bin"};
+    "TQoBK0010BINSourceEngine", kQoBKColor, 16388, true, 0, ".bin", "BK-0011 screen with load header"};
 inline constexpr TQoBK0010Format kQoBK0010BINBWFormat{
-    "TQoBK0010BINBWSourceEngine", kQoBKMono, 16388, true, 0, ".bin"};
+    "TQoBK0010BINBWSourceEngine", kQoBKMono, 16388, true, 0, ".bin", "BK-0011 screen with load header (black and white)"};
 // clang-format on
 
 using TQoBK0010BKSSourceEngine = TQoRowEngine<TQoBaseBK0010SourceEngine, kQoBK0010BKSFormat>;

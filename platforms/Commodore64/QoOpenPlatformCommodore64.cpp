@@ -250,7 +250,7 @@ bool ReadGRSize(const TQoLoadSource& source, int32_t& columns, int32_t& rows) {
 uint8_t TQoCommodore64HiResBWGREngine::Detect(TQoLoadSource& source) {
   int32_t columns = 0, rows = 0;
   if (!ReadGRSize(source, columns, rows)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".gr .cs"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoCommodore64HiResBWGREngine::TQoCommodore64HiResBWGREngine(TQoLoadSource& source)

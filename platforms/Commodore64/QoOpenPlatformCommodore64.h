@@ -81,14 +81,14 @@ inline constexpr std::array<TQoC64Layout, 1> kQoC64Lp3Rows = {{
     {{4098, 4174}, {0x1800, -1}, ".lp3 .gfx", kQoC64Own, kQoC64Other, "Logo-Painter", ".lp3", {-1, -1, -1, -1}},
 }};
 
-inline constexpr TQoC64LayoutTable kQoC64PetTable{"TQoCommodore64PetEngine", kQoC64PetRows.data(), kQoC64PetRows.size(), nullptr};
-inline constexpr TQoC64LayoutTable kQoC64PdrTable{"TQoCommodore64PdrEngine", kQoC64PdrRows.data(), kQoC64PdrRows.size(), nullptr};
-inline constexpr TQoC64LayoutTable kQoC64HiResBWTable{"TQoCommodore64HiResBWEngine", kQoC64HiResBWRows.data(), kQoC64HiResBWRows.size(), nullptr};
-inline constexpr TQoC64LayoutTable kQoC64LoResTable{"TQoCommodore64LoResEngine", kQoC64LoResRows.data(), kQoC64LoResRows.size(), nullptr};
-inline constexpr TQoC64LayoutTable kQoC64PmgTable{"TQoCommodore64LoResPmgEngine", kQoC64PmgRows.data(), kQoC64PmgRows.size(), nullptr};
-inline constexpr TQoC64LayoutTable kQoC64CleTable{"TQoCommodore64LoResCleEngine", kQoC64CleRows.data(), kQoC64CleRows.size(), nullptr};
-inline constexpr TQoC64LayoutTable kQoC64Lp3Table{"TQoCommodore64LoResLp3Engine", kQoC64Lp3Rows.data(), kQoC64Lp3Rows.size(), nullptr};
-inline constexpr TQoC64LayoutTable kQoC64HiResTable{"TQoCommodore64HiResEngine", kQoC64HiResRows.data(), kQoC64HiResRows.size(), nullptr};
+inline constexpr TQoC64LayoutTable kQoC64PetTable{"TQoCommodore64PetEngine", kQoC64PetRows.data(), kQoC64PetRows.size(), nullptr, "PETSCII Editor", kQoExtensionUnion<kQoC64PetRows, &TQoC64Layout::OwnExtensions>};
+inline constexpr TQoC64LayoutTable kQoC64PdrTable{"TQoCommodore64PdrEngine", kQoC64PdrRows.data(), kQoC64PdrRows.size(), nullptr, "PetDraw64", kQoExtensionUnion<kQoC64PdrRows, &TQoC64Layout::OwnExtensions>};
+inline constexpr TQoC64LayoutTable kQoC64HiResBWTable{"TQoCommodore64HiResBWEngine", kQoC64HiResBWRows.data(), kQoC64HiResBWRows.size(), nullptr, "Hires monochrome bitmap (Art Studio, Fun Graphics Machine, Gigapaint, Mono Magic, Gigacad)", kQoExtensionUnion<kQoC64HiResBWRows, &TQoC64Layout::OwnExtensions>};
+inline constexpr TQoC64LayoutTable kQoC64LoResTable{"TQoCommodore64LoResEngine", kQoC64LoResRows.data(), kQoC64LoResRows.size(), nullptr, "Multicolour bitmap (Koala Painter, Gigapaint, Interpaint, Face Painter, Run Paint, Create with Garfield, Advanced Art Studio, Micro Illustrator, Picasso 64, Vidcom 64, Drazpaint, Image System, Saracen Paint, Blazing Paddles, Artist 64, Dolphin Ed, Rainbow Painter, CDU-Paint, Cheese)", kQoExtensionUnion<kQoC64LoResRows, &TQoC64Layout::OwnExtensions>};
+inline constexpr TQoC64LayoutTable kQoC64PmgTable{"TQoCommodore64LoResPmgEngine", kQoC64PmgRows.data(), kQoC64PmgRows.size(), nullptr, "Paint Magic", kQoExtensionUnion<kQoC64PmgRows, &TQoC64Layout::OwnExtensions>};
+inline constexpr TQoC64LayoutTable kQoC64CleTable{"TQoCommodore64LoResCleEngine", kQoC64CleRows.data(), kQoC64CleRows.size(), nullptr, "Centauri Logo-Editor", kQoExtensionUnion<kQoC64CleRows, &TQoC64Layout::OwnExtensions>};
+inline constexpr TQoC64LayoutTable kQoC64Lp3Table{"TQoCommodore64LoResLp3Engine", kQoC64Lp3Rows.data(), kQoC64Lp3Rows.size(), nullptr, "Logo-Painter", kQoExtensionUnion<kQoC64Lp3Rows, &TQoC64Layout::OwnExtensions>};
+inline constexpr TQoC64LayoutTable kQoC64HiResTable{"TQoCommodore64HiResEngine", kQoC64HiResRows.data(), kQoC64HiResRows.size(), nullptr, "Hires bitmap (Interpaint, Art Studio, HiPic Creator, Image System, Hires, Doodle, Hi-Eddi)", kQoExtensionUnion<kQoC64HiResRows, &TQoC64Layout::OwnExtensions>};
 // clang-format on
 
 // Platform name, palette types, the palette and the cell drawing every C64 engine uses.
@@ -176,6 +176,10 @@ class TQoCommodore64CommonTextEngine : public TQoCommodore64CommonEngine {
 class TQoCommodore64ScrColEngine : public TQoCommodore64CommonTextEngine {
  public:
   static constexpr const char* ClassName = "TQoCommodore64ScrColEngine";
+  // Told by its load address and size, and by its colour file beside it.
+  static constexpr const char* FormatName = "PETSCII Editor (screen and colour files)";
+  static constexpr TQoExtensions Extensions = ".scr";
+  static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoCommodore64ScrColEngine(TQoLoadSource& source);
 };
@@ -207,6 +211,10 @@ using TQoCommodore64HiResBWEngine =
 class TQoCommodore64HiResBWBSEngine : public TQoCommodore64CommonHiResBWEngine {
  public:
   static constexpr const char* ClassName = "TQoCommodore64HiResBWBSEngine";
+  // Only under the extension its kind byte asks for.
+  static constexpr const char* FormatName = "Printfox / Pagefox";
+  static constexpr TQoExtensions Extensions = ".bs .gb .pg";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoCommodore64HiResBWBSEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -219,6 +227,9 @@ class TQoCommodore64HiResBWBSEngine : public TQoCommodore64CommonHiResBWEngine {
 class TQoCommodore64HiResBWGREngine : public TQoCommodore64CommonHiResBWEngine {
  public:
   static constexpr const char* ClassName = "TQoCommodore64HiResBWGREngine";
+  static constexpr const char* FormatName = "Star Painter";
+  static constexpr TQoExtensions Extensions = ".gr .cs";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoCommodore64HiResBWGREngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -333,11 +344,11 @@ inline constexpr TQoC64PackedFormat kQoC64DrpFormat{
     "Drazpaint", ".drp", ".drp", 0x5800,
     "DRAZPAINT 1.4", TQoC64Stream::EscCountValue, -1, 15, 16, 10049, 10049, false, 10051, 2,
     {2050, 1026, 2, 10050}};
-inline constexpr TQoC64LayoutTable kQoC64JJTable{"TQoCommodore64HiResJJEngine", nullptr, 0, &kQoC64JJFormat};
-inline constexpr TQoC64LayoutTable kQoC64GgTable{"TQoCommodore64LoResGgEngine", nullptr, 0, &kQoC64GgFormat};
-inline constexpr TQoC64LayoutTable kQoC64AmiTable{"TQoCommodore64LoResAmiEngine", nullptr, 0, &kQoC64AmiFormat};
-inline constexpr TQoC64LayoutTable kQoC64BdpTable{"TQoCommodore64LoResBdpEngine", nullptr, 0, &kQoC64BdpFormat};
-inline constexpr TQoC64LayoutTable kQoC64DrpTable{"TQoCommodore64LoResDrpEngine", nullptr, 0, &kQoC64DrpFormat};
+inline constexpr TQoC64LayoutTable kQoC64JJTable{"TQoCommodore64HiResJJEngine", nullptr, 0, &kQoC64JJFormat, "Doodle (compressed)", kQoC64JJFormat.OwnExtensions};
+inline constexpr TQoC64LayoutTable kQoC64GgTable{"TQoCommodore64LoResGgEngine", nullptr, 0, &kQoC64GgFormat, "Koala Painter (compressed)", kQoC64GgFormat.OwnExtensions};
+inline constexpr TQoC64LayoutTable kQoC64AmiTable{"TQoCommodore64LoResAmiEngine", nullptr, 0, &kQoC64AmiFormat, "Amica Paint", kQoC64AmiFormat.OwnExtensions};
+inline constexpr TQoC64LayoutTable kQoC64BdpTable{"TQoCommodore64LoResBdpEngine", nullptr, 0, &kQoC64BdpFormat, "Boogie Down Paint", kQoC64BdpFormat.OwnExtensions};
+inline constexpr TQoC64LayoutTable kQoC64DrpTable{"TQoCommodore64LoResDrpEngine", nullptr, 0, &kQoC64DrpFormat, "Drazpaint (compressed)", kQoC64DrpFormat.OwnExtensions};
 // clang-format on
 
 using TQoCommodore64HiResJJEngine = TQoRowEngine<TQoCommodore64CommonHiResEngine, kQoC64JJTable>;
@@ -350,6 +361,9 @@ using TQoCommodore64LoResDrpEngine = TQoRowEngine<TQoCommodore64CommonLoResEngin
 class TQoCommodore64LoHiResShpEngine : public TQoCommodore64CommonEngine {
  public:
   static constexpr const char* ClassName = "TQoCommodore64LoHiResShpEngine";
+  static constexpr const char* FormatName = "Loadstar";
+  static constexpr TQoExtensions Extensions = ".shp";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoCommodore64LoHiResShpEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -375,6 +389,9 @@ class TQoCommodore64Common4btEngine : public TQoCommodore64CommonEngine {
 class TQoCommodore64LoHiRes4btEngine : public TQoCommodore64Common4btEngine {
  public:
   static constexpr const char* ClassName = "TQoCommodore64LoHiRes4btEngine";
+  static constexpr const char* FormatName = "GoDot 4-bit picture";
+  static constexpr TQoExtensions Extensions = ".4bt";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoCommodore64LoHiRes4btEngine(TQoLoadSource& source);
 };
@@ -382,6 +399,9 @@ class TQoCommodore64LoHiRes4btEngine : public TQoCommodore64Common4btEngine {
 class TQoCommodore64LoHiResClpEngine : public TQoCommodore64Common4btEngine {
  public:
   static constexpr const char* ClassName = "TQoCommodore64LoHiResClpEngine";
+  static constexpr const char* FormatName = "GoDot clip";
+  static constexpr TQoExtensions Extensions = ".clp";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoCommodore64LoHiResClpEngine(TQoLoadSource& source);
 };

@@ -299,19 +299,19 @@ inline constexpr TQoC64FrameLayout kQoC64Fp2Buffer =
     {{}, {-1, -1}, {}, 0, {}, 0, "FunPaint II", ".fp2", -1, 1, -1, 200,
      {{{8192, 0, 16384, 16200, 100, 33576}, {25576, 17384, 16384, 16200, 100, 33576}}}};
 
-inline constexpr TQoC64FrameTable kQoC64LoResGigascreenTable{"TQoCommodore64LoResGigascreenEngine", kQoC64LoResGigascreenRows.data(), kQoC64LoResGigascreenRows.size(), nullptr};
-inline constexpr TQoC64FrameTable kQoC64MleTable{"TQoCommodore64LoResGigascreenMleEngine", kQoC64MleRows.data(), kQoC64MleRows.size(), nullptr};
-inline constexpr TQoC64FrameTable kQoC64LoResFLITable{"TQoCommodore64LoResFLIEngine", kQoC64LoResFLIRows.data(), kQoC64LoResFLIRows.size(), nullptr};
-inline constexpr TQoC64FrameTable kQoC64CfliTable{"TQoCommodore64LoResFLICfliEngine", kQoC64CfliRows.data(), kQoC64CfliRows.size(), nullptr};
-inline constexpr TQoC64FrameTable kQoC64FprTable{"TQoCommodore64LoResFLIFprEngine", kQoC64FprRows.data(), kQoC64FprRows.size(), nullptr};
-inline constexpr TQoC64FrameTable kQoC64BFLITable{"TQoCommodore64LoResBFLIGigascreenEngine", kQoC64BFLIRows.data(), kQoC64BFLIRows.size(), nullptr};
-inline constexpr TQoC64FrameTable kQoC64FLIGigascreenTable{"TQoCommodore64LoResFLIGigascreenEngine", kQoC64FLIGigascreenRows.data(), kQoC64FLIGigascreenRows.size(), nullptr};
-inline constexpr TQoC64FrameTable kQoC64GunTable{"TQoCommodore64LoResFLIGigascreenGunEngine", kQoC64GunRows.data(), kQoC64GunRows.size(), nullptr};
-inline constexpr TQoC64FrameTable kQoC64HiResGigascreenTable{"TQoCommodore64HiResGigascreenEngine", kQoC64HiResGigascreenRows.data(), kQoC64HiResGigascreenRows.size(), nullptr};
-inline constexpr TQoC64FrameTable kQoC64IheTable{"TQoCommodore64HiResGigascreenIheEngine", kQoC64IheRows.data(), kQoC64IheRows.size(), nullptr};
-inline constexpr TQoC64FrameTable kQoC64IshTable{"TQoCommodore64HiResGigascreenIshEngine", kQoC64IshRows.data(), kQoC64IshRows.size(), nullptr};
-inline constexpr TQoC64FrameTable kQoC64HiResFLITable{"TQoCommodore64HiResFLIEngine", kQoC64HiResFLIRows.data(), kQoC64HiResFLIRows.size(), nullptr};
-inline constexpr TQoC64FrameTable kQoC64HiResFLIGigascreenTable{"TQoCommodore64HiResFLIGigascreenEngine", kQoC64HiResFLIGigascreenRows.data(), kQoC64HiResFLIGigascreenRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64LoResGigascreenTable{"TQoCommodore64LoResGigascreenEngine", kQoC64LoResGigascreenRows.data(), kQoC64LoResGigascreenRows.size(), nullptr, "Multicolour interlace (DrazLace, TruePaint)", kQoExtensionUnion<kQoC64LoResGigascreenRows, &TQoC64FrameLayout::OwnExtensions>};
+inline constexpr TQoC64FrameTable kQoC64MleTable{"TQoCommodore64LoResGigascreenMleEngine", kQoC64MleRows.data(), kQoC64MleRows.size(), nullptr, "Multi-Lace Editor", kQoExtensionUnion<kQoC64MleRows, &TQoC64FrameLayout::OwnExtensions>};
+inline constexpr TQoC64FrameTable kQoC64LoResFLITable{"TQoCommodore64LoResFLIEngine", kQoC64LoResFLIRows.data(), kQoC64LoResFLIRows.size(), nullptr, "FLI (FLI Designer, Flimatic, FLI Graph)", kQoExtensionUnion<kQoC64LoResFLIRows, &TQoC64FrameLayout::OwnExtensions>};
+inline constexpr TQoC64FrameTable kQoC64CfliTable{"TQoCommodore64LoResFLICfliEngine", kQoC64CfliRows.data(), kQoC64CfliRows.size(), nullptr, "CFLI Designer", kQoExtensionUnion<kQoC64CfliRows, &TQoC64FrameLayout::OwnExtensions>};
+inline constexpr TQoC64FrameTable kQoC64FprTable{"TQoCommodore64LoResFLIFprEngine", kQoC64FprRows.data(), kQoC64FprRows.size(), nullptr, "FLI Profi", kQoExtensionUnion<kQoC64FprRows, &TQoC64FrameLayout::OwnExtensions>};
+inline constexpr TQoC64FrameTable kQoC64BFLITable{"TQoCommodore64LoResBFLIGigascreenEngine", kQoC64BFLIRows.data(), kQoC64BFLIRows.size(), nullptr, "Big FLI", kQoExtensionUnion<kQoC64BFLIRows, &TQoC64FrameLayout::OwnExtensions>};
+inline constexpr TQoC64FrameTable kQoC64FLIGigascreenTable{"TQoCommodore64LoResFLIGigascreenEngine", kQoC64FLIGigascreenRows.data(), kQoC64FLIGigascreenRows.size(), nullptr, "FLI interlace (Flash FLI, Pixel Perfect, FunPaint II)", kQoExtensionUnion<kQoC64FLIGigascreenRows, &TQoC64FrameLayout::OwnExtensions>};
+inline constexpr TQoC64FrameTable kQoC64GunTable{"TQoCommodore64LoResFLIGigascreenGunEngine", kQoC64GunRows.data(), kQoC64GunRows.size(), nullptr, "Gunpaint", kQoExtensionUnion<kQoC64GunRows, &TQoC64FrameLayout::OwnExtensions>};
+inline constexpr TQoC64FrameTable kQoC64HiResGigascreenTable{"TQoCommodore64HiResGigascreenEngine", kQoC64HiResGigascreenRows.data(), kQoC64HiResGigascreenRows.size(), nullptr, "Hires interlace", kQoExtensionUnion<kQoC64HiResGigascreenRows, &TQoC64FrameLayout::OwnExtensions>};
+inline constexpr TQoC64FrameTable kQoC64IheTable{"TQoCommodore64HiResGigascreenIheEngine", kQoC64IheRows.data(), kQoC64IheRows.size(), nullptr, "Interlace Hires Editor", kQoExtensionUnion<kQoC64IheRows, &TQoC64FrameLayout::OwnExtensions>};
+inline constexpr TQoC64FrameTable kQoC64IshTable{"TQoCommodore64HiResGigascreenIshEngine", kQoC64IshRows.data(), kQoC64IshRows.size(), nullptr, "Interlace-Super-Hires Painter", kQoExtensionUnion<kQoC64IshRows, &TQoC64FrameLayout::OwnExtensions>};
+inline constexpr TQoC64FrameTable kQoC64HiResFLITable{"TQoCommodore64HiResFLIEngine", kQoC64HiResFLIRows.data(), kQoC64HiResFLIRows.size(), nullptr, "Hires FLI (Hires Manager, AFLI-editor, Hires FLI Designer)", kQoExtensionUnion<kQoC64HiResFLIRows, &TQoC64FrameLayout::OwnExtensions>};
+inline constexpr TQoC64FrameTable kQoC64HiResFLIGigascreenTable{"TQoCommodore64HiResFLIGigascreenEngine", kQoC64HiResFLIGigascreenRows.data(), kQoC64HiResFLIGigascreenRows.size(), nullptr, "ECI Graphic Editor", kQoExtensionUnion<kQoC64HiResFLIGigascreenRows, &TQoC64FrameLayout::OwnExtensions>};
 
 // Packed members: names, own extensions, other result, load address, signature
 // (at), a second signature, a non-zero flag byte, stream, escape byte, start, default
@@ -341,12 +341,12 @@ inline constexpr TQoC64FramePacked kQoC64EcpPacked{
 inline constexpr TQoC64FramePacked kQoC64UflPacked{
     "UFLI-editor", ".ufl", ".ufl", kQoC64Other, 0x8000,
     {}, 0, {}, -1, TQoC64FrameStream::Forward, 2, 3, 256, false, 0, 16192, 16194, 2, nullptr};
-inline constexpr TQoC64FrameTable kQoC64DrlTable{"TQoCommodore64LoResGigascreenDrlEngine", nullptr, 0, &kQoC64DrlPacked};
-inline constexpr TQoC64FrameTable kQoC64FbiTable{"TQoCommodore64LoResFLIFbiEngine", nullptr, 0, &kQoC64FbiPacked};
-inline constexpr TQoC64FrameTable kQoC64PppTable{"TQoCommodore64LoResFLIGigascreenPppEngine", nullptr, 0, &kQoC64PppPacked};
-inline constexpr TQoC64FrameTable kQoC64Fp2Table{"TQoCommodore64LoResFLIGigascreenFp2Engine", nullptr, 0, &kQoC64Fp2Packed};
-inline constexpr TQoC64FrameTable kQoC64HimTable{"TQoCommodore64HiResFLIHimEngine", nullptr, 0, &kQoC64HimPacked};
-inline constexpr TQoC64FrameTable kQoC64EcpTable{"TQoCommodore64HiResFLIGigascreenEcpEngine", nullptr, 0, &kQoC64EcpPacked};
+inline constexpr TQoC64FrameTable kQoC64DrlTable{"TQoCommodore64LoResGigascreenDrlEngine", nullptr, 0, &kQoC64DrlPacked, "DrazLace (compressed)", kQoC64DrlPacked.OwnExtensions};
+inline constexpr TQoC64FrameTable kQoC64FbiTable{"TQoCommodore64LoResFLIFbiEngine", nullptr, 0, &kQoC64FbiPacked, "Flip", kQoC64FbiPacked.OwnExtensions};
+inline constexpr TQoC64FrameTable kQoC64PppTable{"TQoCommodore64LoResFLIGigascreenPppEngine", nullptr, 0, &kQoC64PppPacked, "Pixel Perfect (compressed)", kQoC64PppPacked.OwnExtensions};
+inline constexpr TQoC64FrameTable kQoC64Fp2Table{"TQoCommodore64LoResFLIGigascreenFp2Engine", nullptr, 0, &kQoC64Fp2Packed, "FunPaint II (compressed)", kQoC64Fp2Packed.OwnExtensions};
+inline constexpr TQoC64FrameTable kQoC64HimTable{"TQoCommodore64HiResFLIHimEngine", nullptr, 0, &kQoC64HimPacked, "Hires Manager (compressed)", kQoC64HimPacked.OwnExtensions};
+inline constexpr TQoC64FrameTable kQoC64EcpTable{"TQoCommodore64HiResFLIGigascreenEcpEngine", nullptr, 0, &kQoC64EcpPacked, "ECI Graphic Editor (compressed)", kQoC64EcpPacked.OwnExtensions};
 // clang-format on
 
 using TQoCommodore64LoResGigascreenEngine =
@@ -398,6 +398,9 @@ using TQoCommodore64LoResFLIGigascreenFp2Engine =
 class TQoCommodore64HiResUflEngine : public TQoCommodore64CommonHiResEngine {
  public:
   static constexpr const char* ClassName = "TQoCommodore64HiResUflEngine";
+  static constexpr const char* FormatName = "UFLI-editor";
+  static constexpr TQoExtensions Extensions = kQoC64UflPacked.OwnExtensions;
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoCommodore64HiResUflEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

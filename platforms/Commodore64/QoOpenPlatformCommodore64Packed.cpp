@@ -266,7 +266,7 @@ uint8_t TQoCommodore64LoHiResShpEngine::Detect(TQoLoadSource& source) {
       !UnpackLoadstar(source.Bytes(), header, nullptr)) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".shp"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoCommodore64LoHiResShpEngine::TQoCommodore64LoHiResShpEngine(TQoLoadSource& source)
@@ -378,7 +378,7 @@ std::unique_ptr<TQoBitmap> TQoCommodore64Common4btEngine::Decode() {
 
 uint8_t TQoCommodore64LoHiRes4btEngine::Detect(TQoLoadSource& source) {
   if (!HasGoDotFrame(source.Bytes(), "GOD0", 5)) return 0;
-  return RateGoDotStream(source, k4btStart, 32000, ".4bt");
+  return RateGoDotStream(source, k4btStart, 32000, Extensions);
 }
 
 TQoCommodore64LoHiRes4btEngine::TQoCommodore64LoHiRes4btEngine(TQoLoadSource& source)
@@ -393,7 +393,8 @@ TQoCommodore64LoHiRes4btEngine::TQoCommodore64LoHiRes4btEngine(TQoLoadSource& so
 uint8_t TQoCommodore64LoHiResClpEngine::Detect(TQoLoadSource& source) {
   int columns = 0, rows = 0;
   if (!ReadClipSize(source.Bytes(), columns, rows)) return 0;
-  return RateGoDotStream(source, kClipStart, static_cast<std::size_t>(columns * rows) * 32, ".clp");
+  return RateGoDotStream(source, kClipStart, static_cast<std::size_t>(columns * rows) * 32,
+                         Extensions);
 }
 
 TQoCommodore64LoHiResClpEngine::TQoCommodore64LoHiResClpEngine(TQoLoadSource& source)

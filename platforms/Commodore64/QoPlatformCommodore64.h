@@ -72,13 +72,19 @@ inline constexpr uint8_t kQoC64Own = 11;
 inline constexpr uint8_t kQoC64Other = 9;
 
 // The row of a registered class of layouts: the layouts a file may have, or (Rows
-// nullptr) the packed format whose stream it unpacks.
+// nullptr) the packed format whose stream it unpacks; with the class's format name and
+// the own extensions of its layouts (kQoExtensionUnion of the rows) or packed format.
+// Layouts are told by load address and size, packed files by load address, signature
+// and stream.
 template <class TLayout, class TPacked>
 struct TQoC64Table {
   const char* ClassName;
   const TLayout* Rows;
   std::size_t Count;
   const TPacked* Packed;
+  const char* FormatName;
+  TQoExtensions Extensions;
+  constexpr TQoToldBy ToldBy() const { return Packed ? tbSignature : tbBoth; }
 };
 
 // The one-screen engines' tables.

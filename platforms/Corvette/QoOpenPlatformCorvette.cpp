@@ -53,7 +53,7 @@ uint8_t TQoCorvetteGrfEngine::Detect(TQoLoadSource& source) {
   return QoDetect(source, {.MinSize = kGrfHeaderSize + 1,
                            .Signature = kGrfSignature,
                            .SizeFlag = false,
-                           .Extensions = ".grf"});
+                           .Extensions = Extensions});
 }
 
 TQoCorvetteGrfEngine::TQoCorvetteGrfEngine(TQoLoadSource& source)
@@ -71,7 +71,7 @@ std::unique_ptr<TQoBitmap> TQoCorvetteGrfEngine::Decode() {
 // Plain pictures.
 
 uint8_t TQoCorvettePicEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kQoCorvettePlanesSize, .Extensions = ".pic"});
+  return QoDetect(source, {.Size = kQoCorvettePlanesSize, .Extensions = Extensions});
 }
 
 TQoCorvettePicEngine::TQoCorvettePicEngine(TQoLoadSource& source)
@@ -90,7 +90,7 @@ std::unique_ptr<TQoBitmap> TQoCorvettePicEngine::Decode() {
 uint8_t TQoCorvetteWinEngine::Detect(TQoLoadSource& source) {
   TQoCorvetteWinHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = ".win"});
+  return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = Extensions});
 }
 
 TQoCorvetteWinEngine::TQoCorvetteWinEngine(TQoLoadSource& source)

@@ -23,7 +23,9 @@ class TQoBaseCorvetteEngine : public TQoSourceEngine {
 class TQoCorvetteGrfEngine : public TQoBaseCorvetteEngine {
  public:
   static constexpr const char* ClassName = "TQoCorvetteGrfEngine";
-  static constexpr std::string_view ClassExtension = ".grf";
+  static constexpr const char* FormatName = "Corvette GRF picture";
+  static constexpr TQoExtensions Extensions = ".grf";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoCorvetteGrfEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -32,7 +34,9 @@ class TQoCorvetteGrfEngine : public TQoBaseCorvetteEngine {
 class TQoCorvettePicEngine : public TQoBaseCorvetteEngine {
  public:
   static constexpr const char* ClassName = "TQoCorvettePicEngine";
-  static constexpr std::string_view ClassExtension = ".pic";
+  static constexpr const char* FormatName = "Corvette screen";
+  static constexpr TQoExtensions Extensions = ".pic";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoCorvettePicEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -41,7 +45,9 @@ class TQoCorvettePicEngine : public TQoBaseCorvetteEngine {
 class TQoCorvetteWinEngine : public TQoBaseCorvetteEngine {
  public:
   static constexpr const char* ClassName = "TQoCorvetteWinEngine";
-  static constexpr std::string_view ClassExtension = ".win";
+  static constexpr const char* FormatName = "Corvette WIN picture";
+  static constexpr TQoExtensions Extensions = ".win";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoCorvetteWinEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -7,7 +7,7 @@
 uint8_t TQoDVKEngine::Detect(TQoLoadSource& source) {
   TQoDVKHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".pic"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoDVKEngine::TQoDVKEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {

@@ -8,6 +8,9 @@
 class TQoDVKEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoDVKEngine";
+  static constexpr const char* FormatName = "DVK KCGD picture";
+  static constexpr TQoExtensions Extensions = ".pic";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoDVKEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

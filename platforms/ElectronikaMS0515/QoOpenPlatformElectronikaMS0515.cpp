@@ -13,7 +13,7 @@ constexpr uint8_t kNormalLevel = 188;
 }  // namespace
 
 uint8_t TQoMS0515ScreenEngine::Detect(TQoLoadSource& source, const TQoMS0515Format&) {
-  return QoDetect(source, {.Size = kScreenSize, .Extensions = ".scr"});
+  return QoDetect(source, {.Size = kScreenSize, .Extensions = Extensions});
 }
 
 TQoMS0515ScreenEngine::TQoMS0515ScreenEngine(TQoLoadSource& source, const TQoMS0515Format& format)

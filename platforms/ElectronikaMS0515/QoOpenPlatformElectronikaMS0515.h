@@ -8,10 +8,13 @@
 struct TQoMS0515Format {
   const char* ClassName;
   bool Mono;  // 640 x 200 one bit a pixel, else pixel and attribute byte pairs
+  const char* FormatName;
 };
 
 class TQoMS0515ScreenEngine : public TQoSourceEngine {
  public:
+  static constexpr TQoExtensions Extensions = ".scr";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source, const TQoMS0515Format& format);
   TQoMS0515ScreenEngine(TQoLoadSource& source, const TQoMS0515Format& format);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -20,8 +23,10 @@ class TQoMS0515ScreenEngine : public TQoSourceEngine {
   const TQoMS0515Format& format_;
 };
 
-inline constexpr TQoMS0515Format kQoMS0515Format{"TQoMS0515Engine", false};
-inline constexpr TQoMS0515Format kQoMS0515BWFormat{"TQoMS0515BWEngine", true};
+inline constexpr TQoMS0515Format kQoMS0515Format{"TQoMS0515Engine", false,
+                                                 "Elektronika MS 0515 screen (colour)"};
+inline constexpr TQoMS0515Format kQoMS0515BWFormat{"TQoMS0515BWEngine", true,
+                                                   "Elektronika MS 0515 screen (black and white)"};
 
 using TQoMS0515Engine = TQoRowEngine<TQoMS0515ScreenEngine, kQoMS0515Format>;
 using TQoMS0515BWEngine = TQoRowEngine<TQoMS0515ScreenEngine, kQoMS0515BWFormat>;

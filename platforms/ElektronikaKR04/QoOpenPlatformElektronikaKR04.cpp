@@ -7,7 +7,7 @@
 uint8_t TQoKR04Engine::Detect(TQoLoadSource& source) {
   TQoKR04Header header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".krs"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoKR04Engine::TQoKR04Engine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {

@@ -11,7 +11,9 @@
 class TQoKR04Engine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoKR04Engine";
-  static constexpr std::string_view ClassExtension = ".krs";
+  static constexpr const char* FormatName = "Elektronika KR-04 screen";
+  static constexpr TQoExtensions Extensions = ".krs";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoKR04Engine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

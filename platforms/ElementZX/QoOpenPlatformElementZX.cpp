@@ -105,12 +105,12 @@ std::unique_ptr<TQoBitmap> TQoElementZXPairEngine::Decode() {
 // Timex hi-colour screen in the board's colours.
 
 uint8_t TQoElementZXTimexHiColorEngine::Detect(TQoLoadSource& source) {
-  return DetectSize(source, kQoTimexScreenBytes, ".thc");
+  return DetectSize(source, kQoTimexScreenBytes, Extensions);
 }
 
 TQoElementZXTimexHiColorEngine::TQoElementZXTimexHiColorEngine(TQoLoadSource& source)
     : TQoElementZXEngine(source, ClassName) {
-  Describe(" Timex HiColor image", ".thc", false);
+  Describe(" Timex HiColor image", Extensions, false);
   Width = 256;
   Height = 192;
   ColorDepth = 4;
@@ -130,14 +130,14 @@ std::unique_ptr<TQoBitmap> TQoElementZXTimexHiColorEngine::Decode() {
 // Radastan: 128 x 96 at four bits a pixel, with 16 ULAplus colours.
 
 uint8_t TQoElementZXRadastanEngine::Detect(TQoLoadSource& source) {
-  return DetectSize(source, kRadastanBytes, ".rad");
+  return DetectSize(source, kRadastanBytes, Extensions);
 }
 
 TQoElementZXRadastanEngine::TQoElementZXRadastanEngine(TQoLoadSource& source)
     : TQoElementZXEngine(source, ClassName) {
   // The mode came to other ZX Spectrum clones with the ULAplus.
   PlatformName = "ZX Spectrum";
-  Describe(" Radastan image", ".rad", false);
+  Describe(" Radastan image", Extensions, false);
   Width = 128;
   Height = 96;
   ColorDepth = 4;
@@ -162,12 +162,12 @@ std::unique_ptr<TQoBitmap> TQoElementZXRadastanEngine::Decode() {
 uint8_t TQoElementZXHRCEngine::Detect(TQoLoadSource& source) {
   const std::size_t size = source.Bytes().Size();
   if (size != kQoHrcPixelBytes && size != kQoHrcBytes) return 0;
-  return DetectSize(source, size, ".hrc");
+  return DetectSize(source, size, Extensions);
 }
 
 TQoElementZXHRCEngine::TQoElementZXHRCEngine(TQoLoadSource& source)
     : TQoElementZXEngine(source, ClassName) {
-  Describe(" HRC image", ".hrc", true);
+  Describe(" HRC image", Extensions, true);
   Width = 512;
   Height = 192;
   ColorDepth = Bytes().Size() == kQoHrcPixelBytes ? 1 : 4;

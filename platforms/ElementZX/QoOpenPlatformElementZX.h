@@ -9,6 +9,7 @@
 
 class TQoElementZXEngine : public TQoSourceEngine {
  public:
+  static constexpr TQoToldBy ToldBy = tbSize;
   TQoElementZXEngine(TQoLoadSource& source, const char* className);
 
  protected:
@@ -27,6 +28,7 @@ struct TQoElementZXPairFormat {
   bool Layer;
   TQoExtensions Extensions;
   const char* Description;
+  const char* FormatName;
 };
 
 class TQoElementZXPairEngine : public TQoElementZXEngine {
@@ -43,6 +45,8 @@ class TQoElementZXPairEngine : public TQoElementZXEngine {
 class TQoElementZXTimexHiColorEngine : public TQoElementZXEngine {
  public:
   static constexpr const char* ClassName = "TQoElementZXTimexHiColorEngine";
+  static constexpr const char* FormatName = "Timex HiColor screen";
+  static constexpr TQoExtensions Extensions = ".thc";
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoElementZXTimexHiColorEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -51,6 +55,8 @@ class TQoElementZXTimexHiColorEngine : public TQoElementZXEngine {
 class TQoElementZXRadastanEngine : public TQoElementZXEngine {
  public:
   static constexpr const char* ClassName = "TQoElementZXRadastanEngine";
+  static constexpr const char* FormatName = "Radastan screen";
+  static constexpr TQoExtensions Extensions = ".rad";
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoElementZXRadastanEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -60,6 +66,8 @@ class TQoElementZXRadastanEngine : public TQoElementZXEngine {
 class TQoElementZXHRCEngine : public TQoElementZXEngine {
  public:
   static constexpr const char* ClassName = "TQoElementZXHRCEngine";
+  static constexpr const char* FormatName = "HRC screen";
+  static constexpr TQoExtensions Extensions = ".hrc";
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoElementZXHRCEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -71,6 +79,7 @@ struct TQoElementZXHRXCFormat {
   bool Layer;
   TQoExtensions Extensions;
   const char* Description;
+  const char* FormatName;
 };
 
 class TQoElementZXHRXCScreenEngine : public TQoElementZXEngine {
@@ -90,6 +99,7 @@ struct TQoElementZXHGFXFormat {
   int Height;
   int MaxPlanes;  // 0: hold-and-modify, 8 planes and 64 colours
   TQoExtensions Extensions;
+  const char* FormatName;
 };
 
 class TQoElementZXHGFXScreenEngine : public TQoElementZXEngine {
@@ -109,27 +119,27 @@ class TQoElementZXHGFXScreenEngine : public TQoElementZXEngine {
 
 // clang-format off
 inline constexpr TQoElementZXPairFormat kQoElementZXSCRGigaFormat{
-    "TQoElementZXSCRGigaEngine", false, false, ".gsc", " gigascreen image"};
+    "TQoElementZXSCRGigaEngine", false, false, ".gsc", " gigascreen image", "Gigascreen"};
 inline constexpr TQoElementZXPairFormat kQoElementZXSCRLayerFormat{
-    "TQoElementZXSCRLayerEngine", false, true, ".skl", " Layer image"};
+    "TQoElementZXSCRLayerEngine", false, true, ".skl", " Layer image", "Layer screen"};
 inline constexpr TQoElementZXPairFormat kQoElementZXHRCGigaFormat{
-    "TQoElementZXHRCGigaEngine", true, false, ".hgs", " HRC gigascreen image"};
+    "TQoElementZXHRCGigaEngine", true, false, ".hgs", " HRC gigascreen image", "HRC gigascreen"};
 inline constexpr TQoElementZXPairFormat kQoElementZXHRCLayerFormat{
-    "TQoElementZXHRCLayerEngine", true, true, ".hkl", " HRC KLayer image"};
+    "TQoElementZXHRCLayerEngine", true, true, ".hkl", " HRC KLayer image", "HRC KLayer screen"};
 inline constexpr TQoElementZXHRXCFormat kQoElementZXHRXCFormat{
-    "TQoElementZXHRXCEngine", false, ".hrx", " HRXC image"};
+    "TQoElementZXHRXCEngine", false, ".hrx", " HRXC image", "HRXC screen"};
 inline constexpr TQoElementZXHRXCFormat kQoElementZXHRXCLayerFormat{
-    "TQoElementZXHRXCLayerEngine", true, ".xkl", " HRXC KLayer image"};
+    "TQoElementZXHRXCLayerEngine", true, ".xkl", " HRXC KLayer image", "HRXC KLayer screen"};
 inline constexpr TQoElementZXHGFXFormat kQoElementZXHGFX256x192Format{
-    "TQoElementZXHGFX256x192Engine", 256, 192, 8, ".hgl"};
+    "TQoElementZXHGFX256x192Engine", 256, 192, 8, ".hgl", "HGFX 256x192 screen"};
 inline constexpr TQoElementZXHGFXFormat kQoElementZXHGFX512x192Format{
-    "TQoElementZXHGFX512x192Engine", 512, 192, 8, ".hgh"};
+    "TQoElementZXHGFX512x192Engine", 512, 192, 8, ".hgh", "HGFX 512x192 screen"};
 inline constexpr TQoElementZXHGFXFormat kQoElementZXHGFX512x384Format{
-    "TQoElementZXHGFX512x384Engine", 512, 384, 4, ".shr"};
+    "TQoElementZXHGFX512x384Engine", 512, 384, 4, ".shr", "HGFX 512x384 screen"};
 inline constexpr TQoElementZXHGFXFormat kQoElementZXHGFXHAM256x192Format{
-    "TQoElementZXHGFXHAM256x192Engine", 256, 192, 0, ".ham"};
+    "TQoElementZXHGFXHAM256x192Engine", 256, 192, 0, ".ham", "HGFX HAM 256x192 screen"};
 inline constexpr TQoElementZXHGFXFormat kQoElementZXHGFXHAM512x192Format{
-    "TQoElementZXHGFXHAM512x192Engine", 512, 192, 0, ".ham"};
+    "TQoElementZXHGFXHAM512x192Engine", 512, 192, 0, ".ham", "HGFX HAM 512x192 screen"};
 // clang-format on
 
 using TQoElementZXSCRGigaEngine = TQoRowEngine<TQoElementZXPairEngine, kQoElementZXSCRGigaFormat>;

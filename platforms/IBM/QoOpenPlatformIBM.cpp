@@ -7,7 +7,7 @@
 uint8_t TQoIBMADFEngine::Detect(TQoLoadSource& source) {
   if (!TQoArtWorxLayout::Check(source.Bytes())) return 0;
   // Nothing in the file marks it: only its name does.
-  return QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = ".adf"});
+  return QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = Extensions});
 }
 
 TQoIBMADFEngine::TQoIBMADFEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {

@@ -9,7 +9,10 @@
 class TQoIBMADFEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoIBMADFEngine";
-  static constexpr std::string_view ClassExtension = ".adf";
+  // Only under its own name: nothing in the file marks it.
+  static constexpr const char* FormatName = "ArtWorx ADF";
+  static constexpr TQoExtensions Extensions = ".adf";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoIBMADFEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

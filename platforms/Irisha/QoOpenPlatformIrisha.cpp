@@ -13,7 +13,7 @@ constexpr std::size_t kWideSize = 16000;   // 640 x 200
 uint8_t TQoIrishaEngine::Detect(TQoLoadSource& source) {
   const std::size_t size = source.Bytes().Size();
   if (size != kNarrowSize && size != kWideSize) return 0;
-  return QoDetect(source, {.Extensions = ".pic"});
+  return QoDetect(source, {.Extensions = Extensions});
 }
 
 TQoIrishaEngine::TQoIrishaEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {

@@ -10,7 +10,9 @@
 class TQoIrishaEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoIrishaEngine";
-  static constexpr std::string_view ClassExtension = ".pic";
+  static constexpr const char* FormatName = "Irisha screen";
+  static constexpr TQoExtensions Extensions = ".pic";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoIrishaEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

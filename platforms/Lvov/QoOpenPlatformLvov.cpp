@@ -7,7 +7,7 @@
 uint8_t TQoLvovEngine::Detect(TQoLoadSource& source) {
   TQoLvovPicture picture;
   if (!picture.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Extensions = ".lvs"});
+  return QoDetect(source, {.Extensions = Extensions});
 }
 
 TQoLvovEngine::TQoLvovEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {

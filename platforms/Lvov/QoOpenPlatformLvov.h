@@ -10,7 +10,9 @@
 class TQoLvovEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoLvovEngine";
-  static constexpr std::string_view ClassExtension = ".lvs";
+  static constexpr const char* FormatName = "Lvov screen";
+  static constexpr TQoExtensions Extensions = ".lvs";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoLvovEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

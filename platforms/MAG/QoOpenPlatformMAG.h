@@ -9,6 +9,9 @@
 class TQoMAGv2Engine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoMAGv2Engine";
+  static constexpr const char* FormatName = "MAG picture";
+  static constexpr TQoExtensions Extensions = ".mag";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoMAGv2Engine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -54,11 +54,17 @@ struct TQoMSXScreenFormat {
   // Names under which a whole screen behind an all-zero header is taken too: a paint
   // program's raw export writes seven zero bytes where BSAVE writes its header.
   TQoExtensions ZeroHeaderExtensions;
+  const char* FormatName;
+
+  // Told by the BSAVE header, and by the size alone where a headerless export is taken.
+  constexpr TQoToldBy ToldBy() const { return ZeroHeaderExtensions.Empty() ? tbSignature : tbBoth; }
 };
 
 // Video RAM dumps: one engine for every row of the screen table.
 class TQoSCEngine : public TQoBaseMSXEngine {
  public:
+  // Told by the BSAVE header of the video RAM dump.
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source, const TQoMSXScreenFormat& format);
   TQoSCEngine(TQoLoadSource& source, const TQoMSXScreenFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -84,31 +90,31 @@ class TQoSCEngine : public TQoBaseMSXEngine {
 // clang-format off
 inline constexpr TQoMSXScreenFormat kQoSC2Format{
     "TQoSC2Engine", 2, 256, 192, 4, ".sc2 .s02 .sr2 .grp",
-    {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1B00, 0x3800, 16383, nullptr, ""};
+    {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1B00, 0x3800, 16383, nullptr, "", "MSX SCREEN 2 dump"};
 inline constexpr TQoMSXScreenFormat kQoSC3Format{
     "TQoSC3Engine", 3, 64, 48, 4, ".sc3 .s03 .sr3",
-    {1543, 16391, 0, 0}, 1536, 0x2020, 0, 0, SIZE_MAX, nullptr, ""};
+    {1543, 16391, 0, 0}, 1536, 0x2020, 0, 0, SIZE_MAX, nullptr, "", "MSX SCREEN 3 dump"};
 inline constexpr TQoMSXScreenFormat kQoSC4Format{
     "TQoSC4Engine", 4, 256, 192, 4, ".sc4 .sr4",
-    {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1E00, 0x3800, 16383, nullptr, ""};
+    {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1E00, 0x3800, 16383, nullptr, "", "MSX SCREEN 4 dump"};
 inline constexpr TQoMSXScreenFormat kQoSC5Format{
     "TQoSC5Engine", 5, 256, 212, 4, ".sc5 .s05 .sr5 .ge5",
-    {27143, 30375, 30471, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl5", ""};
+    {27143, 30375, 30471, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl5", "", "MSX SCREEN 5 dump"};
 inline constexpr TQoMSXScreenFormat kQoSC6Format{
     "TQoSC6Engine", 6, 512, 212, 2, ".sc6 .s06 .sr6",
-    {27143, 30351, 30375, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl6", ""};
+    {27143, 30351, 30375, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl6", "", "MSX SCREEN 6 dump"};
 inline constexpr TQoMSXScreenFormat kQoSC7Format{
     "TQoSC7Engine", 7, 512, 212, 4, ".sc7 .s07 .sr7 .ge7",
-    {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, ".pl7", ""};
+    {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, ".pl7", "", "MSX SCREEN 7 dump"};
 inline constexpr TQoMSXScreenFormat kQoSC8Format{
     "TQoSC8Engine", 8, 256, 212, 8, ".sc8 .s08 .sr8 .ge8 .pic",
-    {54279, 64135, 0, 0}, 0xD400, 0, 0xFA00, 0xF000, 64127, nullptr, ".sc8 .pic"};
+    {54279, 64135, 0, 0}, 0xD400, 0, 0xFA00, 0xF000, 64127, nullptr, ".sc8 .pic", "MSX SCREEN 8 dump"};
 inline constexpr TQoMSXScreenFormat kQoSCAFormat{
     "TQoSCAEngine", 10, 256, 212, 14, ".sca",
-    {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, ""};
+    {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, "", "MSX SCREEN 10/11 dump"};
 inline constexpr TQoMSXScreenFormat kQoSCCFormat{
     "TQoSCCEngine", 12, 256, 212, 15, ".scc .srs .yjk .s12",
-    {49159, 54279, 64167, 0}, 0xC000, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, ""};
+    {49159, 54279, 64167, 0}, 0xC000, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, "", "MSX SCREEN 12 dump"};
 // clang-format on
 
 using TQoSC2Engine = TQoRowEngine<TQoSCEngine, kQoSC2Format>;
@@ -130,11 +136,14 @@ struct TQoMSXStreamFormat {
   TQoExtensions Extensions;        // the first is the default
   const char* CompanionExtension;  // nullptr for SCREEN 8
   uint8_t AspectIndex;
+  const char* FormatName;
 };
 
 // COPY files: width and height words, then the pixels without line padding.
 class TQoGLEngine : public TQoBaseMSXEngine {
  public:
+  // Told by the width and height words, and the length they make.
+  static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source, const TQoMSXStreamFormat& format);
   TQoGLEngine(TQoLoadSource& source, const TQoMSXStreamFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -146,6 +155,7 @@ class TQoGLEngine : public TQoBaseMSXEngine {
 // Packed files: a BLOAD header with marker 0xFD and a run-length stream of the screen.
 class TQoSREngine : public TQoBaseMSXEngine {
  public:
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source, const TQoMSXStreamFormat& format);
   TQoSREngine(TQoLoadSource& source, const TQoMSXStreamFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -155,18 +165,18 @@ class TQoSREngine : public TQoBaseMSXEngine {
 };
 
 // clang-format off
-inline constexpr TQoMSXStreamFormat kQoGL5Format{"TQoGL5Engine", 5, 4, 4, ".gl5 .sh5", ".pl5", 34};
-inline constexpr TQoMSXStreamFormat kQoGL6Format{"TQoGL6Engine", 6, 2, 2, ".gl6 .sh6", ".pl6", 13};
-inline constexpr TQoMSXStreamFormat kQoGL7Format{"TQoGL7Engine", 7, 4, 4, ".gl7 .sh7", ".pl7", 13};
-inline constexpr TQoMSXStreamFormat kQoGL8Format{"TQoGL8Engine", 8, 8, 8, ".gl8 .sh8", nullptr, 34};
+inline constexpr TQoMSXStreamFormat kQoGL5Format{"TQoGL5Engine", 5, 4, 4, ".gl5 .sh5", ".pl5", 34, "MSX SCREEN 5 COPY picture"};
+inline constexpr TQoMSXStreamFormat kQoGL6Format{"TQoGL6Engine", 6, 2, 2, ".gl6 .sh6", ".pl6", 13, "MSX SCREEN 6 COPY picture"};
+inline constexpr TQoMSXStreamFormat kQoGL7Format{"TQoGL7Engine", 7, 4, 4, ".gl7 .sh7", ".pl7", 13, "MSX SCREEN 7 COPY picture"};
+inline constexpr TQoMSXStreamFormat kQoGL8Format{"TQoGL8Engine", 8, 8, 8, ".gl8 .sh8", nullptr, 34, "MSX SCREEN 8 COPY picture"};
 // SCREEN 10/11 COPY files take ".plb" beside ".glb" and ".shb", ".pla" otherwise.
 inline constexpr TQoMSXStreamFormat kQoGLAFormat{
-    "TQoGLAEngine", 10, 8, 12, ".gla .sha .glb .shb", ".pla", 34};
+    "TQoGLAEngine", 10, 8, 12, ".gla .sha .glb .shb", ".pla", 34, "MSX SCREEN 10/11 COPY picture"};
 inline constexpr TQoMSXStreamFormat kQoGLCFormat{
-    "TQoGLCEngine", 12, 8, 15, ".glc .gls .shc", nullptr, 34};
-inline constexpr TQoMSXStreamFormat kQoSR5Format{"TQoSR5Engine", 5, 4, 4, ".sr5", ".pl5", 34};
-inline constexpr TQoMSXStreamFormat kQoSR7Format{"TQoSR7Engine", 7, 4, 4, ".sr7", ".pl7", 13};
-inline constexpr TQoMSXStreamFormat kQoSR8Format{"TQoSR8Engine", 8, 8, 8, ".sr8", nullptr, 34};
+    "TQoGLCEngine", 12, 8, 15, ".glc .gls .shc", nullptr, 34, "MSX SCREEN 12 COPY picture"};
+inline constexpr TQoMSXStreamFormat kQoSR5Format{"TQoSR5Engine", 5, 4, 4, ".sr5", ".pl5", 34, "MSX SCREEN 5 packed dump"};
+inline constexpr TQoMSXStreamFormat kQoSR7Format{"TQoSR7Engine", 7, 4, 4, ".sr7", ".pl7", 13, "MSX SCREEN 7 packed dump"};
+inline constexpr TQoMSXStreamFormat kQoSR8Format{"TQoSR8Engine", 8, 8, 8, ".sr8", nullptr, 34, "MSX SCREEN 8 packed dump"};
 // clang-format on
 
 using TQoGL5Engine = TQoRowEngine<TQoGLEngine, kQoGL5Format>;
@@ -183,7 +193,9 @@ using TQoSR8Engine = TQoRowEngine<TQoSREngine, kQoSR8Format>;
 class TQoSTPEngine : public TQoBaseMSXEngine {
  public:
   static constexpr const char* ClassName = "TQoSTPEngine";
-  static constexpr std::string_view ClassExtension = ".stp";
+  static constexpr const char* FormatName = "MSX SCREEN 6 black-and-white COPY picture";
+  static constexpr TQoExtensions Extensions = ".stp";
+  static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoSTPEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -194,7 +206,10 @@ class TQoSTPEngine : public TQoBaseMSXEngine {
 class TQoCMPEngine : public TQoBaseMSXEngine {
  public:
   static constexpr const char* ClassName = "TQoCMPEngine";
-  static constexpr std::string_view ClassExtension = ".cmp";
+  // Told by the layout of its header and packed data.
+  static constexpr const char* FormatName = "MSX packed SCREEN 5 picture";
+  static constexpr TQoExtensions Extensions = ".cmp";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoCMPEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -205,6 +220,9 @@ class TQoCMPEngine : public TQoBaseMSXEngine {
 class TQoPCTEngine : public TQoBaseMSXEngine {
  public:
   static constexpr const char* ClassName = "TQoPCTEngine";
+  static constexpr const char* FormatName = "Dynamic Publisher page";
+  static constexpr TQoExtensions Extensions = ".pct";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoPCTEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -214,6 +232,9 @@ class TQoPCTEngine : public TQoBaseMSXEngine {
 class TQoG9BEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoG9BEngine";
+  static constexpr const char* FormatName = "V9990 picture (G9B)";
+  static constexpr TQoExtensions Extensions = ".g9b";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoG9BEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

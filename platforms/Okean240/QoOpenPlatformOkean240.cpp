@@ -30,7 +30,7 @@ uint8_t TQoOkean240BaseEngine::Detect(TQoLoadSource& source, const TQoOkean240Fo
   const TQoByteView file = source.Bytes();
   if (file.Size() != format.Size) return 0;
   if (format.Color && !QoIsOkean240PaletteByte(file.U8(format.Size - 1))) return 0;
-  return QoDetect(source, {.Size = format.Size, .Extensions = ".oks"});
+  return QoDetect(source, {.Size = format.Size, .Extensions = Extensions});
 }
 
 TQoOkean240BaseEngine::TQoOkean240BaseEngine(TQoLoadSource& source, const TQoOkean240Format& format)

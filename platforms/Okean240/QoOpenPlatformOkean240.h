@@ -14,10 +14,13 @@ struct TQoOkean240Format {
   std::size_t Size;
   int Screens;  // 1 or 2, each 16384 bytes
   bool Color;   // 256 x 256 in four colours, with a palette byte after the screens
+  const char* FormatName;
 };
 
 class TQoOkean240BaseEngine : public TQoSourceEngine {
  public:
+  static constexpr TQoExtensions Extensions = ".oks";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source, const TQoOkean240Format& format);
   TQoOkean240BaseEngine(TQoLoadSource& source, const TQoOkean240Format& format);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -29,10 +32,10 @@ class TQoOkean240BaseEngine : public TQoSourceEngine {
 };
 
 // clang-format off
-inline constexpr TQoOkean240Format kQoOkean240Format{"TQoOkean240Engine", 16385, 1, true};
-inline constexpr TQoOkean240Format kQoOkean240ExFormat{"TQoOkean240ExEngine", 32769, 2, true};
-inline constexpr TQoOkean240Format kQoOkean240BWFormat{"TQoOkean240BWEngine", 16384, 1, false};
-inline constexpr TQoOkean240Format kQoOkean240BWExFormat{"TQoOkean240BWExEngine", 32768, 2, false};
+inline constexpr TQoOkean240Format kQoOkean240Format{"TQoOkean240Engine", 16385, 1, true, "Okean-240 screen (colour)"};
+inline constexpr TQoOkean240Format kQoOkean240ExFormat{"TQoOkean240ExEngine", 32769, 2, true, "Okean-240 two screens (colour)"};
+inline constexpr TQoOkean240Format kQoOkean240BWFormat{"TQoOkean240BWEngine", 16384, 1, false, "Okean-240 screen (black and white)"};
+inline constexpr TQoOkean240Format kQoOkean240BWExFormat{"TQoOkean240BWExEngine", 32768, 2, false, "Okean-240 two screens (black and white)"};
 // clang-format on
 
 using TQoOkean240Engine = TQoRowEngine<TQoOkean240BaseEngine, kQoOkean240Format>;

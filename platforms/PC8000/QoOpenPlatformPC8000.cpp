@@ -12,9 +12,9 @@ constexpr std::size_t kColorsAt = kPatternsAt + kQoPC8000TableSize;
 }  // namespace
 
 uint8_t TQoPC8000SourceEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(
-      source,
-      {.Size = kQoPC8000DumpSize, .Signature = std::string_view("PC8\0", 4), .Extensions = ".vm2"});
+  return QoDetect(source, {.Size = kQoPC8000DumpSize,
+                           .Signature = std::string_view("PC8\0", 4),
+                           .Extensions = Extensions});
 }
 
 TQoPC8000SourceEngine::TQoPC8000SourceEngine(TQoLoadSource& source)

@@ -12,7 +12,7 @@ constexpr std::size_t kRowBytes = 32;
 }  // namespace
 
 uint8_t TQoPP01Engine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = 3 * kPlaneSize, .Extensions = ".01s"});
+  return QoDetect(source, {.Size = 3 * kPlaneSize, .Extensions = Extensions});
 }
 
 TQoPP01Engine::TQoPP01Engine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {

@@ -9,7 +9,9 @@
 class TQoPP01Engine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoPP01Engine";
-  static constexpr std::string_view ClassExtension = ".01s";
+  static constexpr const char* FormatName = "PP-01 screen";
+  static constexpr TQoExtensions Extensions = ".01s";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoPP01Engine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

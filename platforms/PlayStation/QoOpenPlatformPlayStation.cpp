@@ -8,7 +8,7 @@
 uint8_t TQoPlayStationSourceEngine::Detect(TQoLoadSource& source) {
   TQoTimHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".tim"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoPlayStationSourceEngine::TQoPlayStationSourceEngine(TQoLoadSource& source)

@@ -9,7 +9,9 @@
 class TQoPlayStationSourceEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoPlayStationSourceEngine";
-  static constexpr std::string_view ClassExtension = ".tim";
+  static constexpr const char* FormatName = "PlayStation TIM";
+  static constexpr TQoExtensions Extensions = ".tim";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoPlayStationSourceEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

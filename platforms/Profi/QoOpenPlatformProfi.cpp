@@ -9,7 +9,7 @@
 uint8_t TQoProfiEngine::Detect(TQoLoadSource& source) {
   TQoProfiHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".grf"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoProfiEngine::TQoProfiEngine(TQoLoadSource& source) : TQoZxSpectrumEngine(source, ClassName) {

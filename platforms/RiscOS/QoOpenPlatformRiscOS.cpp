@@ -57,7 +57,7 @@ uint8_t TQoAcornSpriteEngine::Detect(TQoLoadSource& source) {
   // RISC OS keeps the file type apart from the name; copied to other systems it rides
   // in the name as ",ff9".
   const bool typed = QoNameEndsWith(source.Name, ",ff9");
-  return QoDetect(source, {.Signed = true, .Extensions = ".acorn"}) |
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions}) |
          (typed ? kQoDetectExtension : 0);
 }
 

@@ -11,6 +11,10 @@
 class TQoAcornSpriteEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoAcornSpriteEngine";
+  // Also a name that carries the file type ",ff9", as copies from RISC OS do.
+  static constexpr const char* FormatName = "RISC OS sprite file";
+  static constexpr TQoExtensions Extensions = ".acorn";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAcornSpriteEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -24,6 +24,7 @@ struct TQoSAMCoupeFormat {
   std::size_t AttributesAt;  // modes 1 and 2: where the attributes start
   std::size_t ClutAt;        // where the screen data ends and the CLUT starts
   TQoExtensions Extensions;  // the first is the default
+  const char* FormatName;
 };
 
 // What every SAM engine shares: the platform name and palettes of SAM colours.
@@ -44,6 +45,8 @@ class TQoSAMCoupeEngine : public TQoSourceEngine {
 // A screen of one mode with its CLUT, in any of the three file kinds.
 class TQoSAMCoupeScreenEngine : public TQoSAMCoupeEngine {
  public:
+  // Told by its length and the palette block at its end.
+  static constexpr TQoToldBy ToldBy = tbSize;
   TQoSAMCoupeScreenEngine(TQoLoadSource& source, const TQoSAMCoupeFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
 
@@ -60,29 +63,29 @@ class TQoSAMCoupeScreenEngine : public TQoSAMCoupeEngine {
 
 // clang-format off
 inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode1SS1Format{
-    "TQoSAMCoupeMode1SS1Engine", kQoSAMPlainFile, 1, 6144, 6912, ".ss1"};
+    "TQoSAMCoupeMode1SS1Engine", kQoSAMPlainFile, 1, 6144, 6912, ".ss1", "SAM Coupé screen (mode 1)"};
 inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode1SSXFormat{
-    "TQoSAMCoupeMode1SSXEngine", kQoSAMSsxFile, 1, 6144, 6912, ".ssx"};
+    "TQoSAMCoupeMode1SSXEngine", kQoSAMSsxFile, 1, 6144, 6912, ".ssx", "SAM Coupé screen with a bare palette (mode 1)"};
 inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode1SS1PCHGFormat{
-    "TQoSAMCoupeMode1SS1PCHGEngine", kQoSAMLineChangeFile, 1, 6144, 6912, ".ss1"};
+    "TQoSAMCoupeMode1SS1PCHGEngine", kQoSAMLineChangeFile, 1, 6144, 6912, ".ss1", "SAM Coupé screen with line palettes (mode 1)"};
 inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode2SS2Format{
-    "TQoSAMCoupeMode2SS2Engine", kQoSAMPlainFile, 2, 8192, 14336, ".ss2"};
+    "TQoSAMCoupeMode2SS2Engine", kQoSAMPlainFile, 2, 8192, 14336, ".ss2", "SAM Coupé screen (mode 2)"};
 inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode2SSXFormat{
-    "TQoSAMCoupeMode2SSXEngine", kQoSAMSsxFile, 2, 6144, 12288, ".ssx"};
+    "TQoSAMCoupeMode2SSXEngine", kQoSAMSsxFile, 2, 6144, 12288, ".ssx", "SAM Coupé screen with a bare palette (mode 2)"};
 inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode2SS2PCHGFormat{
-    "TQoSAMCoupeMode2SS2PCHGEngine", kQoSAMLineChangeFile, 2, 8192, 14336, ".ss2"};
+    "TQoSAMCoupeMode2SS2PCHGEngine", kQoSAMLineChangeFile, 2, 8192, 14336, ".ss2", "SAM Coupé screen with line palettes (mode 2)"};
 inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode3SS3Format{
-    "TQoSAMCoupeMode3SS3Engine", kQoSAMPlainFile, 3, 0, 24576, ".ss3"};
+    "TQoSAMCoupeMode3SS3Engine", kQoSAMPlainFile, 3, 0, 24576, ".ss3", "SAM Coupé screen (mode 3)"};
 inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode3SSXFormat{
-    "TQoSAMCoupeMode3SSXEngine", kQoSAMSsxFile, 3, 0, 24576, ".ssx"};
+    "TQoSAMCoupeMode3SSXEngine", kQoSAMSsxFile, 3, 0, 24576, ".ssx", "SAM Coupé screen with a bare palette (mode 3)"};
 inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode3SS3PCHGFormat{
-    "TQoSAMCoupeMode3SS3PCHGEngine", kQoSAMLineChangeFile, 3, 0, 24576, ".ss3"};
+    "TQoSAMCoupeMode3SS3PCHGEngine", kQoSAMLineChangeFile, 3, 0, 24576, ".ss3", "SAM Coupé screen with line palettes (mode 3)"};
 inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode4SS4Format{
-    "TQoSAMCoupeMode4SS4Engine", kQoSAMPlainFile, 4, 0, 24576, ".ss4 .scs4"};
+    "TQoSAMCoupeMode4SS4Engine", kQoSAMPlainFile, 4, 0, 24576, ".ss4 .scs4", "SAM Coupé screen (mode 4)"};
 inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode4SSXFormat{
-    "TQoSAMCoupeMode4SSXEngine", kQoSAMSsxFile, 4, 0, 24576, ".ssx"};
+    "TQoSAMCoupeMode4SSXEngine", kQoSAMSsxFile, 4, 0, 24576, ".ssx", "SAM Coupé screen with a bare palette (mode 4)"};
 inline constexpr TQoSAMCoupeFormat kQoSAMCoupeModeSS4PCHGFormat{
-    "TQoSAMCoupeModeSS4PCHGEngine", kQoSAMLineChangeFile, 4, 0, 24576, ".ss4"};
+    "TQoSAMCoupeModeSS4PCHGEngine", kQoSAMLineChangeFile, 4, 0, 24576, ".ss4", "SAM Coupé screen with line palettes (mode 4)"};
 // clang-format on
 
 using TQoSAMCoupeMode1SS1Engine = TQoRowEngine<TQoSAMCoupeScreenEngine, kQoSAMCoupeMode1SS1Format>;
@@ -107,7 +110,9 @@ using TQoSAMCoupeModeSS4PCHGEngine =
 class TQoSAMCoupeMode4InterlacedEngine : public TQoSAMCoupeEngine {
  public:
   static constexpr const char* ClassName = "TQoSAMCoupeMode4InterlacedEngine";
-  static constexpr std::string_view ClassExtension = ".lce";
+  static constexpr const char* FormatName = "SAM Coupé interlaced screen (mode 4)";
+  static constexpr TQoExtensions Extensions = ".lce .sl4";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoSAMCoupeMode4InterlacedEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -120,7 +125,9 @@ class TQoSAMCoupeMode4InterlacedEngine : public TQoSAMCoupeEngine {
 class TQoSAMCoupeModeRAWEngine : public TQoSAMCoupeEngine {
  public:
   static constexpr const char* ClassName = "TQoSAMCoupeModeRAWEngine";
-  static constexpr std::string_view ClassExtension = ".ssx";
+  static constexpr const char* FormatName = "SAM Coupé RAW screen";
+  static constexpr TQoExtensions Extensions = ".ssx";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoSAMCoupeModeRAWEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

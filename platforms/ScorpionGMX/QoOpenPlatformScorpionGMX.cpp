@@ -15,7 +15,7 @@ TQoScorpionGMXEngine::TQoScorpionGMXEngine(TQoLoadSource& source, const char* cl
 // 640 x 200: 80 pixel bytes a row in plain order, each with its own attribute.
 
 uint8_t TQoScorpiorGMX640Engine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kQoGMX640Bytes, .Extensions = ".c"});
+  return QoDetect(source, {.Size = kQoGMX640Bytes, .Extensions = Extensions});
 }
 
 TQoScorpiorGMX640Engine::TQoScorpiorGMX640Engine(TQoLoadSource& source)
@@ -43,7 +43,7 @@ std::unique_ptr<TQoBitmap> TQoScorpiorGMX640Engine::Decode() {
 
 uint8_t TQoScorpiorGMX160Engine::Detect(TQoLoadSource& source) {
   if (!QoIsGMX160Header(source.Bytes())) return 0;
-  return QoDetect(source, {.Size = kQoGMX160Bytes, .Signed = true, .Extensions = ".c"});
+  return QoDetect(source, {.Size = kQoGMX160Bytes, .Signed = true, .Extensions = Extensions});
 }
 
 TQoScorpiorGMX160Engine::TQoScorpiorGMX160Engine(TQoLoadSource& source)

@@ -9,12 +9,15 @@
 
 class TQoScorpionGMXEngine : public TQoZxSpectrumEngine {
  public:
+  static constexpr TQoExtensions Extensions = ".c";
   TQoScorpionGMXEngine(TQoLoadSource& source, const char* className);
 };
 
 class TQoScorpiorGMX640Engine : public TQoScorpionGMXEngine {
  public:
   static constexpr const char* ClassName = "TQoScorpiorGMX640Engine";
+  static constexpr const char* FormatName = "Scorpion GMX 640x200 screen";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoScorpiorGMX640Engine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -23,6 +26,8 @@ class TQoScorpiorGMX640Engine : public TQoScorpionGMXEngine {
 class TQoScorpiorGMX160Engine : public TQoScorpionGMXEngine {
  public:
   static constexpr const char* ClassName = "TQoScorpiorGMX160Engine";
+  static constexpr const char* FormatName = "Scorpion GMX 160x200 screen";
+  static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoScorpiorGMX160Engine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

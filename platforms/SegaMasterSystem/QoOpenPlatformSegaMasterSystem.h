@@ -20,7 +20,9 @@ class TQoBaseSegaMasterSystemEngine : public TQoSourceEngine {
 class TQoSegaMasterSystemEngine : public TQoBaseSegaMasterSystemEngine {
  public:
   static constexpr const char* ClassName = "TQoSegaMasterSystemEngine";
-  static constexpr std::string_view ClassExtension = ".sbm";
+  static constexpr const char* FormatName = "MSBMP screen";
+  static constexpr TQoExtensions Extensions = ".sbm";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoSegaMasterSystemEngine(TQoLoadSource& source);
 };
@@ -28,6 +30,10 @@ class TQoSegaMasterSystemEngine : public TQoBaseSegaMasterSystemEngine {
 class TQoMekaSnapshotEngine : public TQoBaseSegaMasterSystemEngine {
  public:
   static constexpr const char* ClassName = "TQoMekaSnapshotEngine";
+  // Told by its header whatever its name; the emulator numbers its save slots .s00, .s01 and on.
+  static constexpr const char* FormatName = "MEKA snapshot";
+  static constexpr TQoExtensions Extensions = ".s00";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoMekaSnapshotEngine(TQoLoadSource& source);
 };

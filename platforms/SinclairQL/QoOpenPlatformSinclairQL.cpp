@@ -65,7 +65,7 @@ std::unique_ptr<TQoBitmap> TQoSinclairQLScreenEngine::Decode() {
 uint8_t TQoSinclairQLPICEngine::Detect(TQoLoadSource& source) {
   TQoQLPicHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".pic"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoSinclairQLPICEngine::TQoSinclairQLPICEngine(TQoLoadSource& source)

@@ -15,10 +15,12 @@ struct TQoQLScreenFormat {
   const char* Description;
   TQoExtensions Extensions;
   uint8_t AspectIndex;
+  const char* FormatName;
 };
 
 class TQoSinclairQLScreenEngine : public TQoSourceEngine {
  public:
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source, const TQoQLScreenFormat& format);
   TQoSinclairQLScreenEngine(TQoLoadSource& source, const TQoQLScreenFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -28,16 +30,20 @@ class TQoSinclairQLScreenEngine : public TQoSourceEngine {
 };
 
 inline constexpr TQoQLScreenFormat kQoSinclairQL4Format{
-    "TQoSinclairQL4Engine", kQoQLMode4, 512, 2, " QL mode 4 image", ".scr4 .qs4", 15};
+    "TQoSinclairQL4Engine", kQoQLMode4,   512, 2,
+    " QL mode 4 image",     ".scr4 .qs4", 15,  "Sinclair QL screen (mode 4)"};
 inline constexpr TQoQLScreenFormat kQoSinclairQL8Format{
-    "TQoSinclairQL8Engine", kQoQLMode8, 256, 3, " QL mode 8 image", ".scr8 .qs8", 35};
+    "TQoSinclairQL8Engine", kQoQLMode8,   256, 3,
+    " QL mode 8 image",     ".scr8 .qs8", 35,  "Sinclair QL screen (mode 8)"};
 using TQoSinclairQL4Engine = TQoRowEngine<TQoSinclairQLScreenEngine, kQoSinclairQL4Format>;
 using TQoSinclairQL8Engine = TQoRowEngine<TQoSinclairQLScreenEngine, kQoSinclairQL8Format>;
 
 class TQoSinclairQLPICEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoSinclairQLPICEngine";
-  static constexpr std::string_view ClassExtension = ".pic";
+  static constexpr const char* FormatName = "Sinclair QL PIC file";
+  static constexpr TQoExtensions Extensions = ".pic";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoSinclairQLPICEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

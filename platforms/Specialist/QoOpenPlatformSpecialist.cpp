@@ -5,7 +5,7 @@
 uint8_t TQoSpecialistEngine::Detect(TQoLoadSource& source) {
   TQoSpecialistPicture picture;
   if (!picture.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Extensions = ".sps"});
+  return QoDetect(source, {.Extensions = Extensions});
 }
 
 TQoSpecialistEngine::TQoSpecialistEngine(TQoLoadSource& source)

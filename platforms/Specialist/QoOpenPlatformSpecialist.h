@@ -11,7 +11,9 @@
 class TQoSpecialistEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoSpecialistEngine";
-  static constexpr std::string_view ClassExtension = ".sps";
+  static constexpr const char* FormatName = "Specialist screen";
+  static constexpr TQoExtensions Extensions = ".sps";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoSpecialistEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

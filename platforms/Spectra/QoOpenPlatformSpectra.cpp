@@ -99,7 +99,7 @@ std::unique_ptr<TQoBitmap> TQoBaseSpectraSourceEngine::Decode() {
 uint8_t TQoSpectraSourceEngine::Detect(TQoLoadSource& source) {
   TQoSpectraTrailer trailer;
   if (!trailer.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".bin"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoSpectraSourceEngine::TQoSpectraSourceEngine(TQoLoadSource& source)
@@ -115,7 +115,7 @@ TQoSpectraSourceEngine::TQoSpectraSourceEngine(TQoLoadSource& source)
 
 uint8_t TQoSpectraSourceBinEngine::Detect(TQoLoadSource& source, const TQoSpectraFormat& format) {
   const TQoSpectraMode mode{format.SpectraMode};
-  return QoDetect(source, {.Size = mode.DumpSize(), .Extensions = ".bin"});
+  return QoDetect(source, {.Size = mode.DumpSize(), .Extensions = Extensions});
 }
 
 TQoSpectraSourceBinEngine::TQoSpectraSourceBinEngine(TQoLoadSource& source,

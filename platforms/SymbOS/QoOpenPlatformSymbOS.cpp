@@ -20,8 +20,8 @@ constexpr uint8_t kCPCBytes[3] = {0, 136, 255};
 uint8_t TQoSymbOS4Engine::Detect(TQoLoadSource& source) {
   TQoSymbOSPicture picture;
   if (!picture.Read(source.Bytes())) return 0;
-  return QoDetect(source,
-                  {.Signed = true, .SizeFlag = false, .ExtensionOnly = true, .Extensions = ".sgx"});
+  return QoDetect(
+      source, {.Signed = true, .SizeFlag = false, .ExtensionOnly = true, .Extensions = Extensions});
 }
 
 TQoSymbOS4Engine::TQoSymbOS4Engine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {

@@ -91,7 +91,7 @@ uint8_t TQoTi9918AEngine::Detect(TQoLoadSource& source) {
   return QoDetect(source, {.Size = FileSize(kBitmapTable),
                            .Signed = true,
                            .ExtensionOnly = true,
-                           .Extensions = ".tiap"});
+                           .Extensions = Extensions});
 }
 
 TQoTi9918AEngine::TQoTi9918AEngine(TQoLoadSource& source) : TQoTIEngine(source, ClassName) {
@@ -178,7 +178,7 @@ bool FindMulticolorScreens(TQoLoadSource& source, TQoByteView (&screens)[2]) {
 uint8_t TQoTi9918A6448Engine::Detect(TQoLoadSource& source) {
   TQoByteView screens[2];
   if (!FindMulticolorScreens(source, screens)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".tiap"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoTi9918A6448Engine::TQoTi9918A6448Engine(TQoLoadSource& source) : TQoTIEngine(source, ClassName) {

@@ -23,6 +23,11 @@ class TQoTIEngine : public TQoSourceEngine {
 class TQoTi9918AEngine : public TQoTIEngine {
  public:
   static constexpr const char* ClassName = "TQoTi9918AEngine";
+  // Only under its own name, a TIFILES file of the exact length; colours and palette in .tiac and
+  // .tiam beside it.
+  static constexpr const char* FormatName = "TI-99/4A bitmap picture";
+  static constexpr TQoExtensions Extensions = ".tiap";
+  static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoTi9918AEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -37,6 +42,10 @@ class TQoTi9918AEngine : public TQoTIEngine {
 class TQoTi9918A6448Engine : public TQoTIEngine {
  public:
   static constexpr const char* ClassName = "TQoTi9918A6448Engine";
+  // Only under its own name, a TIFILES file of the exact length.
+  static constexpr const char* FormatName = "TI-99/4A multicolour picture";
+  static constexpr TQoExtensions Extensions = ".tiap";
+  static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoTi9918A6448Engine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -48,6 +57,11 @@ class TQoTi9918A6448Engine : public TQoTIEngine {
 class TQoTiG67Engine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoTiG67Engine";
+  // Told by its TIFILES header and its runs whatever its name; TI disk files copied to other
+  // systems are often named .tfi.
+  static constexpr const char* FormatName = "Geneve G6/G7 picture";
+  static constexpr TQoExtensions Extensions = ".tfi";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoTiG67Engine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -62,6 +76,11 @@ class TQoTiG67Engine : public TQoSourceEngine {
 class TQoTiG6FractalEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoTiG6FractalEngine";
+  // Told by its TIFILES header and its runs whatever its name; TI disk files copied to other
+  // systems are often named .tfi.
+  static constexpr const char* FormatName = "FRACTALS! picture";
+  static constexpr TQoExtensions Extensions = ".tfi";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoTiG6FractalEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

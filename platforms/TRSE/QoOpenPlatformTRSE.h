@@ -9,6 +9,9 @@
 class TQoTRSEEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoTRSEEngine";
+  static constexpr const char* FormatName = "TRSE FLUFF64 image";
+  static constexpr TQoExtensions Extensions = ".flf";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoTRSEEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

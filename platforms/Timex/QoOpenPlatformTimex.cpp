@@ -65,7 +65,7 @@ std::unique_ptr<TQoBitmap> TQoTimexHiColorEngine::Decode() {
 // Hi-res screen.
 
 uint8_t TQoTimexBWEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kHiResBytes, .Extensions = ".scr .thr"});
+  return QoDetect(source, {.Size = kHiResBytes, .Extensions = Extensions});
 }
 
 TQoTimexBWEngine::TQoTimexBWEngine(TQoLoadSource& source) : TQoTimexBaseEngine(source, ClassName) {
@@ -98,7 +98,7 @@ std::unique_ptr<TQoBitmap> TQoTimexBWEngine::Decode() {
 // Two hi-res screens.
 
 uint8_t TQoTimexBWGigaEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kHiResPairBytes, .Extensions = ".hgr"});
+  return QoDetect(source, {.Size = kHiResPairBytes, .Extensions = Extensions});
 }
 
 TQoTimexBWGigaEngine::TQoTimexBWGigaEngine(TQoLoadSource& source)

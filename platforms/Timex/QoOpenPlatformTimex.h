@@ -10,6 +10,7 @@
 
 class TQoTimexBaseEngine : public TQoSourceEngine {
  public:
+  static constexpr TQoToldBy ToldBy = tbSize;
   TQoTimexBaseEngine(TQoLoadSource& source, const char* className);
 
  protected:
@@ -23,6 +24,7 @@ struct TQoTimexHiColorFormat {
   int Screens;
   TQoExtensions Extensions;
   const char* Description;
+  const char* FormatName;
 };
 
 class TQoTimexHiColorEngine : public TQoTimexBaseEngine {
@@ -35,10 +37,11 @@ class TQoTimexHiColorEngine : public TQoTimexBaseEngine {
   const TQoTimexHiColorFormat& format_;
 };
 
-inline constexpr TQoTimexHiColorFormat kQoTimexFormat{"TQoTimexEngine", 1, ".scr",
-                                                      " HiColor image"};
-inline constexpr TQoTimexHiColorFormat kQoTimexInterlacedFormat{
-    "TQoTimexInterlacedEngine", 2, ".lce", " HiColor interlaced image"};
+inline constexpr TQoTimexHiColorFormat kQoTimexFormat{"TQoTimexEngine", 1, ".scr", " HiColor image",
+                                                      "Timex HiColor screen"};
+inline constexpr TQoTimexHiColorFormat kQoTimexInterlacedFormat{"TQoTimexInterlacedEngine", 2,
+                                                                ".lce", " HiColor interlaced image",
+                                                                "Timex HiColor interlaced screens"};
 
 using TQoTimexEngine = TQoRowEngine<TQoTimexHiColorEngine, kQoTimexFormat>;
 using TQoTimexInterlacedEngine = TQoRowEngine<TQoTimexHiColorEngine, kQoTimexInterlacedFormat>;
@@ -47,6 +50,8 @@ using TQoTimexInterlacedEngine = TQoRowEngine<TQoTimexHiColorEngine, kQoTimexInt
 class TQoTimexBWEngine : public TQoTimexBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoTimexBWEngine";
+  static constexpr const char* FormatName = "Timex HiRes screen";
+  static constexpr TQoExtensions Extensions = ".scr .thr";
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoTimexBWEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -58,6 +63,8 @@ class TQoTimexBWEngine : public TQoTimexBaseEngine {
 class TQoTimexBWGigaEngine : public TQoTimexBaseEngine {
  public:
   static constexpr const char* ClassName = "TQoTimexBWGigaEngine";
+  static constexpr const char* FormatName = "Timex HiRes gigascreen";
+  static constexpr TQoExtensions Extensions = ".hgr";
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoTimexBWGigaEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

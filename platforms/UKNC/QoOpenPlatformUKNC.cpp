@@ -8,7 +8,7 @@
 uint8_t TQoUKNCEngine::Detect(TQoLoadSource& source) {
   TQoUKNCHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = ".pcx"});
+  return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = Extensions});
 }
 
 TQoUKNCEngine::TQoUKNCEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {

@@ -8,6 +8,9 @@
 class TQoUKNCEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoUKNCEngine";
+  static constexpr const char* FormatName = "UKNC Picture Composer I";
+  static constexpr TQoExtensions Extensions = ".pcx";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoUKNCEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -13,10 +13,12 @@ struct TQoUlaPlusFormat {
   std::size_t PaletteAt;  // where the screen ends; the file is the screen and the palette
   bool HiColor;           // a Timex hi-colour screen, else a standard screen
   TQoExtensions Extensions;
+  const char* FormatName;
 };
 
 class TQoBaseZxSpectrumUlaPlusEngine : public TQoSourceEngine {
  public:
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source, const TQoUlaPlusFormat& format);
   TQoBaseZxSpectrumUlaPlusEngine(TQoLoadSource& source, const TQoUlaPlusFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -27,10 +29,11 @@ class TQoBaseZxSpectrumUlaPlusEngine : public TQoSourceEngine {
   const TQoUlaPlusFormat& format_;
 };
 
-inline constexpr TQoUlaPlusFormat kQoZxSpectrumUlaPlusFormat{"TQoZxSpectrumUlaPlusEngine",
-                                                             kZxScreenBytes, false, ".scr"};
+inline constexpr TQoUlaPlusFormat kQoZxSpectrumUlaPlusFormat{
+    "TQoZxSpectrumUlaPlusEngine", kZxScreenBytes, false, ".scr", "ULAplus screen"};
 inline constexpr TQoUlaPlusFormat kQoTimexUlaPlusFormat{"TQoTimexUlaPlusEngine",
-                                                        2 * kZxScreenPixelBytes, true, ".tcu .scr"};
+                                                        2 * kZxScreenPixelBytes, true, ".tcu .scr",
+                                                        "Timex HiColor ULAplus screen"};
 
 using TQoZxSpectrumUlaPlusEngine =
     TQoRowEngine<TQoBaseZxSpectrumUlaPlusEngine, kQoZxSpectrumUlaPlusFormat>;

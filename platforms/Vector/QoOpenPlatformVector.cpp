@@ -192,8 +192,8 @@ std::unique_ptr<TQoBitmap> TQoVectorSPREngine::Decode() {
 uint8_t TQoVectorGRFEngine::Detect(TQoLoadSource& source) {
   // Other machines' pictures share the extension; only a stream that gives exactly the
   // screen and ends with its mark is this one.
-  if (source.Extension != ".grf" || !QoUnpackVectorGRF(source.Bytes(), nullptr)) return 0;
-  return QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = ".grf"});
+  if (!Extensions.Has(source.Extension) || !QoUnpackVectorGRF(source.Bytes(), nullptr)) return 0;
+  return QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = Extensions});
 }
 
 TQoVectorGRFEngine::TQoVectorGRFEngine(TQoLoadSource& source) : TQoVectorEngine(source, ClassName) {

@@ -42,6 +42,9 @@ class TQoVectorEngine : public TQoSourceEngine {
 class TQoVectorSCREngine : public TQoVectorEngine {
  public:
   static constexpr const char* ClassName = "TQoVectorSCREngine";
+  static constexpr const char* FormatName = "Karandash packed screen";
+  static constexpr TQoExtensions Extensions = ".scr";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoVectorSCREngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -51,6 +54,10 @@ class TQoVectorSCREngine : public TQoVectorEngine {
 class TQoVectorSPREngine : public TQoVectorEngine {
  public:
   static constexpr const char* ClassName = "TQoVectorSPREngine";
+  // Only under its own name.
+  static constexpr const char* FormatName = "Draw packed screen";
+  static constexpr TQoExtensions Extensions = ".spr";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoVectorSPREngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -61,6 +68,10 @@ class TQoVectorGRFEngine : public TQoVectorEngine {
  public:
   static constexpr const char* ClassName = "TQoVectorGRFEngine";
   static constexpr std::string_view ClassExtension = ".grf";
+  static constexpr const char* FormatName = "GRF packed screen";
+  static constexpr TQoExtensions Extensions = ".grf";
+  // Told by a stream that unpacks to exactly one screen and ends with its mark.
+  static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoVectorGRFEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -70,6 +81,9 @@ class TQoVectorGRFEngine : public TQoVectorEngine {
 class TQoVectorRMBEngine : public TQoVectorEngine {
  public:
   static constexpr const char* ClassName = "TQoVectorRMBEngine";
+  static constexpr const char* FormatName = "REMBRANDT picture";
+  static constexpr TQoExtensions Extensions = ".rmb .rbr";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoVectorRMBEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -313,7 +313,7 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumBscEngine::Decode() {
 uint8_t TQoZxSpectrumRcsEngine::Detect(TQoLoadSource& source) {
   const std::size_t size = source.Bytes().Size();
   if (RcsThirds(size) == 0) return 0;
-  return QoDetect(source, {.Size = size, .ExtensionOnly = true, .Extensions = ".rcs"});
+  return QoDetect(source, {.Size = size, .ExtensionOnly = true, .Extensions = Extensions});
 }
 
 TQoZxSpectrumRcsEngine::TQoZxSpectrumRcsEngine(TQoLoadSource& source)

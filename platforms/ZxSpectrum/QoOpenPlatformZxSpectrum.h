@@ -14,6 +14,9 @@ class TQoZxSpectrumPalettedEngine : public TQoZxSpectrumEngine {
 class TQoZxSpectrumBWEngine : public TQoZxSpectrumEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumBWEngine";
+  static constexpr const char* FormatName = "ZX Spectrum screen without attributes";
+  static constexpr TQoExtensions Extensions = ".scr";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumBWEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -22,6 +25,9 @@ class TQoZxSpectrumBWEngine : public TQoZxSpectrumEngine {
 class TQoZxSpectrumColorEngine : public TQoZxSpectrumPalettedEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumColorEngine";
+  static constexpr const char* FormatName = "ZX Spectrum screen";
+  static constexpr TQoExtensions Extensions = ".scr";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumColorEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -30,6 +36,10 @@ class TQoZxSpectrumColorEngine : public TQoZxSpectrumPalettedEngine {
 class TQoZxSpectrumFlashColorEngine : public TQoZxSpectrumPalettedEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumFlashColorEngine";
+  // A screen whose name ends in ".flash.scr" rates higher still.
+  static constexpr const char* FormatName = "ZX Spectrum FlashColor screen";
+  static constexpr TQoExtensions Extensions = ".flash.scr .scr";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumFlashColorEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -38,6 +48,9 @@ class TQoZxSpectrumFlashColorEngine : public TQoZxSpectrumPalettedEngine {
 class TQoZxSpectrumColorInterlacedEngine : public TQoZxSpectrumPalettedEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumColorInterlacedEngine";
+  static constexpr const char* FormatName = "ZX Spectrum interlaced screens";
+  static constexpr TQoExtensions Extensions = ".lce";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumColorInterlacedEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -46,6 +59,9 @@ class TQoZxSpectrumColorInterlacedEngine : public TQoZxSpectrumPalettedEngine {
 class TQoZxSpectrumAtrEngine : public TQoZxSpectrumPalettedEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumAtrEngine";
+  static constexpr const char* FormatName = "ZX Spectrum attributes";
+  static constexpr TQoExtensions Extensions = ".atr";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumAtrEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -54,6 +70,9 @@ class TQoZxSpectrumAtrEngine : public TQoZxSpectrumPalettedEngine {
 class TQoZxSpectrumTricolorEngine : public TQoZxSpectrumEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumTricolorEngine";
+  static constexpr const char* FormatName = "ZX Spectrum tricolour screens";
+  static constexpr TQoExtensions Extensions = ".rgb .3";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumTricolorEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -62,6 +81,9 @@ class TQoZxSpectrumTricolorEngine : public TQoZxSpectrumEngine {
 class TQoZxSpectrumChrEngine : public TQoZxSpectrumPalettedEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumChrEngine";
+  static constexpr const char* FormatName = "ZX Spectrum CHR$ picture";
+  static constexpr TQoExtensions Extensions = ".ch$";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumChrEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -73,6 +95,9 @@ class TQoZxSpectrumChrEngine : public TQoZxSpectrumPalettedEngine {
 class TQoZxSpectrumBscEngine : public TQoZxSpectrumPalettedEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumBscEngine";
+  static constexpr const char* FormatName = "ZX Spectrum screen with border (BSC)";
+  static constexpr TQoExtensions Extensions = ".bsc";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumBscEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -83,6 +108,9 @@ class TQoZxSpectrumBscEngine : public TQoZxSpectrumPalettedEngine {
 class TQoZxSpectrumRcsEngine : public TQoZxSpectrumPalettedEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumRcsEngine";
+  static constexpr const char* FormatName = "ZX Spectrum RCS screen";
+  static constexpr TQoExtensions Extensions = ".rcs";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumRcsEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -20,10 +20,12 @@ struct TQoZxMulticolorFormat {
   TQoExtensions Extensions;
   bool LinearPixels;
   int LinesPerAttributeRow;
+  const char* FormatName;
 };
 
 class TQoZxSpectrumMulticolorEngine : public TQoZxSpectrumPalettedEngine {
  public:
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source, const TQoZxMulticolorFormat& format);
   TQoZxSpectrumMulticolorEngine(TQoLoadSource& source, const TQoZxMulticolorFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -32,12 +34,13 @@ class TQoZxSpectrumMulticolorEngine : public TQoZxSpectrumPalettedEngine {
   const TQoZxMulticolorFormat& format_;
 };
 
-inline constexpr TQoZxMulticolorFormat kQoZxMltFormat{"TQoZxSpectrumMulticolorMLTEngine", 12288,
-                                                      ".mlt", false, 1};
-inline constexpr TQoZxMulticolorFormat kQoZxMcFormat{"TQoZxSpectrumMulticolorMCEngine", 12288,
-                                                     ".mc", true, 1};
-inline constexpr TQoZxMulticolorFormat kQoZxIflFormat{"TQoZxSpectrumMulticolor2Engine", 9216,
-                                                      ".ifl", false, 2};
+inline constexpr TQoZxMulticolorFormat kQoZxMltFormat{
+    "TQoZxSpectrumMulticolorMLTEngine", 12288, ".mlt", false, 1,
+    "ZX Spectrum multicolour 8x1 (MLT)"};
+inline constexpr TQoZxMulticolorFormat kQoZxMcFormat{
+    "TQoZxSpectrumMulticolorMCEngine", 12288, ".mc", true, 1, "ZX Spectrum multicolour 8x1 (MC)"};
+inline constexpr TQoZxMulticolorFormat kQoZxIflFormat{
+    "TQoZxSpectrumMulticolor2Engine", 9216, ".ifl", false, 2, "ZX Spectrum multicolour 8x2 (IFL)"};
 
 using TQoZxSpectrumMulticolorMLTEngine =
     TQoRowEngine<TQoZxSpectrumMulticolorEngine, kQoZxMltFormat>;
@@ -51,19 +54,23 @@ struct TQoZxAttributeFormat {
   std::size_t Size;
   TQoExtensions Extensions;
   uint8_t AspectIndex;
+  const char* FormatName;
 };
 
 class TQoZxSpectrumAttributeMulticolorEngine : public TQoZxSpectrumPalettedEngine {
  public:
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source, const TQoZxAttributeFormat& format);
   TQoZxSpectrumAttributeMulticolorEngine(TQoLoadSource& source, const TQoZxAttributeFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 inline constexpr TQoZxAttributeFormat kQoZxMtlFormat{"TQoZxSpectrumMulticolorMTLEngine", 6144,
-                                                     ".mtl", kQoAspect4to1};
+                                                     ".mtl", kQoAspect4to1,
+                                                     "ZX Spectrum attribute multicolour 8x1 (MTL)"};
 inline constexpr TQoZxAttributeFormat kQoZxAflFormat{"TQoZxSpectrumMulticolor2AFLEngine", 3072,
-                                                     ".afl", kQoAspect2to1};
+                                                     ".afl", kQoAspect2to1,
+                                                     "ZX Spectrum attribute multicolour 8x2 (AFL)"};
 
 using TQoZxSpectrumMulticolorMTLEngine =
     TQoRowEngine<TQoZxSpectrumAttributeMulticolorEngine, kQoZxMtlFormat>;
@@ -74,6 +81,9 @@ using TQoZxSpectrumMulticolor2AFLEngine =
 class TQoZxSpectrumBmc4Engine : public TQoZxSpectrumPalettedEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumBmc4Engine";
+  static constexpr const char* FormatName = "ZX Spectrum multicolour 8x4 with border (BMC4)";
+  static constexpr TQoExtensions Extensions = ".bmc4";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumBmc4Engine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -113,6 +123,9 @@ class TQoBaseZxSpectrumGigaEngine : public TQoZxSpectrumEngine {
 class TQoZxSpectrumGigaEngine : public TQoBaseZxSpectrumGigaEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumGigaEngine";
+  static constexpr const char* FormatName = "ZX Spectrum gigascreen";
+  static constexpr TQoExtensions Extensions = ".img";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumGigaEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -137,6 +150,9 @@ struct TQoZxBspLayout {
 class TQoZxSpectrumBspEngine : public TQoBaseZxSpectrumGigaEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumBspEngine";
+  static constexpr const char* FormatName = "ZX Spectrum gigascreen with border (BSP)";
+  static constexpr TQoExtensions Extensions = ".bsp";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumBspEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -149,6 +165,11 @@ class TQoZxSpectrumBspEngine : public TQoBaseZxSpectrumGigaEngine {
 class TQoZxSpectrumGigaMGEngine : public TQoBaseZxSpectrumGigaEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumGigaMGEngine";
+  // Told by its header and the length its attribute height makes; each height has its
+  // extension.
+  static constexpr const char* FormatName = "Multi-Artist gigascreen (MG2, MG4, MG8)";
+  static constexpr TQoExtensions Extensions = ".mg8 .mg4 .mg2";
+  static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumGigaMGEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -161,6 +182,9 @@ class TQoZxSpectrumGigaMGEngine : public TQoBaseZxSpectrumGigaEngine {
 class TQoZxSpectrumGigaMG1Engine : public TQoBaseZxSpectrumGigaEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumGigaMG1Engine";
+  static constexpr const char* FormatName = "Multi-Artist gigascreen (MG1)";
+  static constexpr TQoExtensions Extensions = ".mg1";
+  static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumGigaMG1Engine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -170,6 +194,9 @@ class TQoZxSpectrumGigaMG1Engine : public TQoBaseZxSpectrumGigaEngine {
 class TQoZxSpectrumHlrEngine : public TQoBaseZxSpectrumGigaEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumHlrEngine";
+  static constexpr const char* FormatName = "ZX Spectrum attribute gigascreen (HLR)";
+  static constexpr TQoExtensions Extensions = ".hlr";
+  static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumHlrEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -179,6 +206,9 @@ class TQoZxSpectrumHlrEngine : public TQoBaseZxSpectrumGigaEngine {
 class TQoZxSpectrumStlEngine : public TQoBaseZxSpectrumGigaEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumStlEngine";
+  static constexpr const char* FormatName = "ZX Spectrum attribute gigascreen (STL)";
+  static constexpr TQoExtensions Extensions = ".stl";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumStlEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -188,6 +218,9 @@ class TQoZxSpectrumStlEngine : public TQoBaseZxSpectrumGigaEngine {
 class TQoZxSpectrumBWGigaEngine : public TQoZxSpectrumEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumBWGigaEngine";
+  static constexpr const char* FormatName = "ZX Spectrum monochrome gigascreen";
+  static constexpr TQoExtensions Extensions = ".lcm";
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumBWGigaEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;

@@ -45,11 +45,14 @@ struct TQoZxNextFormat {
   const char* ClassName;
   std::span<const TQoZxNextLayout> Layouts;
   const char* Description;  // nullptr keeps " image"
+  const char* FormatName;
+  TQoExtensions Extensions;  // those of every layout
 };
 
 // The base of the Next engines: picks the layout of the file's size.
 class TQoZxSpectrumNextEngine : public TQoSourceEngine {
  public:
+  static constexpr TQoToldBy ToldBy = tbSize;
   static uint8_t Detect(TQoLoadSource& source, const TQoZxNextFormat& format);
   TQoZxSpectrumNextEngine(TQoLoadSource& source, const TQoZxNextFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
@@ -79,11 +82,11 @@ inline constexpr TQoZxNextLayout kQoZxNextLoResLayouts[] = {
 };
 
 inline constexpr TQoZxNextFormat kQoZxSpectrumNextNxiFormat{
-    "TQoZxSpectrumNextNxiEngine", kQoZxNextNxiLayouts, nullptr};
+    "TQoZxSpectrumNextNxiEngine", kQoZxNextNxiLayouts, nullptr, "ZX Spectrum Next NXI picture", kQoExtensionUnion<kQoZxNextNxiLayouts, &TQoZxNextLayout::Extensions>};
 inline constexpr TQoZxNextFormat kQoZxSpectrumNextSl2Format{
-    "TQoZxSpectrumNextSl2Engine", kQoZxNextSl2Layouts, nullptr};
+    "TQoZxSpectrumNextSl2Engine", kQoZxNextSl2Layouts, nullptr, "ZX Spectrum Next Layer 2 screen", kQoExtensionUnion<kQoZxNextSl2Layouts, &TQoZxNextLayout::Extensions>};
 inline constexpr TQoZxNextFormat kQoZxSpectrumNextLoRes256Format{
-    "TQoZxSpectrumNextLoRes256Engine", kQoZxNextLoResLayouts, " LoRes image"};
+    "TQoZxSpectrumNextLoRes256Engine", kQoZxNextLoResLayouts, " LoRes image", "ZX Spectrum Next LoRes screen", kQoExtensionUnion<kQoZxNextLoResLayouts, &TQoZxNextLayout::Extensions>};
 // clang-format on
 
 using TQoZxSpectrumNextNxiEngine =

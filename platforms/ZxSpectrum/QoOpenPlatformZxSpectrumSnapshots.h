@@ -30,7 +30,10 @@ class TQoBaseZxSpectrumSnapshotEngine : public TQoSourceEngineWithSubEngine {
 class TQoZxSpectrumTAPEngine : public TQoBaseZxSpectrumSnapshotEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumTAPEngine";
-  static constexpr std::string_view ClassExtension = ".tap";
+  // Only under its own name, with a screen on the tape.
+  static constexpr const char* FormatName = "ZX Spectrum tape (.tap)";
+  static constexpr TQoExtensions Extensions = ".tap";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumTAPEngine(TQoLoadSource& source);
 };
@@ -38,7 +41,9 @@ class TQoZxSpectrumTAPEngine : public TQoBaseZxSpectrumSnapshotEngine {
 class TQoZxSpectrumTZXEngine : public TQoBaseZxSpectrumSnapshotEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumTZXEngine";
-  static constexpr std::string_view ClassExtension = ".tzx";
+  static constexpr const char* FormatName = "ZX Spectrum tape (.tzx)";
+  static constexpr TQoExtensions Extensions = ".tzx";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumTZXEngine(TQoLoadSource& source);
 };
@@ -46,7 +51,9 @@ class TQoZxSpectrumTZXEngine : public TQoBaseZxSpectrumSnapshotEngine {
 class TQoZxSpectrumSZXEngine : public TQoBaseZxSpectrumSnapshotEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumSZXEngine";
-  static constexpr std::string_view ClassExtension = ".szx";
+  static constexpr const char* FormatName = "ZX Spectrum snapshot (.szx)";
+  static constexpr TQoExtensions Extensions = ".szx";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumSZXEngine(TQoLoadSource& source);
 };
@@ -54,7 +61,9 @@ class TQoZxSpectrumSZXEngine : public TQoBaseZxSpectrumSnapshotEngine {
 class TQoZxSpectrumRZXEngine : public TQoBaseZxSpectrumSnapshotEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumRZXEngine";
-  static constexpr std::string_view ClassExtension = ".rzx";
+  static constexpr const char* FormatName = "ZX Spectrum input recording (.rzx)";
+  static constexpr TQoExtensions Extensions = ".rzx";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumRZXEngine(TQoLoadSource& source);
 };
@@ -62,7 +71,9 @@ class TQoZxSpectrumRZXEngine : public TQoBaseZxSpectrumSnapshotEngine {
 class TQoZxSpectrumSPEngine : public TQoBaseZxSpectrumSnapshotEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumSPEngine";
-  static constexpr std::string_view ClassExtension = ".sp";
+  static constexpr const char* FormatName = "ZX Spectrum snapshot (.sp)";
+  static constexpr TQoExtensions Extensions = ".sp";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumSPEngine(TQoLoadSource& source);
 };
@@ -70,7 +81,10 @@ class TQoZxSpectrumSPEngine : public TQoBaseZxSpectrumSnapshotEngine {
 class TQoZxSpectrumSNAEngine : public TQoBaseZxSpectrumSnapshotEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumSNAEngine";
-  static constexpr std::string_view ClassExtension = ".sna";
+  // Only under its own name, of one of the lengths the machines save.
+  static constexpr const char* FormatName = "ZX Spectrum snapshot (.sna)";
+  static constexpr TQoExtensions Extensions = ".sna";
+  static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumSNAEngine(TQoLoadSource& source);
 };
@@ -78,6 +92,10 @@ class TQoZxSpectrumSNAEngine : public TQoBaseZxSpectrumSnapshotEngine {
 class TQoZxSpectrumZ80Engine : public TQoBaseZxSpectrumSnapshotEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumZ80Engine";
+  // Only under its own name, with a screen in the snapshot.
+  static constexpr const char* FormatName = "ZX Spectrum snapshot (.z80)";
+  static constexpr TQoExtensions Extensions = ".z80 .slt";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumZ80Engine(TQoLoadSource& source);
 };

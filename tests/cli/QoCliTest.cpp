@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/QoCliAnimate.h"
+#include "cli/QoCliCatalogue.h"
 #include "export/QoExport.h"
 #include "platforms/QoPlatformModules.h"
 
@@ -23,6 +24,9 @@ namespace {
 class TToyEngine : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TToyEngine";
+  static constexpr const char* FormatName = "Toy picture";
+  static constexpr TQoExtensions Extensions = ".toy .ty";
+  static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source) {
     if (!source.Bytes().Matches(0, "TOY!")) return 0;
     return source.Extension == ".toy" ? 11 : 9;
@@ -73,6 +77,8 @@ class TToyEngine : public TQoSourceEngine {
 class TToyScreensEngine : public TToyEngine {
  public:
   static constexpr const char* ClassName = "TToyScreensEngine";
+  static constexpr const char* FormatName = "Toy screens";
+  static constexpr TQoExtensions Extensions = ".scn .scr";
   static uint8_t Detect(TQoLoadSource& source) {
     return source.Extension == ".scn" && source.Bytes().Matches(0, "TOY!") ? 2 : 0;
   }
@@ -111,26 +117,98 @@ struct CliFixture : ::testing::Test {
   int Run(std::vector<std::string> args) { return QoRunCli(args, out, err, registry); }
 };
 
-TEST_F(CliFixture, FormatsListsTheRegistryAsTextOrJsonAndFiltersByPlatform) {
+TEST_F(CliFixture, FormatsListsTheRegistryAsTextOrJsonAndFiltersByPlatformOrExtension) {
   registry.RegisterEngine(QoEngineClassOf<TToyScreensEngine>());
   EXPECT_EQ(Run({"formats"}), qeSuccess);
-  EXPECT_EQ(
-      out.str(),
-      "0\tTToyEngine\tToy\t.toy\timage\n1\tTToyScreensEngine\tToy screens\t.scn\tflicker image\n");
+  EXPECT_EQ(out.str(),
+            "0\tTToyEngine\tToy\tToy picture\t.toy .ty\tsignature\n"
+            "1\tTToyScreensEngine\tToy screens\tToy screens\t.scn .scr\tsignature\n");
   out.str("");
   EXPECT_EQ(Run({"formats", "--json", "--platform", "TOY SCREENS"}), qeSuccess);
   EXPECT_EQ(out.str(),
             "[{\"index\": 1, \"class\": \"TToyScreensEngine\", \"platform\": \"Toy screens\", "
-            "\"module\": \"\", \"defaultExtension\": \".scn\", \"description\": \"flicker "
+            "\"module\": \"\", \"format\": \"Toy screens\", \"extensions\": [\".scn\", \".scr\"], "
+            "\"toldBy\": \"signature\", \"defaultExtension\": \".scn\", \"description\": \"flicker "
             "image\"}]\n");
   EXPECT_EQ(Run({"formats", "--platform", "Nope"}), qeUsage);
   EXPECT_NE(err.str().find("known: Toy, Toy screens"), std::string::npos) << err.str();
+
+  // Which formats take an extension: typed with or without its dot, in any case; any of
+  // a format's extensions counts, not only its first.
+  for (const char* typed : {"scr", ".SCR"}) {
+    out.str("");
+    EXPECT_EQ(Run({"formats", "--extension", typed}), qeSuccess);
+    EXPECT_EQ(out.str(), "1\tTToyScreensEngine\tToy screens\tToy screens\t.scn .scr\tsignature\n");
+  }
+  out.str("");
+  EXPECT_EQ(Run({"formats", "--extension", "ty", "--json"}), qeSuccess);
+  EXPECT_NE(out.str().find("\"class\": \"TToyEngine\""), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("TToyScreensEngine"), std::string::npos) << out.str();
+  // An extension no format takes lists nothing and says so in one line.
+  out.str("");
+  err.str("");
+  EXPECT_EQ(Run({"formats", "--extension", "xyz"}), qeNoEngine);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "orvalon: no format takes the extension .xyz\n");
 
   // The real registry: every class names a platform, through its module at least.
   std::ostringstream all, none;
   ASSERT_EQ(QoRunCli({"formats", "--json"}, all, none, QoDefaultRegistry()), qeSuccess);
   EXPECT_EQ(all.str().find("\"platform\": \"\""), std::string::npos);
   EXPECT_EQ(all.str().front(), '[');
+}
+
+// The catalogue page in the repository is what the tool writes from the registry; when
+// they differ, the page is written again: orvalon formats --markdown > docs/formats.md
+TEST(CliCatalogue, TheFormatsPageIsTheRegistrysCatalogue) {
+  std::ostringstream page, none;
+  ASSERT_EQ(QoRunCli({"formats", "--markdown"}, page, none, QoDefaultRegistry()), qeSuccess);
+  std::ifstream in(fs::path(ORVALON_SOURCE_DIR) / "docs" / "formats.md", std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(kept, page.str()) << "docs/formats.md is stale: write it again with "
+                                 "'orvalon formats --markdown > docs/formats.md'";
+  // The counts at the top.
+  const std::vector<TQoCatalogueRow> rows = QoCatalogue(QoDefaultRegistry());
+  EXPECT_NE(page.str().find(std::to_string(rows.size()) + " formats"), std::string::npos);
+}
+
+// The desktop types follow the catalogue: an extension only one family uses is that
+// family's, one that several use goes to the common type, extensions other kinds of files
+// use and those a glob cannot spell are left out, and a known signature is sniffed.
+TEST(CliCatalogue, DesktopTypesComeFromTheCatalogue) {
+  std::vector<TQoCatalogueRow> rows(3);
+  rows[0].Class = "TQoCorvetteGrfEngine";
+  rows[0].Platform = "Corvette";
+  rows[0].Extensions = {".grf", ".cvt"};
+  rows[1].Class = "TOne";
+  rows[1].Platform = "SAM Coupé";
+  rows[1].Extensions = {".ss3", ".scr", ".[b]"};
+  rows[2].Class = "TTwo";
+  rows[2].Platform = "Profi";
+  rows[2].Module = "Profi";
+  rows[2].Extensions = {".grf"};
+  const std::string xml = QoDesktopMimeXml(rows);
+  const auto typeOf = [&](const std::string& glob) {
+    const std::size_t at = xml.find("<glob pattern=\"" + glob + "\"/>");
+    if (at == std::string::npos) return std::string();
+    const std::size_t type = xml.rfind("<mime-type type=\"", at) + 17;
+    return xml.substr(type, xml.find('"', type) - type);
+  };
+  EXPECT_EQ(typeOf("*.cvt"), "image/x-orvalon-corvette");
+  EXPECT_EQ(typeOf("*.ss3"), "image/x-orvalon-sam-coupe");
+  EXPECT_EQ(typeOf("*.grf"), "image/x-orvalon-picture");
+  EXPECT_EQ(typeOf("*.scr"), "");
+  EXPECT_EQ(xml.find("[b]"), std::string::npos);
+  std::size_t globs = 0;
+  for (std::size_t at = 0; (at = xml.find("<glob ", at)) != std::string::npos; ++at) ++globs;
+  EXPECT_EQ(globs, 3u);  // each extension once
+  EXPECT_NE(xml.find("<match type=\"string\" offset=\"0\" value=\"GRF1.0\"/>"), std::string::npos);
+  // Profi has no extension of its own left, so no type.
+  EXPECT_EQ(xml.find("x-orvalon-profi"), std::string::npos);
+  EXPECT_EQ(
+      QoDesktopThumbnailer(rows),
+      "[Thumbnailer Entry]\nTryExec=orvalon\nExec=orvalon thumbnail %i -o %o --size %sx%s\n"
+      "MimeType=image/x-orvalon-corvette;image/x-orvalon-picture;image/x-orvalon-sam-coupe;\n");
 }
 
 TEST_F(CliFixture, InfoJsonDescribesEveryEngine) {
@@ -213,6 +291,18 @@ TEST_F(CliFixture, SelectionsNotOfferedAreUsageErrorsThatListTheChoices) {
   // Help right after a command is help, not an unknown option; nothing is converted.
   EXPECT_EQ(Run({"convert", "--help"}), qeSuccess);
   EXPECT_EQ(Run({"thumbnail", "-h"}), qeSuccess);
+}
+
+TEST_F(CliFixture, UsageErrorsSayWhatIsWrongInOneLineAndWhereToReadMore) {
+  EXPECT_EQ(Run({"frobnicate"}), qeUsage);
+  EXPECT_EQ(err.str(), "orvalon: unknown command \"frobnicate\"\nTry 'orvalon --help'.\n");
+  err.str("");
+  EXPECT_EQ(Run({"convert", Toy("pic.toy"), "--type", "tga"}), qeUsage);
+  EXPECT_EQ(err.str(),
+            "orvalon: --type takes png, bmp or gif, not \"tga\"\nTry 'orvalon --help'.\n");
+  err.str("");
+  EXPECT_EQ(Run({"info", "--extension", "scr"}), qeUsage);
+  EXPECT_EQ(err.str(), "orvalon: --extension belongs to formats\nTry 'orvalon --help'.\n");
 }
 
 TEST_F(CliFixture, BatchesGoOnPastBadFiles) {

@@ -80,10 +80,11 @@ TEST(QoTI99Test, ScreenClassesNameTheirExtensionWithoutData) {
     const TQoEngineClassInfo info = QoDescribeEngineClass(engineClass);
     described.push_back(info.Platform + info.DefaultExtension);
   }
-  // The Geneve engines need data for their extension, but their base names the machine.
-  EXPECT_EQ(
-      (std::vector<std::string>{"TI-99/4A.tiap", "TI-99/4A.tiap", "Geneve 9640", "Geneve 9640"}),
-      described);
+  // The Geneve engines' base names the machine, their class the usual extension of TI
+  // files copied to other systems.
+  EXPECT_EQ((std::vector<std::string>{"TI-99/4A.tiap", "TI-99/4A.tiap", "Geneve 9640.tfi",
+                                      "Geneve 9640.tfi"}),
+            described);
   // Without data there is nothing to decode.
   TQoMemoryLoadSource empty("empty", nullptr, 0, false);
   EXPECT_THROW(TQoTi9918AEngine(empty).Decode(), EQoError);
