@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -434,13 +435,14 @@ void TprWLXForm::ArrangeControls() {
 
 void TprWLXForm::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  ArrangeControls();
+  if (palette_) ArrangeControls();
 }
 
 void TprWLXForm::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  // A new font, style or palette of the host: measures and places again.
-  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+  // A new font or style of the host: measures and places again (once the controls exist:
+  // taking its parent already tells the window of a font).
+  if (palette_ && (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)) {
     ApplyMetrics();
     ArrangeControls();
   }
@@ -453,20 +455,39 @@ void TprWLXForm::SetDarkMode(bool dark, bool) {
   setPalette(dark ? DarkPalette() : QPalette());
 }
 
-bool TprWLXForm::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
-  auto* key = static_cast<QKeyEvent*>(e);
-  if (!QoIsListerKey(key->key())) return false;
+bool TprWLXForm::ListKeyOpen() const {
   // An open list or menu keeps its keys.
-  if (QApplication::activePopupWidget()) return false;
+  if (QApplication::activePopupWidget()) return true;
   for (const TOption& option : options_) {
-    if (option.Box->view()->isVisible()) return false;
+    if (option.Box->view()->isVisible()) return true;
   }
-  if (imageTypeBox_->view()->isVisible()) return false;
-  (void)watched;
-  // Unhandled, the key goes on to the window and from there to the host's viewer.
-  key->ignore();
+  return imageTypeBox_->view()->isVisible();
+}
+
+bool TprWLXForm::ForwardListerKey(QKeyEvent* key) {
+  if (!QoIsListerKey(key->key()) || ListKeyOpen()) return false;
+  // The host's own control around the window: the first ancestor that takes the focus.
+  QWidget* host = parentWidget();
+  while (host && host->focusPolicy() == Qt::NoFocus && host->parentWidget()) {
+    host = host->parentWidget();
+  }
+  if (!host) return false;
+  // Double Commander takes N, P and the digits before the window sees them, but acts on
+  // Escape only as a key the window system delivered to its own control while that has
+  // the focus. So the key goes there as such, and for Escape with the focus: the viewer
+  // closes anyway.
+  if (key->key() == Qt::Key_Escape && key->type() == QEvent::KeyPress) host->setFocus();
+  QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                 static_cast<ushort>(key->count()));
+  QSpontaneKeyEvent::setSpontaneous(&copy);
+  QCoreApplication::instance()->notify(host, &copy);
+  key->accept();
   return true;
+}
+
+bool TprWLXForm::eventFilter(QObject*, QEvent* e) {
+  if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+  return ForwardListerKey(static_cast<QKeyEvent*>(e));
 }
 
 void TprWLXForm::keyPressEvent(QKeyEvent* e) {
@@ -475,7 +496,11 @@ void TprWLXForm::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
-  e->ignore();
+  if (!ForwardListerKey(e)) e->ignore();
+}
+
+void TprWLXForm::keyReleaseEvent(QKeyEvent* e) {
+  if (!ForwardListerKey(e)) e->ignore();
 }
 
 void TprWLXForm::contextMenuEvent(QContextMenuEvent* e) {

@@ -76,6 +76,7 @@ class TprWLXForm : public TQoGuarded<QWidget> {
   void changeEvent(QEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -91,6 +92,11 @@ class TprWLXForm : public TQoGuarded<QWidget> {
   void FillBox(TOption& option, const std::vector<std::string>& items,
                const std::vector<int>& values, int selected);
   void HideOption(TOption& option);
+  // A list dropped down or a menu open: the Lister's keys stay with it.
+  bool ListKeyOpen() const;
+  // Hands one of the Lister's keys to the host; false when the key is not one of them or
+  // stays here.
+  bool ForwardListerKey(QKeyEvent* key);
   void OnImageType(int index);
   void OnOption(int option, int index);
   // A change handler's body: its failure is shown as the toolkit shows it.
