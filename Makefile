@@ -70,6 +70,9 @@ install: deps build/release/build.ninja
 bench: deps build/release/build.ninja
 	cmake --build --preset release -j $(JOBS) --target orvalon-bench
 	build/release/orvalon-bench --benchmark_counters_tabular=true
+	@if [ -f build/release/build.ninja ] && grep -q '^Qt5Widgets_DIR:PATH=/' build/release/CMakeCache.txt; then \
+	  cmake --build --preset release -j $(JOBS) --target orvalon-bench-viewer && \
+	  build/release/orvalon-bench-viewer; fi
 
 # libFuzzer targets for FUZZ_SECONDS each (default 60).
 fuzz: deps

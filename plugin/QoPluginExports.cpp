@@ -224,7 +224,8 @@ QO_LISTER_EXPORT TQoListerWindow QO_LISTER_CALL ListLoad(TQoListerWindow parentW
 
 QO_LISTER_EXPORT int QO_LISTER_CALL ListLoadNextW(TQoListerWindow, TQoListerWindow listWin,
                                                   TQoWideChar* fileToLoad, int showFlags) {
-  return Guarded(kListPluginError, [&] { return LoadNext(listWin, Utf8Of(fileToLoad), showFlags); });
+  return Guarded(kListPluginError,
+                 [&] { return LoadNext(listWin, Utf8Of(fileToLoad), showFlags); });
 }
 
 QO_LISTER_EXPORT int QO_LISTER_CALL ListLoadNext(TQoListerWindow, TQoListerWindow listWin,

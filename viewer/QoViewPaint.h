@@ -41,8 +41,7 @@ void QoCopyInto(TQoBitmap32& buffer, const TQoBitmap32& picture, const TQoRect& 
 // palette or for an excluded entry, crossed by its two diagonals.
 std::unique_ptr<TQoBitmap32> QoRenderPaletteGrid(const TQoPalette256& palette, int32_t cellSize,
                                                  int32_t columns, int32_t rows, bool enabled,
-                                                 uint32_t gridColor,
-                                                 uint32_t fillColor = 0xFFFFFF);
+                                                 uint32_t gridColor, uint32_t fillColor = 0xFFFFFF);
 
 // Frames 0 and 1 of a picture with alternate screens, rendered (grey when asked) and
 // stretched to width x height; false when the picture has fewer than two frames.

@@ -1,9 +1,9 @@
 #include "viewer/qt/QoControls.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
-#include <QEvent>
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>

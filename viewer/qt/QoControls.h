@@ -129,9 +129,9 @@ class TQoPaletteCycleThread {
   std::atomic<int64_t> steps_{0};
   std::mutex lock_;
   std::condition_variable wake_;
-  bool terminated_ = false;  // under lock_
-  int64_t tick_ = 0;         // under lock_
-  bool framePending_ = true;  // under lock_: the first rendering comes at once
+  bool terminated_ = false;             // under lock_
+  int64_t tick_ = 0;                    // under lock_
+  bool framePending_ = true;            // under lock_: the first rendering comes at once
   std::unique_ptr<TQoBitmap32> ready_;  // under lock_
   std::thread thread_;
 };

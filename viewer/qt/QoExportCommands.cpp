@@ -48,9 +48,8 @@ void QoCopyTextToClipboard(const std::string& text) {
 }
 
 std::string QoSystemTypeName(const std::string& extension) {
-  const QMimeType type =
-      QMimeDatabase().mimeTypeForFile(QStringLiteral("x") + QString::fromStdString(extension),
-                                      QMimeDatabase::MatchExtension);
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(
+      QStringLiteral("x") + QString::fromStdString(extension), QMimeDatabase::MatchExtension);
   if (!type.isValid() || type.isDefault()) return std::string();
   return type.comment().toStdString();
 }

@@ -44,7 +44,8 @@ TQoImage::TQoImage(QWidget* parent) {
   // The back buffer covers the whole content area: nothing to erase first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   pollTimer_.setInterval(100);
-  QObject::connect(&pollTimer_, &QTimer::timeout, this, [this] { QoGuard(nullptr, [&] { Poll(); }); });
+  QObject::connect(&pollTimer_, &QTimer::timeout, this,
+                   [this] { QoGuard(nullptr, [&] { Poll(); }); });
 }
 
 TQoImage::~TQoImage() {
@@ -139,8 +140,8 @@ void TQoImage::Decode() {
   if (std::unique_ptr<TQoBitmap> picture = engine_->Decode()) decoded->Add(std::move(picture));
   decoded_ = std::move(decoded);
   if (engine_->HasColorCycling && decoded_->Count() > 0) {
-    cycleBox_ = std::make_unique<TQoPaletteCycleBox>(this, *decoded_->GetBitmap(0),
-                                                     engine_->CycleRanges);
+    cycleBox_ =
+        std::make_unique<TQoPaletteCycleBox>(this, *decoded_->GetBitmap(0), engine_->CycleRanges);
     ArrangeOverlays();
     cycleBox_->show();
   }

@@ -1,11 +1,11 @@
 #include "viewer/qt/WLXFormUnit.h"
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QtTest/qtestspontaneevent.h>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -134,8 +134,8 @@ void TprWLXForm::CreateControls() {
   info_ = new QLabel(this);
   info_->setTextFormat(Qt::PlainText);
   info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  static const char* const kCaptions[4] = {"Pixel &aspect ratio:", "&Palette:", "&Variant:",
-                                           "&Calculation:"};
+  static const char* const kCaptions[4] = {
+      "Pixel &aspect ratio:", "&Palette:", "&Variant:", "&Calculation:"};
   for (int k = 0; k < 4; ++k) {
     options_[k].Label = new QLabel(QString::fromUtf8(kCaptions[k]), this);
     options_[k].Box = new QComboBox(this);
@@ -162,24 +162,23 @@ void TprWLXForm::CreateControls() {
   imageTypeBox_->hide();
 
   menu_ = new QMenu(this);
-  const std::pair<int, const char*> items[] = {{kCmdCopyImage, "Copy image"},
-                                               {kCmdCopyComment, "Copy comment"},
-                                               {kCmdSaveBmp, "Save image as BMP..."},
-                                               {kCmdSavePng, "Save image as PNG..."},
-                                               {kCmdSaveGif, "Save image as GIF..."},
-                                               {kCmdSavePalette, "Save palette as PAL..."}};
+  const std::pair<int, const char*> items[] = {
+      {kCmdCopyImage, "Copy image"},         {kCmdCopyComment, "Copy comment"},
+      {kCmdSaveBmp, "Save image as BMP..."}, {kCmdSavePng, "Save image as PNG..."},
+      {kCmdSaveGif, "Save image as GIF..."}, {kCmdSavePalette, "Save palette as PAL..."}};
   for (const auto& [command, caption] : items) {
     QAction* action = menu_->addAction(QString::fromUtf8(caption));
     action->setData(command);
     const int id = command;
     QObject::connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
   }
-  QObject::connect(menu_, &QMenu::aboutToShow, this, [this] { Handle([&] { UpdateMenuStates(); }); });
+  QObject::connect(menu_, &QMenu::aboutToShow, this,
+                   [this] { Handle([&] { UpdateMenuStates(); }); });
 
   // The Lister's own keys pass the controls by, on to the window and its host.
-  for (QWidget* control : std::initializer_list<QWidget*>{imageTypeBox_, options_[0].Box,
-                                                          options_[1].Box, options_[2].Box,
-                                                          options_[3].Box, grayBox_, flickBox_}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{imageTypeBox_, options_[0].Box, options_[1].Box,
+                                       options_[2].Box, options_[3].Box, grayBox_, flickBox_}) {
     control->installEventFilter(this);
   }
   ApplyMetrics();

@@ -157,7 +157,18 @@ void TQoDestPalette::Changed() {
 
 std::unique_ptr<TQoBitmap32> TQoDestPalette::Render(uint32_t gridColor) const {
   const bool enabled = !HandleAllocated() || IsWindowEnabled(Handle());
+  if (dark_) {
+    return QoRenderPaletteGrid(palette_, cellSize_, columns_, rows_, enabled,
+                               QoDarkViewerColors().GrayText, QoDarkViewerColors().PaletteFill);
+  }
   return QoRenderPaletteGrid(palette_, cellSize_, columns_, rows_, enabled, gridColor);
+}
+
+void TQoDestPalette::SetDark(bool dark) {
+  if (dark == dark_) return;
+  dark_ = dark;
+  cache_.reset();
+  Invalidate();
 }
 
 LRESULT TQoDestPalette::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -181,7 +192,15 @@ LRESULT TQoDestPalette::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       RECT r;
       GetClientRect(Handle(), &r);
-      FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+      if (dark_) {
+        HBRUSH fill = CreateSolidBrush(RGB((QoDarkViewerColors().PaletteFill >> 16) & 255,
+                                           (QoDarkViewerColors().PaletteFill >> 8) & 255,
+                                           QoDarkViewerColors().PaletteFill & 255));
+        FillRect(dc, &r, fill);
+        DeleteObject(fill);
+      } else {
+        FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+      }
       QoDrawBitmap32(dc, *cache_, 0, 0);
       EndPaint(Handle(), &ps);
       return 0;

@@ -160,8 +160,18 @@ void TQoImage::ArrangeOverlays() {
   if (cycleBox_) cycleBox_->SetBounds(r.Left, r.Top, r.Width(), r.Height());
 }
 
+void TQoImage::SetDark(bool dark) {
+  if (dark == dark_) return;
+  dark_ = dark;
+  Invalidate();
+}
+
 void TQoImage::PaintBuffer(TQoBitmap32& buffer) {
-  QoDrawCheckerboard(buffer);
+  if (dark_) {
+    QoDrawCheckerboard(buffer, QoDarkViewerColors().CheckerDark, QoDarkViewerColors().CheckerLight);
+  } else {
+    QoDrawCheckerboard(buffer);
+  }
   if (!engine_) return;
   // A picture that cannot be decoded or rendered leaves the checkerboard: a paint
   // handler that raised would be called again and again.

@@ -176,8 +176,9 @@ TEST_F(QtViewer, EveryChoiceChangesThePictureAsTheToolsOptionDoes) {
   variants.setCurrentIndex(2);
   const auto variant = Saved(*form, kCmdSavePng, "variant.png");
   EXPECT_NE(plain, variant);
-  EXPECT_EQ(Tool("convert", art, "t-variant.png", {"--variant", variants.itemText(2).toStdString()}),
-            variant);
+  EXPECT_EQ(
+      Tool("convert", art, "t-variant.png", {"--variant", variants.itemText(2).toStdString()}),
+      variant);
   QComboBox& types = form->OptionBox(TprWLXForm::kPalette);
   ASSERT_GE(types.count(), 2);
   types.setCurrentIndex(1);
@@ -205,7 +206,8 @@ TEST_F(QtViewer, EveryChoiceChangesThePictureAsTheToolsOptionDoes) {
   const TQoBitmap32* rendered = form->ImageView().Rendered();
   ASSERT_TRUE(rendered);
   bool grey = true;
-  for (uint32_t p : rendered->Pixels) grey = grey && ((p >> 16) & 255) == (p & 255) && ((p >> 8) & 255) == (p & 255);
+  for (uint32_t p : rendered->Pixels)
+    grey = grey && ((p >> 16) & 255) == (p & 255) && ((p >> 8) & 255) == (p & 255);
   EXPECT_TRUE(grey);
   EXPECT_EQ(ReadFile(folder.PathOf("aspect.bmp")), Saved(*form, kCmdSaveBmp, "grey.bmp"));
 
@@ -236,8 +238,9 @@ TEST_F(QtViewer, TheSixCommandsCopyAndSaveWhatTheToolWrites) {
   auto form = Open(art);
   const QList<QAction*> items = form->ContextMenu().actions();
   ASSERT_EQ(6, items.size());
-  const char* captions[] = {"Copy image",           "Copy comment",         "Save image as BMP...",
-                            "Save image as PNG...", "Save image as GIF...", "Save palette as PAL..."};
+  const char* captions[] = {"Copy image",           "Copy comment",
+                            "Save image as BMP...", "Save image as PNG...",
+                            "Save image as GIF...", "Save palette as PAL..."};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(captions[i], items[i]->text().toStdString());
 
   for (const auto& [command, ext] : std::vector<std::pair<int, std::string>>{
@@ -251,7 +254,8 @@ TEST_F(QtViewer, TheSixCommandsCopyAndSaveWhatTheToolWrites) {
   const QImage copied = QGuiApplication::clipboard()->image();
   const QImage tool(QString::fromStdString(folder.PathOf("tool.png")));
   ASSERT_EQ(tool.size(), copied.size());
-  EXPECT_EQ(tool.convertToFormat(QImage::Format_RGB32), copied.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(tool.convertToFormat(QImage::Format_RGB32),
+            copied.convertToFormat(QImage::Format_RGB32));
 
   // A cancelled dialog writes nothing and says nothing.
   form->SaveTo.clear();
@@ -355,7 +359,8 @@ TEST_F(QtViewer, ListerKeysLeaveTheControlsForTheHost) {
   host.show();
   QComboBox& box = form->ImageTypeBox();
   for (int key : {Qt::Key_N, Qt::Key_P, Qt::Key_3, Qt::Key_Escape, Qt::Key_Down}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Down ? QString() : QString(QChar(key)));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
+                    key == Qt::Key_Down ? QString() : QString(QChar(key)));
     QCoreApplication::sendEvent(&box, &press);
   }
   EXPECT_EQ((std::vector<int>{Qt::Key_N, Qt::Key_P, Qt::Key_3, Qt::Key_Escape}), host.Keys);
@@ -384,8 +389,8 @@ TEST_F(QtViewer, TheExportsAnswerAsTheListerExpects) {
   QWidget parent;
   parent.resize(640, 480);
   // A name in another script, as UTF-16 units.
-  const std::string named = folder.Write("\xD0\xBA\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0.scr",
-                                         DemoPicture("rings.scr"));
+  const std::string named =
+      folder.Write("\xD0\xBA\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0.scr", DemoPicture("rings.scr"));
   std::u16string wide = std::filesystem::path(named).u16string();
   void* window = loadW(&parent, wide.data(), 0x62);
   ASSERT_TRUE(window);
@@ -396,7 +401,8 @@ TEST_F(QtViewer, TheExportsAnswerAsTheListerExpects) {
   std::u16string art = std::filesystem::path(folder.Write("eight.art", ArtDirector())).u16string();
   EXPECT_EQ(0, loadNextW(&parent, window, art.data(), 0x62));
   EXPECT_EQ(1, loadNextW(&parent, &parent, art.data(), 0x62)) << "not a window of the plug-in";
-  std::u16string noise = std::filesystem::path(folder.Write("noise.bin", std::string(777, 'x'))).u16string();
+  std::u16string noise =
+      std::filesystem::path(folder.Write("noise.bin", std::string(777, 'x'))).u16string();
   EXPECT_EQ(1, loadNextW(&parent, window, noise.data(), 0x62));
   EXPECT_EQ(nullptr, loadW(&parent, noise.data(), 0));
   std::string missing = folder.PathOf("gone.scr");

@@ -30,7 +30,7 @@ class TQoViewWindow : public QWidget {
   // False when there is none that way.
   bool ShowFrom(std::size_t index, int direction) {
     if (direction == 0) return index < files_.size() && Show(index);
-    for (std::size_t i = index; i < files_.size(); i = direction > 0 ? i + 1 : i - 1) {
+    for (std::size_t i = index; i<files_.size(); i = direction> 0 ? i + 1 : i - 1) {
       if (Show(i)) return true;
       if (direction < 0 && i == 0) break;
     }
@@ -66,8 +66,7 @@ class TQoViewWindow : public QWidget {
         form_->LoadSource(std::move(source));
       }
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "orvalon-view: %s: %s\n", files_[i].toLocal8Bit().constData(),
-                   e.what());
+      std::fprintf(stderr, "orvalon-view: %s: %s\n", files_[i].toLocal8Bit().constData(), e.what());
       if (form_) QoShowException(this, e);
       return false;
     }
@@ -122,11 +121,11 @@ int main(int argc, char** argv) {
     files = FolderFiles(file);
     const auto it = std::find(files.begin(), files.end(), file.absoluteFilePath());
     if (it == files.end()) files.insert(files.begin(), file.absoluteFilePath());
-    first = static_cast<std::size_t>(std::find(files.begin(), files.end(),
-                                               file.absoluteFilePath()) -
-                                     files.begin());
+    first = static_cast<std::size_t>(
+        std::find(files.begin(), files.end(), file.absoluteFilePath()) - files.begin());
   } else {
-    for (const QString& argument : arguments) files.push_back(QFileInfo(argument).absoluteFilePath());
+    for (const QString& argument : arguments)
+      files.push_back(QFileInfo(argument).absoluteFilePath());
   }
   TQoViewWindow window(files, first);
   // The given file itself must be a picture; with several files, the first that is.

@@ -178,8 +178,8 @@ int CheckPicture(const std::string& nativePath, int aspect, double timeout,
   }
   const std::unique_ptr<TQoBitmap32> source = PictureOf(native);
   std::map<std::pair<int, int>, std::unique_ptr<TQoBitmap32>> resampled, stretched;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(timeout * 1000));
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<int>(timeout * 1000));
   std::string last = "nothing looked at";
   QImage shot;
   while (true) {
@@ -204,11 +204,12 @@ int CheckPicture(const std::string& nativePath, int aspect, double timeout,
               auto& b = stretched[size];
               if (!b) b = QoStretchNearest(*source, r.Width(), r.Height());
               for (const TQoBitmap32* expected : {a.get(), b.get()}) {
-                const TScore s = Compare(shot, view.Left + sx + r.Left, view.Top + sy + r.Top, *expected);
+                const TScore s =
+                    Compare(shot, view.Left + sx + r.Left, view.Top + sy + r.Top, *expected);
                 if (s.MeanDiff < best.MeanDiff) {
                   best = s;
-                  where = {view.Left + sx + r.Left, view.Top + sy + r.Top,
-                           view.Left + sx + r.Right, view.Top + sy + r.Bottom};
+                  where = {view.Left + sx + r.Left, view.Top + sy + r.Top, view.Left + sx + r.Right,
+                           view.Top + sy + r.Bottom};
                 }
               }
             }
