@@ -1,7 +1,7 @@
 # Orvalon: the commands of the README. Each target installs what it needs first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test asan asan-test release demo install bench fuzz windows windows-test format format-check clean
+.PHONY: all deps build test asan asan-test release demo install bench fuzz windows windows-test linux-viewer linux-viewer-test format format-check clean
 
 all: build
 
@@ -36,12 +36,32 @@ demo: deps build/release/build.ninja
 	cmake --build --preset release -j $(JOBS) --target orvalon orvalon-demo-pictures
 	@scripts/demo.sh build/release
 
-# The tool, its man page, the thumbnailer entry and the MIME types, under PREFIX (staged
-# under DESTDIR for packages). Without DESTDIR the MIME database is brought up to date.
+# The Linux viewer (Qt 5): the Lister plug-in build/release/OrvalonWLX.wlx for Double
+# Commander and build/release/orvalon-view.
+linux-viewer: deps
+	@scripts/install-deps.sh linux-viewer
+	cmake --preset release -DORVALON_QT=ON
+	cmake --build --preset release -j $(JOBS) --target OrvalonWLX orvalon-view
+
+# Its widget tests on Qt's offscreen platform, then the plug-in in the real Double
+# Commander under Xvfb (debug tree).
+linux-viewer-test: deps
+	@scripts/install-deps.sh host-test
+	cmake --preset debug -DORVALON_QT=ON
+	cmake --build --preset debug -j $(JOBS) --target OrvalonWLX orvalon-view test_qt qo-screen-check orvalon orvalon-demo-pictures
+	ctest --preset debug -L qt
+	tests/viewer/qt/host/doublecmd-test.sh build/debug
+
+# The tool, its man page, the thumbnailer entry and the MIME types, and the Linux viewer
+# (plug-in under PREFIX/lib/orvalon, orvalon-view beside the tool, its desktop entry),
+# under PREFIX (staged under DESTDIR for packages). Without DESTDIR the MIME database is
+# brought up to date.
 PREFIX ?= /usr/local
 DESTDIR ?=
 install: deps build/release/build.ninja
-	cmake --build --preset release -j $(JOBS) --target orvalon orvalon-man orvalon-desktop
+	@scripts/install-deps.sh linux-viewer
+	cmake --preset release -DORVALON_QT=ON
+	cmake --build --preset release -j $(JOBS) --target orvalon-installables
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 	@if [ -z "$(DESTDIR)" ] && command -v update-mime-database >/dev/null 2>&1; then \
 	  update-mime-database "$(PREFIX)/share/mime"; fi
@@ -50,6 +70,9 @@ install: deps build/release/build.ninja
 bench: deps build/release/build.ninja
 	cmake --build --preset release -j $(JOBS) --target orvalon-bench
 	build/release/orvalon-bench --benchmark_counters_tabular=true
+	@if [ -f build/release/build.ninja ] && grep -q '^Qt5Widgets_DIR:PATH=/' build/release/CMakeCache.txt; then \
+	  cmake --build --preset release -j $(JOBS) --target orvalon-bench-viewer && \
+	  build/release/orvalon-bench-viewer; fi
 
 # libFuzzer targets for FUZZ_SECONDS each (default 60).
 fuzz: deps

@@ -1,31 +1,63 @@
-// The functions the file manager calls. Each is thin and wraps its body in one guard:
-// no exception may cross into the host, which would take the whole program down.
+// The functions the file manager calls: Total Commander's Lister on Windows, Double
+// Commander's on Linux, with the same names and arguments. Each is thin and wraps its
+// body in one guard: no exception may cross into the host, which would take the whole
+// program down.
 
+#ifdef _WIN32
 #include <windows.h>
 
+#include "viewer/win32/WLXFormUnit.h"
+#else
+#include "viewer/qt/WLXFormUnit.h"
+#endif
+
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "engine/QoLoadSource.h"
 #include "plugin/QoThumbnail.h"
-#include "viewer/win32/WLXFormUnit.h"
 
 namespace {
 
+#ifdef _WIN32
+// The Lister's window handles; the W functions take UTF-16 as wchar_t, the others the
+// system's ANSI code page.
+using TQoListerWindow = HWND;
+using TQoWideChar = wchar_t;
+#define QO_LISTER_EXPORT __declspec(dllexport)
+#define QO_LISTER_CALL __stdcall
+#else
+// Double Commander hands its parent widget over as a QWidget* and takes the viewer's
+// widget back; the W functions take UTF-16 as 16-bit units, the others UTF-8.
+using TQoListerWindow = void*;
+using TQoWideChar = char16_t;
+#define QO_LISTER_EXPORT __attribute__((visibility("default")))
+#define QO_LISTER_CALL
+#endif
+
 // The host's record of default parameters; this plug-in keeps no settings.
+constexpr int kDefaultIniNameLength = 260;
 struct TQoListDefaultParams {
   int Size;
-  DWORD PluginInterfaceVersionLow;
-  DWORD PluginInterfaceVersionHi;
-  char DefaultIniName[MAX_PATH];
+  uint32_t PluginInterfaceVersionLow;
+  uint32_t PluginInterfaceVersionHi;
+  char DefaultIniName[kDefaultIniNameLength];
 };
 
 // The load-next and send-command answers of the Lister interface.
 constexpr int kListPluginOk = 0;
 constexpr int kListPluginError = 1;
 
-// The Lister's own Copy command (Ctrl+C) as it reaches a plug-in.
+// The Lister's commands as they reach a plug-in: its own Copy (Ctrl+C), and new show
+// flags after the user changed the Lister's options.
 constexpr int kListCommandCopy = 1;
+constexpr int kListCommandNewParams = 2;
+
+// The show flags of the host's dark mode (Total Commander 10 and later): dark colours,
+// and dark colours drawn by the system's own dark theme.
+constexpr int kShowDarkMode = 128;
+constexpr int kShowDarkModeNative = 256;
 
 // Every file from 1 byte to just under 4 MiB is offered to the plug-in.
 constexpr char kDetectString[] = "(SIZE>0)&(SIZE<4194304)";
@@ -39,26 +71,57 @@ Result Guarded(Result failure, Body body) noexcept {
   }
 }
 
-std::string Utf8Of(const wchar_t* text) {
-  if (!text) return std::string();
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) throw EQoError("Cannot convert the file name");
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), length, nullptr, nullptr);
-  utf8.resize(static_cast<std::size_t>(length - 1));
+// UTF-16 (16-bit units) to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf8Of(const TQoWideChar* text) {
+  std::string utf8;
+  if (!text) return utf8;
+  for (std::size_t i = 0; text[i]; ++i) {
+    uint32_t c = static_cast<uint16_t>(text[i]);
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      const auto low = static_cast<uint16_t>(text[i + 1]);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      } else {
+        c = 0xFFFD;
+      }
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | (c >> 12));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | (c >> 18));
+      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
   return utf8;
 }
 
-std::wstring WideOfAnsi(const char* text) {
-  if (!text) return std::wstring();
+// The file name of the char* functions, as UTF-8.
+std::string Utf8OfNarrow(const char* text) {
+  if (!text) return std::string();
+#ifdef _WIN32
   const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
   if (length <= 0) throw EQoError("Cannot convert the file name");
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length - 1));
-  return wide;
+  return Utf8Of(wide.c_str());
+#else
+  return text;
+#endif
 }
 
+#ifdef _WIN32
 // A bitmap the host owns: the picture copied opaquely onto black, alpha ignored.
 HBITMAP BitmapOf(const TQoBitmap32& picture) {
   BITMAPINFO info{};
@@ -88,72 +151,113 @@ HBITMAP BitmapOf(const TQoBitmap32& picture) {
 }
 
 // The viewer window of a handle this module created, or nil.
-TprWLXForm* FormOf(HWND window) {
+TprWLXForm* FormOf(TQoListerWindow window) {
   return dynamic_cast<TprWLXForm*>(TkivWinControl::FindControl(window));
 }
 
+TQoListerWindow OpenForm(TQoListerWindow parent, std::unique_ptr<TQoLoadSourceEx> source) {
+  return TprWLXForm::Open(parent, std::move(source));
+}
+
+void CloseForm(TprWLXForm* form) {
+  delete form;
+}
+#else
+TprWLXForm* FormOf(TQoListerWindow window) {
+  return TprWLXForm::FindForm(window);
+}
+
+TQoListerWindow OpenForm(TQoListerWindow parent, std::unique_ptr<TQoLoadSourceEx> source) {
+  return TprWLXForm::Open(static_cast<QWidget*>(parent), std::move(source));
+}
+
+void CloseForm(TprWLXForm* form) {
+  form->Close();
+}
+#endif
+
 // The file read and rated; nil when nothing accepts it.
-std::unique_ptr<TQoLoadSourceEx> AcceptedSource(const wchar_t* fileToLoad) {
-  auto source = std::make_unique<TQoLoadSourceEx>(Utf8Of(fileToLoad));
+std::unique_ptr<TQoLoadSourceEx> AcceptedSource(const std::string& fileToLoad) {
+  auto source = std::make_unique<TQoLoadSourceEx>(fileToLoad);
   if (!source->Engines || source->Engines->Count() == 0) return nullptr;
   return source;
+}
+
+void ApplyShowFlags(TprWLXForm& form, int showFlags) {
+  form.SetDarkMode((showFlags & kShowDarkMode) != 0, (showFlags & kShowDarkModeNative) != 0);
+}
+
+TQoListerWindow Load(TQoListerWindow parentWin, const std::string& fileToLoad, int showFlags) {
+  std::unique_ptr<TQoLoadSourceEx> source = AcceptedSource(fileToLoad);
+  if (!source) return nullptr;
+  TQoListerWindow window = OpenForm(parentWin, std::move(source));
+  // The colours follow the host's mode from the first paint on.
+  if (TprWLXForm* form = FormOf(window)) ApplyShowFlags(*form, showFlags);
+  return window;
+}
+
+int LoadNext(TQoListerWindow listWin, const std::string& fileToLoad, int showFlags) {
+  std::unique_ptr<TQoLoadSourceEx> source = AcceptedSource(fileToLoad);
+  if (!source) return kListPluginError;
+  TprWLXForm* form = FormOf(listWin);
+  if (!form) return kListPluginError;
+  form->LoadSource(std::move(source));
+  ApplyShowFlags(*form, showFlags);
+  return kListPluginOk;
 }
 
 }  // namespace
 
 extern "C" {
 
-__declspec(dllexport) HWND __stdcall ListLoadW(HWND parentWin, wchar_t* fileToLoad, int) {
-  return Guarded<HWND>(nullptr, [&]() -> HWND {
-    std::unique_ptr<TQoLoadSourceEx> source = AcceptedSource(fileToLoad);
-    return source ? TprWLXForm::Open(parentWin, std::move(source)) : nullptr;
-  });
+QO_LISTER_EXPORT TQoListerWindow QO_LISTER_CALL ListLoadW(TQoListerWindow parentWin,
+                                                          TQoWideChar* fileToLoad, int showFlags) {
+  return Guarded<TQoListerWindow>(nullptr,
+                                  [&] { return Load(parentWin, Utf8Of(fileToLoad), showFlags); });
 }
 
-__declspec(dllexport) HWND __stdcall ListLoad(HWND parentWin, char* fileToLoad, int showFlags) {
-  return Guarded<HWND>(nullptr, [&]() -> HWND {
-    std::wstring wide = WideOfAnsi(fileToLoad);
-    return ListLoadW(parentWin, wide.data(), showFlags);
-  });
+QO_LISTER_EXPORT TQoListerWindow QO_LISTER_CALL ListLoad(TQoListerWindow parentWin,
+                                                         char* fileToLoad, int showFlags) {
+  return Guarded<TQoListerWindow>(
+      nullptr, [&] { return Load(parentWin, Utf8OfNarrow(fileToLoad), showFlags); });
 }
 
-__declspec(dllexport) int __stdcall ListLoadNextW(HWND, HWND listWin, wchar_t* fileToLoad, int) {
-  return Guarded(kListPluginError, [&] {
-    std::unique_ptr<TQoLoadSourceEx> source = AcceptedSource(fileToLoad);
-    if (!source) return kListPluginError;
-    TprWLXForm* form = FormOf(listWin);
-    if (!form) return kListPluginError;
-    form->LoadSource(std::move(source));
-    return kListPluginOk;
-  });
+QO_LISTER_EXPORT int QO_LISTER_CALL ListLoadNextW(TQoListerWindow, TQoListerWindow listWin,
+                                                  TQoWideChar* fileToLoad, int showFlags) {
+  return Guarded(kListPluginError,
+                 [&] { return LoadNext(listWin, Utf8Of(fileToLoad), showFlags); });
 }
 
-__declspec(dllexport) int __stdcall ListLoadNext(HWND parentWin, HWND listWin, char* fileToLoad,
-                                                 int showFlags) {
-  return Guarded(kListPluginError, [&] {
-    std::wstring wide = WideOfAnsi(fileToLoad);
-    return ListLoadNextW(parentWin, listWin, wide.data(), showFlags);
-  });
+QO_LISTER_EXPORT int QO_LISTER_CALL ListLoadNext(TQoListerWindow, TQoListerWindow listWin,
+                                                 char* fileToLoad, int showFlags) {
+  return Guarded(kListPluginError,
+                 [&] { return LoadNext(listWin, Utf8OfNarrow(fileToLoad), showFlags); });
 }
 
-__declspec(dllexport) void __stdcall ListCloseWindow(HWND listWin) {
+QO_LISTER_EXPORT void QO_LISTER_CALL ListCloseWindow(TQoListerWindow listWin) {
   Guarded(0, [&] {
-    delete FormOf(listWin);
+    if (TprWLXForm* form = FormOf(listWin)) CloseForm(form);
     return 0;
   });
 }
 
-// Ctrl+C in the Lister copies the picture, as "Copy image" does; other commands are not
-// the plug-in's.
-__declspec(dllexport) int __stdcall ListSendCommand(HWND listWin, int command, int) {
+// Ctrl+C in the Lister copies the picture, as "Copy image" does; new parameters bring the
+// host's dark mode; other commands are not the plug-in's.
+QO_LISTER_EXPORT int QO_LISTER_CALL ListSendCommand(TQoListerWindow listWin, int command,
+                                                    int parameter) {
   return Guarded(kListPluginError, [&] {
     TprWLXForm* form = FormOf(listWin);
-    if (!form || command != kListCommandCopy) return kListPluginError;
+    if (!form) return kListPluginError;
+    if (command == kListCommandNewParams) {
+      ApplyShowFlags(*form, parameter);
+      return kListPluginOk;
+    }
+    if (command != kListCommandCopy) return kListPluginError;
     return form->RunCommand(kCmdCopyImage) ? kListPluginOk : kListPluginError;
   });
 }
 
-__declspec(dllexport) void __stdcall ListGetDetectString(char* detectString, int maxLength) {
+QO_LISTER_EXPORT void QO_LISTER_CALL ListGetDetectString(char* detectString, int maxLength) {
   Guarded(0, [&] {
     if (!detectString || maxLength <= 0) return 0;
     if (maxLength < static_cast<int>(sizeof(kDetectString))) {
@@ -165,23 +269,29 @@ __declspec(dllexport) void __stdcall ListGetDetectString(char* detectString, int
   });
 }
 
-__declspec(dllexport) void __stdcall ListSetDefaultParams(TQoListDefaultParams*) {}
+QO_LISTER_EXPORT void QO_LISTER_CALL ListSetDefaultParams(TQoListDefaultParams*) {}
 
-__declspec(dllexport) HBITMAP
-    __stdcall ListGetPreviewBitmapW(wchar_t* fileToLoad, int width, int height, char*, int) {
+#ifdef _WIN32
+// Thumbnails are asked for on Windows only; Double Commander makes its own.
+QO_LISTER_EXPORT HBITMAP QO_LISTER_CALL ListGetPreviewBitmapW(wchar_t* fileToLoad, int width,
+                                                              int height, char*, int) {
   return Guarded<HBITMAP>(nullptr, [&]() -> HBITMAP {
     const std::unique_ptr<TQoBitmap32> thumb = QoMakeThumbnail(Utf8Of(fileToLoad), width, height);
     return thumb ? BitmapOf(*thumb) : nullptr;
   });
 }
 
-__declspec(dllexport) HBITMAP
-    __stdcall ListGetPreviewBitmap(char* fileToLoad, int width, int height, char* contentBuffer,
-                                   int contentLength) {
+QO_LISTER_EXPORT HBITMAP QO_LISTER_CALL ListGetPreviewBitmap(char* fileToLoad, int width,
+                                                             int height, char* contentBuffer,
+                                                             int contentLength) {
   return Guarded<HBITMAP>(nullptr, [&]() -> HBITMAP {
-    std::wstring wide = WideOfAnsi(fileToLoad);
-    return ListGetPreviewBitmapW(wide.data(), width, height, contentBuffer, contentLength);
+    const std::unique_ptr<TQoBitmap32> thumb =
+        QoMakeThumbnail(Utf8OfNarrow(fileToLoad), width, height);
+    (void)contentBuffer;
+    (void)contentLength;
+    return thumb ? BitmapOf(*thumb) : nullptr;
   });
 }
+#endif
 
 }  // extern "C"

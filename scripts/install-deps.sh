@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the native build and its tests need, when any is missing.
+# With "linux-viewer" also Qt 5 for the Linux viewer; with "host-test" also Double
+# Commander, Xvfb and xdotool for the test in the real file manager.
 # shared-mime-info and xdg-utils (with its mimetype helper) let the desktop test look the
 # installed MIME types up as a file manager does. Safe to run again: it only calls apt-get when a package is absent.
 set -euo pipefail
@@ -7,6 +9,13 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config zlib1g-dev libpng-dev libgif-dev
           libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format ccache clang libclang-rt-14-dev
           shared-mime-info xdg-utils libfile-mimeinfo-perl)
+for set in "$@"; do
+  case "$set" in
+    linux-viewer) packages+=(qtbase5-dev) ;;
+    host-test) packages+=(qtbase5-dev doublecmd-qt xvfb xdotool x11-utils) ;;
+    *) echo "unknown package set: $set" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "export/QoScaling.h"
+#include "viewer/QoViewPaint.h"
 
 // ---------------------------------------------------------------------------------------
 // The compositor's frame wait
@@ -155,34 +156,19 @@ void TQoDestPalette::Changed() {
 }
 
 std::unique_ptr<TQoBitmap32> TQoDestPalette::Render(uint32_t gridColor) const {
-  const int32_t cs = cellSize_;
-  const int32_t w = cs * columns_ + 1, h = cs * rows_ + 1;
-  auto picture = std::make_unique<TQoBitmap32>(w, h);
-  std::fill(picture->Pixels.begin(), picture->Pixels.end(), 0xFFFFFFFFu);
-  const uint32_t grid = 0xFF000000u | gridColor;
-  for (int32_t x = 0; x < w; x += cs) {
-    for (int32_t y = 0; y < h; ++y) picture->At(x, y) = grid;
-  }
-  for (int32_t y = 0; y < h; y += cs) {
-    for (int32_t x = 0; x < w; ++x) picture->At(x, y) = grid;
-  }
   const bool enabled = !HandleAllocated() || IsWindowEnabled(Handle());
-  if (!enabled) return picture;
-  for (int32_t i = 0; i < columns_ * rows_; ++i) {
-    const int32_t x0 = (i % columns_) * cs, y0 = (i / columns_) * cs;
-    if (i >= palette_.GetCount() || palette_.GetPColor(i).Excluded) {
-      for (int32_t k = 0; k <= cs; ++k) {
-        picture->At(x0 + k, y0 + k) = grid;
-        picture->At(x0 + cs - k, y0 + k) = grid;
-      }
-    } else {
-      const uint32_t colour = 0xFF000000u | palette_.GetRGBQuad(i);
-      for (int32_t y = y0 + 1; y < y0 + cs; ++y) {
-        for (int32_t x = x0 + 1; x < x0 + cs; ++x) picture->At(x, y) = colour;
-      }
-    }
+  if (dark_) {
+    return QoRenderPaletteGrid(palette_, cellSize_, columns_, rows_, enabled,
+                               QoDarkViewerColors().GrayText, QoDarkViewerColors().PaletteFill);
   }
-  return picture;
+  return QoRenderPaletteGrid(palette_, cellSize_, columns_, rows_, enabled, gridColor);
+}
+
+void TQoDestPalette::SetDark(bool dark) {
+  if (dark == dark_) return;
+  dark_ = dark;
+  cache_.reset();
+  Invalidate();
 }
 
 LRESULT TQoDestPalette::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -206,7 +192,15 @@ LRESULT TQoDestPalette::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       RECT r;
       GetClientRect(Handle(), &r);
-      FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+      if (dark_) {
+        HBRUSH fill = CreateSolidBrush(RGB((QoDarkViewerColors().PaletteFill >> 16) & 255,
+                                           (QoDarkViewerColors().PaletteFill >> 8) & 255,
+                                           QoDarkViewerColors().PaletteFill & 255));
+        FillRect(dc, &r, fill);
+        DeleteObject(fill);
+      } else {
+        FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+      }
       QoDrawBitmap32(dc, *cache_, 0, 0);
       EndPaint(Handle(), &ps);
       return 0;

@@ -61,6 +61,9 @@ class TQoDestPalette : public TQoBorderControl {
   void SetCellSize(int32_t size);
   void SetGrid(int32_t columns, int32_t rows);
   void SetPalette(const TQoPalette256* palette);
+  // Dark colours for the frame, grid and background (the colours stay as they are).
+  void SetDark(bool dark);
+  bool Dark() const { return dark_; }
   // The outer size the control takes for its grid.
   SIZE AutoSize() const;
   // The drawing, for the grey-text colour colour (0x00RRGGBB): white, frame and grid,
@@ -74,6 +77,7 @@ class TQoDestPalette : public TQoBorderControl {
  private:
   void Changed();
   int32_t cellSize_ = 5, columns_ = 16, rows_ = 16;
+  bool dark_ = false;
   TQoPalette256 palette_;
   std::unique_ptr<TQoBitmap32> cache_;
 };

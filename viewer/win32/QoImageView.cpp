@@ -2,50 +2,11 @@
 
 #include <algorithm>
 
+#include "viewer/QoViewPaint.h"
+
 namespace {
 
 constexpr UINT_PTR kPollTimer = 1;
-
-// Light squares of 8 x 8 pixels behind the picture; the top-left square is grey.
-void DrawCheckerboard(TQoBitmap32& buffer) {
-  for (int32_t y = 0; y < buffer.Height; ++y) {
-    uint32_t* row = buffer.ScanLine(y);
-    const int32_t i = y / 8;
-    for (int32_t x = 0; x < buffer.Width; ++x) {
-      row[x] = ((i ^ (x / 8)) & 1) ? 0xFFFFFFFFu : 0xFFEEEEEEu;
-    }
-  }
-}
-
-// The picture stretched with nearest-neighbour sampling into r of the buffer.
-void StretchInto(TQoBitmap32& buffer, const TQoBitmap32& picture, const TQoRect& r) {
-  if (r.Empty() || picture.Width <= 0 || picture.Height <= 0) return;
-  const int32_t y0 = std::max(r.Top, 0), y1 = std::min(r.Bottom, buffer.Height);
-  const int32_t x0 = std::max(r.Left, 0), x1 = std::min(r.Right, buffer.Width);
-  for (int32_t y = y0; y < y1; ++y) {
-    const auto sy =
-        static_cast<int32_t>(static_cast<int64_t>(y - r.Top) * picture.Height / r.Height());
-    const uint32_t* in = picture.ScanLine(sy);
-    uint32_t* out = buffer.ScanLine(y);
-    for (int32_t x = x0; x < x1; ++x) {
-      out[x] = in[static_cast<int64_t>(x - r.Left) * picture.Width / r.Width()] | 0xFF000000u;
-    }
-  }
-}
-
-// The picture copied unscaled to the rectangle's top-left corner.
-void CopyInto(TQoBitmap32& buffer, const TQoBitmap32& picture, const TQoRect& r) {
-  for (int32_t y = 0; y < picture.Height; ++y) {
-    const int32_t by = r.Top + y;
-    if (by < 0 || by >= buffer.Height) continue;
-    const uint32_t* in = picture.ScanLine(y);
-    uint32_t* out = buffer.ScanLine(by);
-    for (int32_t x = 0; x < picture.Width; ++x) {
-      const int32_t bx = r.Left + x;
-      if (bx >= 0 && bx < buffer.Width) out[bx] = in[x] | 0xFF000000u;
-    }
-  }
-}
 
 }  // namespace
 
@@ -188,18 +149,9 @@ void TQoImage::ArrangeOverlays() {
   flickBox_.reset();
   if (!HandleAllocated()) return;
   if (flicker_ && QoHasFrameWait() && !r.Empty() && decoded_ && decoded_->Count() > 0) {
-    const TQoBitmap& first = *decoded_->GetBitmap(0);
-    if (first.FrameCount() > 1) {
-      std::unique_ptr<TQoBitmap32> screens[2];
-      for (int k = 0; k < 2; ++k) {
-        std::unique_ptr<TQoBitmap32> rgb = first.Frames->GetBitmap(k)->ToBitmap32();
-        if (gray_) QoConvertToGray(*rgb);
-        if (rgb->Width != r.Width() || rgb->Height != r.Height()) {
-          rgb = QoStretchNearest(*rgb, r.Width(), r.Height());
-        }
-        screens[k] = std::move(rgb);
-      }
-      flickBox_ = std::make_unique<TQoFlickBox>(std::move(screens[0]), std::move(screens[1]));
+    std::unique_ptr<TQoBitmap32> first, second;
+    if (QoFlickerScreens(*decoded_->GetBitmap(0), gray_, r.Width(), r.Height(), first, second)) {
+      flickBox_ = std::make_unique<TQoFlickBox>(std::move(first), std::move(second));
       flickBox_->CreateIn(Handle());
       flickBox_->SetBounds(r.Left, r.Top, r.Width(), r.Height());
       flickBox_->SetVisible(true);
@@ -208,8 +160,18 @@ void TQoImage::ArrangeOverlays() {
   if (cycleBox_) cycleBox_->SetBounds(r.Left, r.Top, r.Width(), r.Height());
 }
 
+void TQoImage::SetDark(bool dark) {
+  if (dark == dark_) return;
+  dark_ = dark;
+  Invalidate();
+}
+
 void TQoImage::PaintBuffer(TQoBitmap32& buffer) {
-  DrawCheckerboard(buffer);
+  if (dark_) {
+    QoDrawCheckerboard(buffer, QoDarkViewerColors().CheckerDark, QoDarkViewerColors().CheckerLight);
+  } else {
+    QoDrawCheckerboard(buffer);
+  }
   if (!engine_) return;
   // A picture that cannot be decoded or rendered leaves the checkerboard: a paint
   // handler that raised would be called again and again.
@@ -230,10 +192,10 @@ void TQoImage::PaintBuffer(TQoBitmap32& buffer) {
   if (action != TQoResampleSchedule::TPaintAction::DrawResampled) resampled_.reset();
   if (action == TQoResampleSchedule::TPaintAction::DrawResampled && resampled_ &&
       frameIndex_ < resampled_->Count()) {
-    CopyInto(buffer, *resampled_->GetBitmap(frameIndex_), r);
+    QoCopyInto(buffer, *resampled_->GetBitmap(frameIndex_), r);
     return;
   }
-  StretchInto(buffer, picture, r);
+  QoStretchInto(buffer, picture, r);
   if (action == TQoResampleSchedule::TPaintAction::DrawStretchedAndStart) {
     resizeThread_ =
         std::make_unique<TQoResizeThreadEx>(*rendered_, r.Width(), r.Height(), Generation());

@@ -47,6 +47,8 @@ class TQoImage : public TQoScrollControl {
   void SetAspect(uint8_t index);
   void SetGray(bool on);
   void SetFlicker(bool on);
+  // The checkerboard of the dark mode behind the picture.
+  void SetDark(bool dark);
 
   TQoSourceEngine* Engine() const { return engine_; }
   uint8_t AspectIndex() const { return aspectIndex_; }
@@ -72,6 +74,7 @@ class TQoImage : public TQoScrollControl {
   uint8_t aspectIndex_ = 28;
   bool gray_ = false;
   bool flicker_ = false;
+  bool dark_ = false;
   TQoResampleSchedule schedule_;
   std::unique_ptr<TQoBitmapList> decoded_;
   std::unique_ptr<TQoBitmap32List> rendered_;

@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "export/QoExport.h"
+#include "viewer/QoViewPaint.h"
 #include "viewer/QoViewerLogic.h"
 #include "viewer/win32/QoExportCommands.h"
 
@@ -168,9 +169,55 @@ TprWLXForm::~TprWLXForm() {
   palette_.reset();
   DestroyHandle();
   if (menu_) DestroyMenu(menu_);
+  if (windowBrush_) DeleteObject(windowBrush_);
+  if (fieldBrush_) DeleteObject(fieldBrush_);
   picture_.reset();
   engine_ = nullptr;
   source_.reset();
+}
+
+namespace {
+
+COLORREF ColorRefOf(uint32_t rgb) {
+  return RGB((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255);
+}
+
+// The system's dark theme for a control (Windows 10 1809 and later); elsewhere nothing.
+void SetControlTheme(HWND control, bool dark) {
+  using TSetWindowTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+  static const auto setWindowTheme = [] {
+    HMODULE uxtheme = LoadLibraryW(L"uxtheme.dll");
+    return uxtheme ? reinterpret_cast<TSetWindowTheme>(
+                         reinterpret_cast<void*>(GetProcAddress(uxtheme, "SetWindowTheme")))
+                   : nullptr;
+  }();
+  if (setWindowTheme && control)
+    setWindowTheme(control, dark ? L"DarkMode_Explorer" : nullptr, nullptr);
+}
+
+}  // namespace
+
+void TprWLXForm::SetDarkMode(bool dark, bool native) {
+  if (dark == dark_ && native == darkNative_) return;
+  const bool themeChanged = (dark && native) != (dark_ && darkNative_);
+  dark_ = dark;
+  darkNative_ = native;
+  if (dark && !windowBrush_) {
+    windowBrush_ = CreateSolidBrush(ColorRefOf(QoDarkViewerColors().Window));
+    fieldBrush_ = CreateSolidBrush(ColorRefOf(QoDarkViewerColors().Field));
+  }
+  if (themeChanged) {
+    for (HWND control : {imageTypeBox_, grayBox_, flickBox_, options_[0].Box, options_[1].Box,
+                         options_[2].Box, options_[3].Box}) {
+      SetControlTheme(control, dark && native);
+    }
+  }
+  image_->SetDark(dark);
+  palette_->SetDark(dark);
+  if (HandleAllocated()) {
+    RedrawWindow(Handle(), nullptr, nullptr,
+                 RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+  }
 }
 
 HWND TprWLXForm::MakeControl(const wchar_t* className, const std::wstring& text, DWORD style,
@@ -576,6 +623,33 @@ void TprWLXForm::ShowContextMenu(LPARAM position) {
 }
 
 LRESULT TprWLXForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (dark_ && windowBrush_) {
+    const TQoViewerColors& c = QoDarkViewerColors();
+    switch (message) {
+      case WM_ERASEBKGND: {
+        RECT r;
+        GetClientRect(Handle(), &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, windowBrush_);
+        return 1;
+      }
+      case WM_CTLCOLORSTATIC:
+      case WM_CTLCOLORBTN: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, ColorRefOf(c.Text));
+        SetBkColor(dc, ColorRefOf(c.Window));
+        return reinterpret_cast<LRESULT>(windowBrush_);
+      }
+      case WM_CTLCOLOREDIT:
+      case WM_CTLCOLORLISTBOX: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, ColorRefOf(c.FieldText));
+        SetBkColor(dc, ColorRefOf(c.Field));
+        return reinterpret_cast<LRESULT>(fieldBrush_);
+      }
+      default:
+        break;
+    }
+  }
   switch (message) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));

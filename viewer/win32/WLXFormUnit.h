@@ -48,6 +48,11 @@ class TprWLXForm : public TkivShellBaseUIForm {
   void RefreshPicture();
   // Shows the window and gives the image-type list the focus.
   void Show();
+  // The host's dark mode (Total Commander's show flags): dark colours for the window's
+  // own parts, and with native the system's dark theme for the lists and check boxes.
+  // The picture itself is never recoloured.
+  void SetDarkMode(bool dark, bool native);
+  bool DarkMode() const { return dark_; }
 
   TQoSourceEngine* CurrentEngine() const { return engine_; }
   TQoImage& ImageView() { return *image_; }
@@ -109,4 +114,6 @@ class TprWLXForm : public TkivShellBaseUIForm {
   HWND grayBox_ = nullptr;
   HWND flickBox_ = nullptr;  // only with the compositor's frame wait
   HMENU menu_ = nullptr;
+  bool dark_ = false, darkNative_ = false;
+  HBRUSH windowBrush_ = nullptr, fieldBrush_ = nullptr;  // dark mode only
 };

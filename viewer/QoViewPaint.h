@@ -1,0 +1,49 @@
+#pragma once
+// The pixels of the viewer's own drawing, shared by every windowing system: the
+// checkerboard behind the picture, the two ways the picture goes into the image view,
+// the palette grid, the two screens of a flicker picture, and the colours of the
+// window's dark mode. The picture itself is never recoloured.
+
+#include <cstdint>
+#include <memory>
+
+#include "color/QoBitmap.h"
+#include "color/QoColor.h"
+#include "export/QoScaling.h"
+
+// Colours as 0x00RRGGBB.
+struct TQoViewerColors {
+  uint32_t Window;        // the form's background
+  uint32_t Text;          // labels and check boxes
+  uint32_t Field;         // the face of a drop-down list and its open list
+  uint32_t FieldText;     // the text in them
+  uint32_t GrayText;      // the palette display's frame and grid lines
+  uint32_t PaletteFill;   // the palette display's background
+  uint32_t CheckerDark;   // the top-left square of the checkerboard
+  uint32_t CheckerLight;  // its neighbours
+};
+// The colours of the dark mode. In the light mode the system's own colours serve, and the
+// checkerboard is #EEEEEE and white.
+const TQoViewerColors& QoDarkViewerColors();
+constexpr uint32_t kQoCheckerGrey = 0xEEEEEE, kQoCheckerWhite = 0xFFFFFF;
+
+// Squares of 8 x 8 pixels from the top-left corner; the top-left square takes the first
+// colour.
+void QoDrawCheckerboard(TQoBitmap32& buffer, uint32_t first = kQoCheckerGrey,
+                        uint32_t second = kQoCheckerWhite);
+// The picture stretched into r of the buffer with nearest-neighbour sampling.
+void QoStretchInto(TQoBitmap32& buffer, const TQoBitmap32& picture, const TQoRect& r);
+// The picture copied unscaled to r's top-left corner.
+void QoCopyInto(TQoBitmap32& buffer, const TQoBitmap32& picture, const TQoRect& r);
+
+// The palette display's drawing: fill, outer frame and a grid line every cellSize pixels
+// in gridColor; when enabled, each cell either filled with its colour or, beyond the
+// palette or for an excluded entry, crossed by its two diagonals.
+std::unique_ptr<TQoBitmap32> QoRenderPaletteGrid(const TQoPalette256& palette, int32_t cellSize,
+                                                 int32_t columns, int32_t rows, bool enabled,
+                                                 uint32_t gridColor, uint32_t fillColor = 0xFFFFFF);
+
+// Frames 0 and 1 of a picture with alternate screens, rendered (grey when asked) and
+// stretched to width x height; false when the picture has fewer than two frames.
+bool QoFlickerScreens(const TQoBitmap& decoded, bool gray, int32_t width, int32_t height,
+                      std::unique_ptr<TQoBitmap32>& first, std::unique_ptr<TQoBitmap32>& second);
