@@ -162,7 +162,8 @@ std::unique_ptr<TEngineRecord> RecordOf(int index, const TQoSourceEngine& engine
   r.InfoComment = engine.InfoComment;
   r.ExtensionPointers = Pointers(r.Extensions);
   r.VariantPointers = Pointers(r.Variants);
-  for (uint8_t type : engine.PaletteTypes) r.PaletteTypePointers.push_back(QoPaletteTypeLabel(type));
+  for (uint8_t type : engine.PaletteTypes)
+    r.PaletteTypePointers.push_back(QoPaletteTypeLabel(type));
   r.Aspects = OfferedAspects(engine);
   for (int i = 0; i < engine.CycleRanges.Count; ++i) {
     const TQoCycleRange& range = engine.CycleRanges.Items[static_cast<std::size_t>(i)];
@@ -400,8 +401,8 @@ TQoSourceEngine& EngineOf(orvalon_file* file, int engine) {
     for (int i = 0; i < count; ++i) {
       list << (i ? ", " : "") << i << " (" << file->Engines->GetEngine(i)->GetDisplayName() << ")";
     }
-    Fail(ORVALON_INVALID_ARGUMENT, "engine " + std::to_string(engine) +
-                                       " is out of range; available: " + list.str());
+    Fail(ORVALON_INVALID_ARGUMENT,
+         "engine " + std::to_string(engine) + " is out of range; available: " + list.str());
   }
   return *file->Engines->GetEngine(engine);
 }
@@ -579,12 +580,14 @@ orvalon_status orvalon_decode(orvalon_file* file, int engine, int frame, int asp
     if (flags & ~(ORVALON_DECODE_INDEXED | ORVALON_DECODE_ENLARGE)) {
       Fail(ORVALON_INVALID_ARGUMENT, "unknown decode flags " + std::to_string(flags));
     }
-    if (frame < -1) Fail(ORVALON_INVALID_ARGUMENT, "frame " + std::to_string(frame) + " is not -1 or above");
+    if (frame < -1)
+      Fail(ORVALON_INVALID_ARGUMENT, "frame " + std::to_string(frame) + " is not -1 or above");
     if (aspect != -1) {
       const std::vector<int> offered = OfferedAspects(e);
       if (std::find(offered.begin(), offered.end(), aspect) == offered.end()) {
         std::vector<std::string> entries;
-        for (int i : offered) entries.push_back(std::to_string(i) + " (" + QoAspectEntry(i).Label + ")");
+        for (int i : offered)
+          entries.push_back(std::to_string(i) + " (" + QoAspectEntry(i).Label + ")");
         Fail(ORVALON_INVALID_ARGUMENT, "aspect entry " + std::to_string(aspect) +
                                            " is not offered; available: " + Join(entries));
       }
@@ -595,9 +598,9 @@ orvalon_status orvalon_decode(orvalon_file* file, int engine, int frame, int asp
     const int frames = bmp->FrameCount();
     if (frame >= 0) {
       if (frame >= frames) {
-        Fail(ORVALON_INVALID_ARGUMENT, "frame " + std::to_string(frame) +
-                                           " is out of range; the picture has " +
-                                           std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
+        Fail(ORVALON_INVALID_ARGUMENT,
+             "frame " + std::to_string(frame) + " is out of range; the picture has " +
+                 std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
       }
       bmp = bmp->Frames->Extract(frame);
     }
@@ -612,9 +615,9 @@ orvalon_status orvalon_decode(orvalon_file* file, int engine, int frame, int asp
     const bool enlarged = bmp->Width == decodedWidth * repeat.RepeatX &&
                           bmp->Height == decodedHeight * repeat.RepeatY;
     const TQoExportRepeat applied = enlarged ? repeat : QoNativeRepeat(aspectIndex);
-    std::unique_ptr<TPicture> result =
-        (flags & ORVALON_DECODE_INDEXED) && bmp->BitsPerPixel <= 8 ? IndexedPicture(*bmp)
-                                                                    : RgbaPicture(*bmp->ToBitmap32());
+    std::unique_ptr<TPicture> result = (flags & ORVALON_DECODE_INDEXED) && bmp->BitsPerPixel <= 8
+                                           ? IndexedPicture(*bmp)
+                                           : RgbaPicture(*bmp->ToBitmap32());
     result->frame_count = frames;
     SetAspect(*result, aspectIndex, applied);
     *picture = HandOver(std::move(result));
@@ -629,7 +632,8 @@ orvalon_status orvalon_thumbnail(orvalon_file* file, int box_width, int box_heig
     Require(picture, "picture");
     if (box_width < 0 || box_height < 0 || box_width > 4096 || box_height > 4096) {
       Fail(ORVALON_INVALID_ARGUMENT, "the box takes sides of 0 to 4096 pixels, not " +
-                                         std::to_string(box_width) + "x" + std::to_string(box_height));
+                                         std::to_string(box_width) + "x" +
+                                         std::to_string(box_height));
     }
     std::unique_ptr<TPicture> result = RgbaPicture(*QoThumbnailOfEngine(e, box_width, box_height));
     SetAspect(*result, kQoAspect1to1Index, TQoExportRepeat{});
@@ -667,7 +671,8 @@ orvalon_status orvalon_format_get(int index, const orvalon_format_info** format)
     Require(format, "format");
     const auto& formats = Formats();
     if (index < 0 || index >= static_cast<int>(formats.size())) {
-      Fail(ORVALON_INVALID_ARGUMENT, "format " + std::to_string(index) + " is out of range; there are " +
+      Fail(ORVALON_INVALID_ARGUMENT, "format " + std::to_string(index) +
+                                         " is out of range; there are " +
                                          std::to_string(formats.size()));
     }
     *format = &formats[static_cast<std::size_t>(index)]->Info;

@@ -3,8 +3,8 @@
 #include <utility>
 
 TQoCapiMemorySource::TQoCapiMemorySource(const std::string& name, std::vector<uint8_t> data,
-                                         const std::string& folder,
-                                         orvalon_companion_fn companion, void* userData)
+                                         const std::string& folder, orvalon_companion_fn companion,
+                                         void* userData)
     : TQoMemoryLoadSource(name, std::move(data)), companion_(companion), userData_(userData) {
   // A file source made on the folder alone: its own name is empty, so it reads nothing
   // until an engine asks for a companion, and then looks it up as a file's folder would.

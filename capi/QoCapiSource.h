@@ -16,9 +16,8 @@ class TQoCapiMemorySource : public TQoMemoryLoadSource {
  public:
   // name is a bare file name ("" for none); folder is empty when companions do not come
   // from a folder; companion may be null.
-  TQoCapiMemorySource(const std::string& name, std::vector<uint8_t> data,
-                      const std::string& folder, orvalon_companion_fn companion,
-                      void* userData);
+  TQoCapiMemorySource(const std::string& name, std::vector<uint8_t> data, const std::string& folder,
+                      orvalon_companion_fn companion, void* userData);
 
   const TQoLoadSourceRec* GetCompanion(const std::string& name) override;
 

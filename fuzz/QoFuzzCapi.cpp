@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const TQoFuzzInput input = QoDecodeFuzzInput(data, size, QoRegistryExtensions(QoDefaultRegistry()));
+  const TQoFuzzInput input =
+      QoDecodeFuzzInput(data, size, QoRegistryExtensions(QoDefaultRegistry()));
   TCompanion companion{input.Companion, input.CompanionSize};
   orvalon_file* file = nullptr;
   if (orvalon_open_memory(input.Data, static_cast<size_t>(input.Size), input.Name.c_str(), nullptr,
@@ -61,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const orvalon_engine_info* record = nullptr;
     if (orvalon_engine_get_info(file, e, &record) != ORVALON_OK) continue;
     if (record->palette_type_count > 1) {
-      orvalon_engine_set_palette_type(file, e, record->palette_types[record->palette_type_count - 1]);
+      orvalon_engine_set_palette_type(file, e,
+                                      record->palette_types[record->palette_type_count - 1]);
     }
     int frames = 0;
     for (int flags = 0; flags < 4; ++flags) {

@@ -64,8 +64,7 @@ static GdkPixbuf* QoPixbufOf(orvalon_file* file, GError** error) {
     QoSetError(error, status);
     return NULL;
   }
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, picture->width, picture->height);
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, picture->width, picture->height);
   if (!pixbuf) {
     g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
                         "Not enough memory for the picture");

@@ -75,9 +75,6 @@ class OrvalonImageFile(ImageFile.ImageFile):
         ):
             if text:
                 self.info[key] = text
-        # The whole file is read and kept decoded: the file is not needed again, also
-        # not for seeking.
-        self._close_exclusive_fp_after_loading = self._n_frames == 1
 
     def _decode(self, frame):
         try:
@@ -103,6 +100,13 @@ class OrvalonImageFile(ImageFile.ImageFile):
 
     def load_seek(self, position):
         self._pixels.seek(position)
+
+    def load_end(self):
+        # The file was read whole when it was opened, and seeking decodes again from that
+        # copy: a file Pillow opened is closed after the first load, whatever the frames.
+        if self._exclusive_fp and self.fp:
+            self.fp.close()
+        self._exclusive_fp = False
 
     @property
     def n_frames(self):

@@ -99,12 +99,11 @@ TRgba Rgba(const orvalon_picture& picture) {
   return result;
 }
 
-TFile OpenMemory(const std::vector<uint8_t>& bytes, const char* name,
-                 const char* folder = nullptr, orvalon_companion_fn companion = nullptr,
-                 void* user = nullptr) {
+TFile OpenMemory(const std::vector<uint8_t>& bytes, const char* name, const char* folder = nullptr,
+                 orvalon_companion_fn companion = nullptr, void* user = nullptr) {
   orvalon_file* file = nullptr;
-  const orvalon_status status = orvalon_open_memory(bytes.data(), bytes.size(), name, folder,
-                                                    companion, user, &file);
+  const orvalon_status status =
+      orvalon_open_memory(bytes.data(), bytes.size(), name, folder, companion, user, &file);
   EXPECT_EQ(status, ORVALON_OK) << orvalon_last_message();
   return TFile(file, orvalon_file_free);
 }
@@ -168,8 +167,9 @@ TEST(QoCapiTest, EveryModulesPictureDecodesAsTheToolWritesIt) {
       for (const std::string& variant :
            Strings(chosen.palette_variants, chosen.palette_variant_count)) {
         ASSERT_EQ(orvalon_engine_set_palette_variant(file.get(), 0, variant.c_str()), ORVALON_OK);
-        EXPECT_TRUE(Decode(file.get(), -1, 0) ==
-                    ToolPicture(folder, path, {"--native", "--palette", type, "--variant", variant}))
+        EXPECT_TRUE(
+            Decode(file.get(), -1, 0) ==
+            ToolPicture(folder, path, {"--native", "--palette", type, "--variant", variant}))
             << variant;
       }
     }
@@ -315,7 +315,8 @@ TEST(QoCapiTest, BuffersTakeCompanionsFromACallbackOrAFolder) {
   // A TIFILES header over 6144 colour bytes, one a pixel row of a cell: ink, paper.
   TCompanionCalls calls;
   calls.Colors.assign(patterns.begin(), patterns.begin() + 128);
-  for (int i = 0; i < 6144; ++i) calls.Colors.push_back(static_cast<uint8_t>(0x21 + (i / 256) * 0x10));
+  for (int i = 0; i < 6144; ++i)
+    calls.Colors.push_back(static_cast<uint8_t>(0x21 + (i / 256) * 0x10));
   TQoTempFolder folder;
   const std::string path = folder.Write("rings.tiap", patterns);
   folder.Write("rings.tiac", calls.Colors);
@@ -361,9 +362,9 @@ TEST(QoCapiTest, EveryStatusComesWithItsMessage) {
   orvalon_file* file = reinterpret_cast<orvalon_file*>(1);
   const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
 
-  EXPECT_EQ(orvalon_open_memory(text.data(), text.size(), "notes.txt", nullptr, nullptr, nullptr,
-                                &file),
-            ORVALON_NO_ENGINE);
+  EXPECT_EQ(
+      orvalon_open_memory(text.data(), text.size(), "notes.txt", nullptr, nullptr, nullptr, &file),
+      ORVALON_NO_ENGINE);
   EXPECT_EQ(file, nullptr);
   EXPECT_STREQ(orvalon_last_message(), "notes.txt: no engine accepts this file");
   EXPECT_EQ(orvalon_open_memory(nullptr, 0, nullptr, nullptr, nullptr, nullptr, &file),
@@ -379,8 +380,9 @@ TEST(QoCapiTest, EveryStatusComesWithItsMessage) {
   const std::string large = folder.WriteZeros("large.scr", 10 * 1024 * 1024);
   EXPECT_EQ(orvalon_open_file(large.c_str(), &file), ORVALON_TOO_LARGE);
   const std::vector<uint8_t> big(10 * 1024 * 1024);
-  EXPECT_EQ(orvalon_open_memory(big.data(), big.size(), "big.scr", nullptr, nullptr, nullptr, &file),
-            ORVALON_TOO_LARGE);
+  EXPECT_EQ(
+      orvalon_open_memory(big.data(), big.size(), "big.scr", nullptr, nullptr, nullptr, &file),
+      ORVALON_TOO_LARGE);
   EXPECT_STREQ(orvalon_last_message(), "big.scr: larger than 10 MiB");
 
   EXPECT_EQ(orvalon_open_file(nullptr, &file), ORVALON_INVALID_ARGUMENT);
@@ -519,8 +521,8 @@ TEST(QoCapiTest, ThumbnailsTablesAndVersionAreTheTools) {
   EXPECT_EQ(version, std::string("orvalon ") + orvalon_version() + "\n");
   EXPECT_STREQ(orvalon_version(), ORVALON_VERSION_STRING);
   EXPECT_EQ(orvalon_version_number(), ORVALON_VERSION);
-  EXPECT_EQ(ORVALON_VERSION, ORVALON_VERSION_MAJOR * 10000 + ORVALON_VERSION_MINOR * 100 +
-                                 ORVALON_VERSION_PATCH);
+  EXPECT_EQ(ORVALON_VERSION,
+            ORVALON_VERSION_MAJOR * 10000 + ORVALON_VERSION_MINOR * 100 + ORVALON_VERSION_PATCH);
 }
 
 }  // namespace

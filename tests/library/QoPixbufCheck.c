@@ -16,8 +16,7 @@
 #include <string.h>
 
 static int Fail(GError* error) {
-  fprintf(stderr, "error %d %s\n", error ? error->code : -1,
-          error ? error->message : "no picture");
+  fprintf(stderr, "error %d %s\n", error ? error->code : -1, error ? error->message : "no picture");
   if (error) g_error_free(error);
   return 1;
 }
