@@ -53,7 +53,7 @@ install: deps build/release/build.ninja
 	cmake --build --preset release -j $(JOBS) --target orvalon orvalon-man orvalon_capi \
 	  pixbufloader-orvalon
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
-	@if [ -z "$(DESTDIR)" ]; then scripts/update-caches.sh "$(PREFIX)" build/release; fi
+	@if [ -z "$(DESTDIR)" ]; then scripts/update-caches.sh "$(PREFIX)"; fi
 
 # Timings of detection, decoding, thumbnails and export; the table goes to bench/README.md.
 bench: deps build/release/build.ninja

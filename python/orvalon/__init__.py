@@ -164,7 +164,7 @@ class Picture:
     mode: str
     pixels: bytes
     palette: Optional[bytes]
-    frame_count: int  # screens of the decoded picture (0 when one screen)
+    frame_count: int  # screens the picture holds, for decode(frame=K); 0 when none
     aspect_index: int
     aspect: Tuple[int, int]  # (h, v): a pixel of the machine is h wide and v high
     repeat: Tuple[int, int]  # the whole-factor enlargement applied (x, y)

@@ -77,3 +77,20 @@ def decoded(samples, tmp_path_factory):
         result.append(sample)
     assert len(result) > len(samples) // 2, "the tool decodes fewer than half the samples"
     return result
+
+
+@pytest.fixture(scope="session")
+def prefix(tmp_path_factory):
+    """The build installed into a prefix of its own, as `make install` puts it down."""
+    installed = tmp_path_factory.mktemp("install") / "usr"
+    subprocess.run(["cmake", "--install", BUILD, "--prefix", str(installed)], check=True,
+                   capture_output=True)
+    return installed
+
+
+def find(prefix, name):
+    """The installed file of this name."""
+    for folder, _, files in os.walk(prefix):
+        if name in files:
+            return os.path.join(folder, name)
+    raise AssertionError("make install left out " + name)

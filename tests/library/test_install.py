@@ -9,7 +9,7 @@ import subprocess
 import pytest
 from PIL import Image
 
-from conftest import BUILD, ROOT, tool
+from conftest import BUILD, ROOT, find, tool
 
 PROGRAM = r"""
 #include <orvalon.h>
@@ -32,21 +32,6 @@ int main(int argc, char** argv) {
   return orvalon_version_number() == ORVALON_VERSION ? 0 : 1;
 }
 """
-
-
-@pytest.fixture(scope="module")
-def prefix(tmp_path_factory):
-    installed = tmp_path_factory.mktemp("install") / "usr"
-    subprocess.run(["cmake", "--install", BUILD, "--prefix", str(installed)], check=True,
-                   capture_output=True)
-    return installed
-
-
-def find(prefix, name):
-    for folder, _, files in os.walk(prefix):
-        if name in files:
-            return os.path.join(folder, name)
-    raise AssertionError("make install left out " + name)
 
 
 def test_a_c_program_builds_with_pkg_config_and_runs(prefix, tmp_path):

@@ -9,11 +9,10 @@ import xml.etree.ElementTree as ElementTree
 import pytest
 from PIL import Image
 
-from conftest import BUILD, ROOT, tool
+from conftest import BUILD, find, tool
 
 CHECK = os.path.join(BUILD, "tests", "orvalon-pixbuf-check")
 CACHE = os.path.join(BUILD, "pixbuf", "loaders.cache")
-MIME_XML = os.path.join(ROOT, "cli", "desktop", "orvalon-mime.xml")
 UNKNOWN_TYPE = 3  # GDK_PIXBUF_ERROR_UNKNOWN_TYPE
 
 pytestmark = pytest.mark.skipif(
@@ -21,23 +20,25 @@ pytestmark = pytest.mark.skipif(
 )
 
 
-def catalogue():
-    """The MIME types and the extensions of their globs, from the installed XML."""
+@pytest.fixture(scope="module")
+def catalogue(prefix):
+    """The MIME types and the extensions of their globs, from the XML `make install`
+    installs."""
     ns = {"m": "http://www.freedesktop.org/standards/shared-mime-info"}
-    root = ElementTree.parse(MIME_XML).getroot()
+    root = ElementTree.parse(find(prefix, "orvalon.xml")).getroot()
     types = [t.get("type") for t in root.findall("m:mime-type", ns)]
     globs = [g.get("pattern") for g in root.findall("m:mime-type/m:glob", ns)]
     return types, {g[2:].lower() for g in globs if g.startswith("*.")}
 
 
 @pytest.fixture(scope="module")
-def environment(tmp_path_factory):
+def environment(prefix, tmp_path_factory):
     """GdkPixbuf with the built loader's cache entry and a MIME database that knows our
     types, as after `make install`."""
     share = tmp_path_factory.mktemp("share")
     packages = share / "mime" / "packages"
     packages.mkdir(parents=True)
-    shutil.copy(MIME_XML, packages / "orvalon.xml")
+    shutil.copy(find(prefix, "orvalon.xml"), packages / "orvalon.xml")
     subprocess.run(["update-mime-database", str(share / "mime")], check=True, capture_output=True)
     return dict(
         os.environ,
@@ -64,10 +65,10 @@ def rgb(path):
         return image.size, image.convert("RGB").tobytes()
 
 
-def test_the_cache_entry_declares_the_catalogues_types():
+def test_the_cache_entry_declares_the_catalogues_types(catalogue):
     with open(CACHE) as f:
         entry = f.read()
-    types, extensions = catalogue()
+    types, extensions = catalogue
     lines = [line for line in entry.splitlines() if line and not line.startswith("#")]
     assert lines[0].endswith('libpixbufloader-orvalon.so"')
     assert lines[1].startswith('"orvalon" ')
@@ -75,11 +76,11 @@ def test_the_cache_entry_declares_the_catalogues_types():
     assert {e.strip('"') for e in lines[3].split()} - {""} == extensions
 
 
-def test_gtk_programs_open_the_samples_by_their_types(decoded, environment, tmp_path):
+def test_gtk_programs_open_the_samples_by_their_types(decoded, catalogue, environment, tmp_path):
     """Every sample the system gives one of our types (by its extension or signature) opens
     with gdk_pixbuf_new_from_file as the tool's export picture; those of a glob of ours
     all get our type."""
-    types, extensions = catalogue()
+    types, extensions = catalogue
     opened = 0
     for sample in decoded:
         out = str(tmp_path / "out.ppm")

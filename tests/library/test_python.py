@@ -10,7 +10,7 @@ import pytest
 from PIL import Image
 
 import orvalon
-from conftest import ROOT, tool
+from conftest import LIBRARY, ROOT, tool
 
 # Engine fields of `orvalon info --json` and the package's names for them.
 JSON_FIELDS = {
@@ -175,7 +175,8 @@ def test_version_and_formats():
 
 def test_the_package_installs_with_pip_offline(tmp_path):
     """pip install of the package, without network, with Debian's setuptools; the
-    installed package finds the library by the environment and opens a picture."""
+    installed package finds the library by its name, as the system finds shared
+    libraries, and Pillow opens a picture through it."""
     source = tmp_path / "source"
     shutil.copytree(os.path.join(ROOT, "python"), source, ignore=shutil.ignore_patterns("__pycache__"))
     venv = tmp_path / "venv"
@@ -196,7 +197,8 @@ def test_the_package_installs_with_pip_offline(tmp_path):
          " im.format, im.mode, im.size, im.info['platform'])",
          str(screen)],
         capture_output=True, text=True, cwd=str(tmp_path),
-        env=dict(os.environ, PYTHONPATH=""),
+        env={**{k: v for k, v in os.environ.items() if k != "ORVALON_LIBRARY"},
+             "PYTHONPATH": "", "LD_LIBRARY_PATH": os.path.dirname(LIBRARY)},
     )
     assert check.returncode == 0, check.stderr
     assert check.stdout.split() == ["True", orvalon.version(), "ORVALON", "P", "(256,", "192)",
