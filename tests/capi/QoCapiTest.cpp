@@ -477,7 +477,7 @@ TEST(QoCapiTest, MemoryRunningOutIsAStatus) {
 // core's and the tool's.
 TEST(QoCapiTest, ThumbnailsTablesAndVersionAreTheTools) {
   TQoTempFolder folder;
-  const TQoDemoPicture& demo = QoDemoPictures().front();
+  const TQoDemoPicture demo = QoDemoPictures().front();
   const std::string path = folder.Write(demo.Name, demo.Data);
   TFile file = OpenFile(path);
   ASSERT_TRUE(file);
