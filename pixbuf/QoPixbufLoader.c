@@ -8,13 +8,16 @@
  *
  * GdkPixbuf hands a loader either an open file (gdk_pixbuf_new_from_file) or the bytes
  * piece by piece (GdkPixbufLoader, and so gdk_pixbuf_new_from_file_at_size and the
- * thumbnailer). An open file is found again by its path, so that its name rates the
- * formats told by their extension and its companion files are read from its folder.
- * Bytes alone have no name: the picture is then told by its content and size, and
+ * thumbnailer). The file's path is what lets its name rate the formats told by their
+ * extension and its companion files be read from its folder: an open file is found again
+ * by its descriptor; for bytes, the file GdkPixbuf is reading them from is looked for
+ * among the files open in the process. Bytes that come from no file (a stream, a
+ * buffer) have no name: the picture is then told by its content and size, and
  * companions are not found.
  */
 
 #define GDK_PIXBUF_ENABLE_BACKEND
+#include <dirent.h>
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #include <gmodule.h>
 #include <limits.h>
@@ -35,6 +38,7 @@ typedef struct {
   GdkPixbufModuleUpdatedFunc UpdatedFunc;
   gpointer UserData;
   GByteArray* Data;
+  gchar* Path; /* the file the bytes seem to come from, or NULL */
 } TQoPixbufContext;
 
 static void QoSetError(GError** error, orvalon_status status) {
@@ -86,10 +90,15 @@ static GdkPixbuf* QoPixbufOf(orvalon_file* file, GError** error) {
   return pixbuf;
 }
 
-static GdkPixbuf* QoPixbufOfBytes(const void* data, size_t size, const char* name,
-                                  const char* folder, GError** error) {
+/* The picture of bytes that are the file at path (its name rates the formats, its folder
+   holds the companions), or of bytes with no file when path is NULL. */
+static GdkPixbuf* QoPixbufOfBytes(const void* data, size_t size, const char* path, GError** error) {
+  gchar* name = path ? g_path_get_basename(path) : NULL;
+  gchar* folder = path ? g_path_get_dirname(path) : NULL;
   orvalon_file* file = NULL;
   orvalon_status status = orvalon_open_memory(data, size, name, folder, NULL, NULL, &file);
+  g_free(folder);
+  g_free(name);
   if (status != ORVALON_OK) {
     QoSetError(error, status);
     return NULL;
@@ -130,18 +139,66 @@ static GdkPixbuf* QoLoad(FILE* f, GError** error) {
     return NULL;
   }
   char path[PATH_MAX];
-  GdkPixbuf* pixbuf;
-  if (QoPathOfStream(f, path, sizeof path)) {
-    char* name = g_path_get_basename(path);
-    char* folder = g_path_get_dirname(path);
-    pixbuf = QoPixbufOfBytes(data->data, data->len, name, folder, error);
-    g_free(folder);
-    g_free(name);
-  } else {
-    pixbuf = QoPixbufOfBytes(data->data, data->len, NULL, NULL, error);
-  }
+  GdkPixbuf* pixbuf = QoPixbufOfBytes(data->data, data->len,
+                                      QoPathOfStream(f, path, sizeof path) ? path : NULL, error);
   g_byte_array_unref(data);
   return pixbuf;
+}
+
+/* GdkPixbuf reads some files itself and feeds a loader their bytes without their name
+   (gdk_pixbuf_new_from_file_at_size, the thumbnailer). While the first bytes arrive that
+   file is open in this process: the one open regular file that begins with them is the
+   candidate, or none when several different files do. */
+static gchar* QoOpenFileBeginningWith(const guchar* bytes, guint size) {
+  const guint compared = MIN(size, 4096u);
+  DIR* descriptors = compared > 0 ? opendir("/proc/self/fd") : NULL;
+  if (!descriptors) return NULL;
+  guchar* head = g_malloc(compared);
+  gchar* found = NULL;
+  gboolean several = FALSE;
+  const struct dirent* entry;
+  while (!several && (entry = readdir(descriptors)) != NULL) {
+    if (entry->d_name[0] == '.') continue;
+    gchar* link = g_strdup_printf("/proc/self/fd/%s", entry->d_name);
+    gchar* path = g_file_read_link(link, NULL);
+    g_free(link);
+    struct stat info;
+    if (path && path[0] == '/' && (!found || strcmp(found, path) != 0) && stat(path, &info) == 0 &&
+        S_ISREG(info.st_mode) && info.st_size >= (off_t)compared &&
+        info.st_size < QO_MAX_FILE_SIZE) {
+      FILE* f = fopen(path, "rb");
+      if (f) {
+        if (fread(head, 1, compared, f) == compared && memcmp(head, bytes, compared) == 0) {
+          if (found) {
+            several = TRUE;
+          } else {
+            found = path;
+            path = NULL;
+          }
+        }
+        fclose(f);
+      }
+    }
+    g_free(path);
+  }
+  closedir(descriptors);
+  g_free(head);
+  if (several) {
+    g_free(found);
+    return NULL;
+  }
+  return found;
+}
+
+/* True when the file at path holds exactly these bytes: only then is it the picture's
+   file. */
+static gboolean QoFileHolds(const char* path, const guchar* bytes, gsize size) {
+  gchar* contents = NULL;
+  gsize length = 0;
+  if (!g_file_get_contents(path, &contents, &length, NULL)) return FALSE;
+  const gboolean same = length == size && memcmp(contents, bytes, size) == 0;
+  g_free(contents);
+  return same;
 }
 
 static gpointer QoBeginLoad(GdkPixbufModuleSizeFunc size_func,
@@ -165,6 +222,7 @@ static gboolean QoLoadIncrement(gpointer data, const guchar* buf, guint size, GE
                         "The file is 10 MiB or larger");
     return FALSE;
   }
+  if (context->Data->len == 0) context->Path = QoOpenFileBeginningWith(buf, size);
   g_byte_array_append(context->Data, buf, size);
   return TRUE;
 }
@@ -173,7 +231,10 @@ static gboolean QoLoadIncrement(gpointer data, const guchar* buf, guint size, GE
    end, announced (the size, then the pixbuf) and reported done in one step. */
 static gboolean QoStopLoad(gpointer data, GError** error) {
   TQoPixbufContext* context = data;
-  GdkPixbuf* pixbuf = QoPixbufOfBytes(context->Data->data, context->Data->len, NULL, NULL, error);
+  const gboolean named =
+      context->Path && QoFileHolds(context->Path, context->Data->data, context->Data->len);
+  GdkPixbuf* pixbuf =
+      QoPixbufOfBytes(context->Data->data, context->Data->len, named ? context->Path : NULL, error);
   gboolean ok = pixbuf != NULL;
   if (pixbuf) {
     int width = gdk_pixbuf_get_width(pixbuf);
@@ -190,6 +251,7 @@ static gboolean QoStopLoad(gpointer data, GError** error) {
     g_object_unref(pixbuf);
   }
   g_byte_array_unref(context->Data);
+  g_free(context->Path);
   g_free(context);
   return ok;
 }

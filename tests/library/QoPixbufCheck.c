@@ -4,6 +4,9 @@
  *   orvalon-pixbuf-check --file PICTURE OUT.ppm
  *       gdk_pixbuf_new_from_file: GdkPixbuf chooses the loader by the file's MIME type;
  *       prints that type (as the shared MIME database gives it) first, then the size.
+ *   orvalon-pixbuf-check --at-size PICTURE OUT.ppm
+ *       gdk_pixbuf_new_from_file_at_size at the picture's own size: GdkPixbuf reads the
+ *       file itself and feeds a GdkPixbufLoader its bytes, as the thumbnailer does.
  *   orvalon-pixbuf-check --stream PICTURE OUT.ppm
  *       a GdkPixbufLoader of the "orvalon" type fed the bytes a little at a time, as
  *       thumbnailers and gdk_pixbuf_new_from_file_at_size do: no file name reaches it.
@@ -70,8 +73,9 @@ static int WritePpm(GdkPixbuf* pixbuf, const char* path) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 4 || (strcmp(argv[1], "--file") != 0 && strcmp(argv[1], "--stream") != 0)) {
-    fprintf(stderr, "usage: orvalon-pixbuf-check --file|--stream PICTURE OUT.ppm\n");
+  if (argc != 4 || (strcmp(argv[1], "--file") != 0 && strcmp(argv[1], "--at-size") != 0 &&
+                    strcmp(argv[1], "--stream") != 0)) {
+    fprintf(stderr, "usage: orvalon-pixbuf-check --file|--at-size|--stream PICTURE OUT.ppm\n");
     return 2;
   }
   GError* error = NULL;
@@ -90,6 +94,8 @@ int main(int argc, char** argv) {
     g_free(mime);
     pixbuf = gdk_pixbuf_new_from_file(argv[2], &error);
     if (pixbuf) printf("%dx%d\n", gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf));
+  } else if (strcmp(argv[1], "--at-size") == 0) {
+    pixbuf = gdk_pixbuf_new_from_file_at_size(argv[2], -1, -1, &error);
   } else {
     pixbuf = FromStream(argv[2], &error);
   }

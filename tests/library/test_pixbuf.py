@@ -78,8 +78,9 @@ def test_the_cache_entry_declares_the_catalogues_types(catalogue):
 
 def test_gtk_programs_open_the_samples_by_their_types(decoded, catalogue, environment, tmp_path):
     """Every sample the system gives one of our types (by its extension or signature) opens
-    with gdk_pixbuf_new_from_file as the tool's export picture; those of a glob of ours
-    all get our type."""
+    as the tool's export picture, with gdk_pixbuf_new_from_file (the open file handed
+    over) and with gdk_pixbuf_new_from_file_at_size (its bytes fed piece by piece, as the
+    thumbnailer gets them); those of a glob of ours all get our type."""
     types, extensions = catalogue
     opened = 0
     for sample in decoded:
@@ -91,13 +92,17 @@ def test_gtk_programs_open_the_samples_by_their_types(decoded, catalogue, enviro
         if mime in types:
             assert error is None, sample
             assert rgb(out) == rgb(sample.export), sample
+            _, error = check(environment, "--at-size", sample.path, out)
+            assert error is None, sample
+            assert rgb(out) == rgb(sample.export), sample
             opened += 1
     assert opened > 0
 
 
 def test_bytes_without_a_name_are_told_by_their_content(decoded, environment, tmp_path):
-    """A loader fed piece by piece gets no file name: the picture is what the tool makes
-    of the same bytes in a file without extension and without companions."""
+    """Bytes fed to a loader from no file (here read into memory first) have no name: the
+    picture is what the tool makes of the same bytes in a file without extension and
+    without companions."""
     folder = tmp_path / "nameless"
     folder.mkdir()
     nameless = str(folder / "picture")
