@@ -1,7 +1,7 @@
 # Orvalon: the commands of the README. Each target installs what it needs first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test asan asan-test release demo install bench fuzz windows windows-test linux-viewer linux-viewer-test format format-check clean
+.PHONY: all deps build test library-test asan asan-test release demo install bench fuzz windows windows-test linux-viewer linux-viewer-test format format-check clean
 
 all: build
 
@@ -16,6 +16,13 @@ build: deps build/debug/build.ninja
 
 test: build
 	ctest --preset debug -j $(JOBS)
+
+# The library as other programs use it: the Python package and its Pillow plug-in, the
+# GdkPixbuf loader, pip install and the installed C interface, against the tool's
+# output (the C interface's own tests run with `make test`). Debian's Python, not
+# whichever python3 comes first on PATH: Debian's Pillow and pytest are installed for it.
+library-test: build
+	ORVALON_BUILD=build/debug /usr/bin/python3 -m pytest -p no:cacheprovider -q tests/library
 
 build/asan/build.ninja: | deps
 	cmake --preset asan
@@ -52,19 +59,20 @@ linux-viewer-test: deps
 	ctest --preset debug -L qt
 	tests/viewer/qt/host/doublecmd-test.sh build/debug
 
-# The tool, its man page, the thumbnailer entry and the MIME types, and the Linux viewer
+# The tool, its man page, the thumbnailer entry and the MIME types, the Linux viewer
 # (plug-in under PREFIX/lib/orvalon, orvalon-view beside the tool, its desktop entry),
-# under PREFIX (staged under DESTDIR for packages). Without DESTDIR the MIME database is
-# brought up to date.
+# liborvalon (library, header, pkg-config file) and the GdkPixbuf loader, under PREFIX
+# (staged under DESTDIR for packages). Without DESTDIR the MIME database, the linker's
+# cache and GdkPixbuf's loaders cache are brought up to date (scripts/update-caches.sh).
 PREFIX ?= /usr/local
 DESTDIR ?=
 install: deps build/release/build.ninja
 	@scripts/install-deps.sh linux-viewer
 	cmake --preset release -DORVALON_QT=ON
-	cmake --build --preset release -j $(JOBS) --target orvalon-installables
+	cmake --build --preset release -j $(JOBS) --target orvalon-installables orvalon_capi \
+	  pixbufloader-orvalon
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
-	@if [ -z "$(DESTDIR)" ] && command -v update-mime-database >/dev/null 2>&1; then \
-	  update-mime-database "$(PREFIX)/share/mime"; fi
+	@if [ -z "$(DESTDIR)" ]; then scripts/update-caches.sh "$(PREFIX)"; fi
 
 # Timings of detection, decoding, thumbnails and export; the table goes to bench/README.md.
 bench: deps build/release/build.ninja

@@ -3,12 +3,17 @@
 # With "linux-viewer" also Qt 5 for the Linux viewer; with "host-test" also Double
 # Commander, Xvfb and xdotool for the test in the real file manager.
 # shared-mime-info and xdg-utils (with its mimetype helper) let the desktop test look the
-# installed MIME types up as a file manager does. Safe to run again: it only calls apt-get when a package is absent.
+# installed MIME types up as a file manager does. The library's tests need Debian's own
+# Python 3 with Pillow, pytest, setuptools and pip (the Python package is installed with
+# pip, offline), and the GdkPixbuf headers for the loader. Safe to run again: it only
+# calls apt-get when a package is absent.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config zlib1g-dev libpng-dev libgif-dev
           libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format ccache clang libclang-rt-14-dev
-          shared-mime-info xdg-utils libfile-mimeinfo-perl)
+          shared-mime-info xdg-utils libfile-mimeinfo-perl
+          python3 python3-pil python3-pytest python3-setuptools python3-pip python3-venv
+          libgdk-pixbuf-2.0-dev)
 for set in "$@"; do
   case "$set" in
     linux-viewer) packages+=(qtbase5-dev) ;;

@@ -1,0 +1,682 @@
+// The C interface of liborvalon over the core: the same load pipeline, engines, export
+// picture and thumbnails as the orvalon tool, behind plain C types. Every entry point runs
+// its body inside one guard, so no exception leaves the library: each one becomes a
+// status and a message.
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/QoErrors.h"
+#include "capi/QoCapiSource.h"
+#include "color/QoAspect.h"
+#include "color/QoPaletteTypes.h"
+#include "engine/QoLoadSource.h"
+#include "export/QoExport.h"
+#include "orvalon.h"
+#include "platforms/QoPlatformModules.h"
+#include "plugin/QoThumbnail.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A failure with the status it stands for; the guard turns it into the call's result.
+class ECapiFailure : public std::runtime_error {
+ public:
+  ECapiFailure(orvalon_status status, const std::string& message)
+      : std::runtime_error(message), Status(status) {}
+  orvalon_status Status;
+};
+
+[[noreturn]] void Fail(orvalon_status status, const std::string& message) {
+  throw ECapiFailure(status, message);
+}
+
+// The message of the last call on this thread. A fixed buffer: storing a message can
+// then never fail, not even when memory has run out.
+thread_local char tMessage[1024] = "";
+
+void SetMessage(const char* text) {
+  std::size_t length = std::strlen(text);
+  if (length >= sizeof(tMessage)) {
+    length = sizeof(tMessage) - 1;
+    // Never cut a UTF-8 sequence in two.
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  }
+  std::memcpy(tMessage, text, length);
+  tMessage[length] = '\0';
+}
+
+template <class Body>
+orvalon_status Guarded(Body&& body) noexcept {
+  try {
+    SetMessage("");
+    body();
+    return ORVALON_OK;
+  } catch (const ECapiFailure& failure) {
+    SetMessage(failure.what());
+    return failure.Status;
+  } catch (const std::bad_alloc&) {
+    SetMessage("Out of memory");
+    return ORVALON_OUT_OF_MEMORY;
+  } catch (const std::exception& error) {
+    // What engines raise on data they cannot use: "Internal error", "Too many colors",
+    // "Out of system resources" for a size above the caps.
+    SetMessage(error.what());
+    return ORVALON_DECODE_ERROR;
+  } catch (...) {
+    SetMessage("Internal error");
+    return ORVALON_DECODE_ERROR;
+  }
+}
+
+void Require(const void* pointer, const char* what) {
+  if (!pointer) Fail(ORVALON_INVALID_ARGUMENT, std::string(what) + " is NULL");
+}
+
+std::string Join(const std::vector<std::string>& items) {
+  if (items.empty()) return "none";
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
+
+std::string TrimSpaces(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// What a class declares of itself before it sees a file, asked once per class: building
+// an engine on an empty source is cheap, but not free.
+const TQoEngineClassInfo& ClassInfo(const std::string& className) {
+  static std::mutex mutex;
+  static std::map<std::string, TQoEngineClassInfo> known;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = known.find(className);
+  if (it != known.end()) return it->second;
+  TQoEngineClassInfo info;
+  for (const TQoEngineClass& engineClass : QoDefaultRegistry().Classes()) {
+    if (className == engineClass.Name) {
+      info = QoDescribeEngineClass(engineClass);
+      break;
+    }
+  }
+  return known.emplace(className, std::move(info)).first->second;
+}
+
+std::vector<const char*> Pointers(const std::vector<std::string>& strings) {
+  std::vector<const char*> pointers;
+  for (const std::string& text : strings) pointers.push_back(text.c_str());
+  return pointers;
+}
+
+// The record of one engine and the storage its pointers point into.
+struct TEngineRecord {
+  orvalon_engine_info Info{};
+  std::string ClassName, DisplayName, FormatName, ToldBy, Platform, Mode, Description,
+      DefaultExtension, PaletteVariant, InfoName, InfoTitle, InfoComment;
+  std::vector<std::string> Extensions, Variants;
+  std::vector<const char*> ExtensionPointers, PaletteTypePointers, VariantPointers;
+  std::vector<int> Aspects;
+  std::vector<orvalon_cycle_range> CycleRanges;
+};
+
+std::vector<int> OfferedAspects(const TQoSourceEngine& engine) {
+  const uint64_t offered = QoOfferedAspects(engine.AspectMask, engine.AspectIndex);
+  std::vector<int> entries;
+  for (int i = 0; i < kQoAspectCount; ++i) {
+    if (offered & QoAspectBit(i)) entries.push_back(i);
+  }
+  return entries;
+}
+
+std::unique_ptr<TEngineRecord> RecordOf(int index, const TQoSourceEngine& engine) {
+  auto record = std::make_unique<TEngineRecord>();
+  TEngineRecord& r = *record;
+  const TQoEngineClassInfo& catalogue = ClassInfo(engine.EngineClass);
+  r.ClassName = engine.EngineClass;
+  r.DisplayName = engine.GetDisplayName();
+  r.FormatName = catalogue.FormatName;
+  r.Extensions = catalogue.Extensions;
+  r.ToldBy = catalogue.ToldBy;
+  r.Platform = engine.PlatformName;
+  r.Mode = engine.ModeName;
+  r.Description = engine.Description;
+  r.DefaultExtension = engine.DefaultExtension;
+  for (int i = 0; i < engine.GetPaletteVariantCount(); ++i) {
+    r.Variants.push_back(engine.GetPaletteVariant(i));
+  }
+  r.PaletteVariant = engine.PaletteVariant;
+  r.InfoName = engine.InfoName;
+  r.InfoTitle = engine.InfoTitle;
+  r.InfoComment = engine.InfoComment;
+  r.ExtensionPointers = Pointers(r.Extensions);
+  r.VariantPointers = Pointers(r.Variants);
+  for (uint8_t type : engine.PaletteTypes)
+    r.PaletteTypePointers.push_back(QoPaletteTypeLabel(type));
+  r.Aspects = OfferedAspects(engine);
+  for (int i = 0; i < engine.CycleRanges.Count; ++i) {
+    const TQoCycleRange& range = engine.CycleRanges.Items[static_cast<std::size_t>(i)];
+    r.CycleRanges.push_back({range.Low, range.High, range.Reverse != 0 ? 1 : 0, range.Delay});
+  }
+
+  orvalon_engine_info& info = r.Info;
+  info.index = index;
+  info.class_name = r.ClassName.c_str();
+  info.display_name = r.DisplayName.c_str();
+  info.format_name = r.FormatName.c_str();
+  info.extensions = r.ExtensionPointers.data();
+  info.extension_count = static_cast<int>(r.ExtensionPointers.size());
+  info.told_by = r.ToldBy.c_str();
+  info.platform = r.Platform.c_str();
+  info.mode = r.Mode.c_str();
+  info.description = r.Description.c_str();
+  info.default_extension = r.DefaultExtension.c_str();
+  info.flags = engine.DetectFlags;
+  info.rating = engine.Rating;
+  info.width = engine.Width;
+  info.height = engine.Height;
+  info.color_depth = engine.ColorDepth;
+  info.frame_count = engine.FrameCount;
+  info.palette_types = r.PaletteTypePointers.data();
+  info.palette_type_count = static_cast<int>(r.PaletteTypePointers.size());
+  info.palette_type = engine.PaletteTypes.empty() ? "" : QoPaletteTypeLabel(engine.PaletteType);
+  info.palette_variants = r.VariantPointers.data();
+  info.palette_variant_count = static_cast<int>(r.VariantPointers.size());
+  info.palette_variant = r.PaletteVariant.c_str();
+  info.calc_modes = engine.CalcModes;
+  info.calc_mode = engine.CalcMode;
+  info.aspect_index = engine.AspectIndex;
+  info.aspect_offered = r.Aspects.data();
+  info.aspect_offered_count = static_cast<int>(r.Aspects.size());
+  info.info_name = r.InfoName.c_str();
+  info.info_title = r.InfoTitle.c_str();
+  info.info_comment = r.InfoComment.c_str();
+  info.cycle_ranges = r.CycleRanges.data();
+  info.cycle_range_count = static_cast<int>(r.CycleRanges.size());
+  return record;
+}
+
+// A picture handed to the caller, with the storage of its pixels and palette.
+struct TPicture : orvalon_picture {
+  std::vector<unsigned char> PixelBytes;
+  std::vector<unsigned char> PaletteBytes;
+};
+
+std::unique_ptr<TPicture> RgbaPicture(const TQoBitmap32& source) {
+  auto picture = std::make_unique<TPicture>();
+  picture->PixelBytes.resize(static_cast<std::size_t>(source.Width) * source.Height * 4);
+  unsigned char* out = picture->PixelBytes.data();
+  for (const uint32_t word : source.Pixels) {  // 0xAARRGGBB
+    *out++ = static_cast<unsigned char>(word >> 16);
+    *out++ = static_cast<unsigned char>(word >> 8);
+    *out++ = static_cast<unsigned char>(word);
+    *out++ = static_cast<unsigned char>(word >> 24);
+  }
+  picture->width = source.Width;
+  picture->height = source.Height;
+  picture->indexed = 0;
+  picture->stride = source.Width * 4;
+  return picture;
+}
+
+std::unique_ptr<TPicture> IndexedPicture(const TQoBitmap& bmp) {
+  auto picture = std::make_unique<TPicture>();
+  const std::size_t width = static_cast<std::size_t>(bmp.Width);
+  picture->PixelBytes.resize(width * static_cast<std::size_t>(bmp.Height));
+  std::vector<uint32_t> row(width);
+  uint32_t highest = 0;
+  for (int32_t y = 0; y < bmp.Height; ++y) {
+    bmp.GetRow(y, row.data());
+    unsigned char* out = picture->PixelBytes.data() + static_cast<std::size_t>(y) * width;
+    for (std::size_t x = 0; x < width; ++x) {
+      out[x] = static_cast<unsigned char>(row[x]);
+      highest = std::max(highest, row[x]);
+    }
+  }
+  // The palette covers every index used: those beyond the engine's colours are black,
+  // as the 32-bit rendering shows them.
+  const int colors = bmp.Palette ? std::min(bmp.Palette->GetCount(), 256) : 0;
+  const int count = bmp.Height > 0 && bmp.Width > 0
+                        ? std::max(colors, static_cast<int>(std::min<uint32_t>(highest, 255)) + 1)
+                        : colors;
+  picture->PaletteBytes.assign(static_cast<std::size_t>(count) * 3, 0);
+  for (int i = 0; i < colors; ++i) {
+    const TQoStdRGBColor color = bmp.Palette->GetStdRGB(i);
+    picture->PaletteBytes[static_cast<std::size_t>(i) * 3] = color.R;
+    picture->PaletteBytes[static_cast<std::size_t>(i) * 3 + 1] = color.G;
+    picture->PaletteBytes[static_cast<std::size_t>(i) * 3 + 2] = color.B;
+  }
+  picture->width = bmp.Width;
+  picture->height = bmp.Height;
+  picture->indexed = 1;
+  picture->stride = bmp.Width;
+  picture->palette_count = count;
+  return picture;
+}
+
+orvalon_picture* HandOver(std::unique_ptr<TPicture> picture) {
+  picture->pixels = picture->PixelBytes.empty() ? nullptr : picture->PixelBytes.data();
+  picture->palette = picture->PaletteBytes.empty() ? nullptr : picture->PaletteBytes.data();
+  return picture.release();
+}
+
+void SetAspect(orvalon_picture& picture, int aspectIndex, const TQoExportRepeat& repeat) {
+  const TQoAspectEntry& entry = QoAspectEntry(aspectIndex);
+  picture.aspect_index = aspectIndex;
+  picture.aspect_h = entry.H;
+  picture.aspect_v = entry.V;
+  picture.repeat_x = repeat.RepeatX;
+  picture.repeat_y = repeat.RepeatY;
+  picture.pixel_aspect = repeat.PixelAspect;
+}
+
+// The name a buffer is known by: its file name without any folder.
+std::string BareName(const char* name) {
+  if (!name) return std::string();
+  std::string text(name);
+  const std::size_t cut = text.find_last_of("/\\");
+  return cut == std::string::npos ? text : text.substr(cut + 1);
+}
+
+// The module each registered class comes from, for classes that name their platform
+// only once they see a file.
+std::map<std::string, std::string> ModulesByClass() {
+  std::map<std::string, std::string> modules;
+  for (const TQoPlatformModule& module : QoPlatformModules()) {
+    TQoEngineRegistry own;
+    module.Register(own);
+    for (const TQoEngineClass& engineClass : own.Classes()) {
+      modules.emplace(engineClass.Name, module.Name);
+    }
+  }
+  return modules;
+}
+
+struct TFormatRecord {
+  orvalon_format_info Info{};
+  std::string ClassName, Platform, FormatName, DefaultExtension, ToldBy, Description;
+  std::vector<std::string> Extensions;
+  std::vector<const char*> ExtensionPointers;
+};
+
+const std::vector<std::unique_ptr<TFormatRecord>>& Formats() {
+  static const std::vector<std::unique_ptr<TFormatRecord>> formats = [] {
+    std::vector<std::unique_ptr<TFormatRecord>> list;
+    const std::map<std::string, std::string> modules = ModulesByClass();
+    int index = 0;
+    for (const TQoEngineClass& engineClass : QoDefaultRegistry().Classes()) {
+      auto record = std::make_unique<TFormatRecord>();
+      const TQoEngineClassInfo& info = ClassInfo(engineClass.Name);
+      record->ClassName = engineClass.Name;
+      record->Platform = info.Platform;
+      if (record->Platform.empty()) {
+        if (auto it = modules.find(record->ClassName); it != modules.end()) {
+          record->Platform = it->second;
+        }
+      }
+      record->FormatName = info.FormatName;
+      record->DefaultExtension = info.DefaultExtension;
+      record->ToldBy = info.ToldBy;
+      record->Description = TrimSpaces(info.Description);
+      record->Extensions = info.Extensions;
+      record->ExtensionPointers = Pointers(record->Extensions);
+      orvalon_format_info& out = record->Info;
+      out.index = index++;
+      out.class_name = record->ClassName.c_str();
+      out.platform = record->Platform.c_str();
+      out.format_name = record->FormatName.c_str();
+      out.default_extension = record->DefaultExtension.c_str();
+      out.extensions = record->ExtensionPointers.data();
+      out.extension_count = static_cast<int>(record->ExtensionPointers.size());
+      out.told_by = record->ToldBy.c_str();
+      out.description = record->Description.c_str();
+      list.push_back(std::move(record));
+    }
+    return list;
+  }();
+  return formats;
+}
+
+struct TAspectTable {
+  orvalon_aspect Entries[ORVALON_ASPECT_COUNT];
+  TAspectTable() {
+    for (int i = 0; i < ORVALON_ASPECT_COUNT; ++i) {
+      const TQoAspectEntry& entry = QoAspectEntry(i);
+      Entries[i] = {entry.Label, entry.H, entry.V};
+    }
+  }
+};
+static_assert(ORVALON_ASPECT_COUNT == kQoAspectCount);
+
+}  // namespace
+
+// A loaded file: its source (with companions and any unwrapped inner source), its
+// ranked engines and the records handed out for them. The engines read the source, so
+// they are declared after it and go first.
+struct orvalon_file {
+  std::unique_ptr<TQoLoadSource> Source;
+  std::unique_ptr<TQoSourceEngineList> Engines;
+  TQoWrapper Wrapper = TQoWrapper::None;
+  std::string Name;
+  orvalon_file_info Info{};
+  std::vector<std::unique_ptr<TEngineRecord>> Records;
+};
+
+namespace {
+
+// Detection over the default registry, one wrapper taken off when nothing accepts the
+// data; the file is handed over only when some engine accepts it.
+orvalon_file* Detect(std::unique_ptr<orvalon_file> file, const std::string& what) {
+  if (file->Source->Size > 0) {
+    file->Engines = DetectWithUnwrap(*file->Source, QoDefaultRegistry(), &file->Wrapper);
+  }
+  if (!file->Engines || file->Engines->Count() == 0) {
+    Fail(ORVALON_NO_ENGINE, what + ": no engine accepts this file");
+  }
+  file->Records.resize(static_cast<std::size_t>(file->Engines->Count()));
+  file->Name = file->Source->Name;
+  file->Info.name = file->Name.c_str();
+  file->Info.size = file->Source->Size;
+  file->Info.wrapper = QoWrapperName(file->Wrapper);
+  file->Info.engine_count = file->Engines->Count();
+  return file.release();
+}
+
+TQoSourceEngine& EngineOf(orvalon_file* file, int engine) {
+  Require(file, "file");
+  const int count = file->Engines->Count();
+  if (engine < 0 || engine >= count) {
+    std::ostringstream list;
+    for (int i = 0; i < count; ++i) {
+      list << (i ? ", " : "") << i << " (" << file->Engines->GetEngine(i)->GetDisplayName() << ")";
+    }
+    Fail(ORVALON_INVALID_ARGUMENT,
+         "engine " + std::to_string(engine) + " is out of range; available: " + list.str());
+  }
+  return *file->Engines->GetEngine(engine);
+}
+
+// The records of an engine describe its choices; a new choice makes new ones.
+void Forget(orvalon_file* file, int engine) {
+  file->Records[static_cast<std::size_t>(engine)].reset();
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* orvalon_version(void) {
+  return ORVALON_VERSION_STRING;
+}
+
+int orvalon_version_number(void) {
+  return ORVALON_VERSION;
+}
+
+const char* orvalon_status_text(orvalon_status status) {
+  switch (status) {
+    case ORVALON_OK:
+      return "ok";
+    case ORVALON_NO_ENGINE:
+      return "no engine accepts the data";
+    case ORVALON_INVALID_ARGUMENT:
+      return "invalid argument";
+    case ORVALON_READ_ERROR:
+      return "the file cannot be read";
+    case ORVALON_TOO_LARGE:
+      return "the file is 10 MiB or larger";
+    case ORVALON_DECODE_ERROR:
+      return "the picture cannot be decoded";
+    case ORVALON_OUT_OF_MEMORY:
+      return "out of memory";
+  }
+  return "unknown status";
+}
+
+const char* orvalon_last_message(void) {
+  return tMessage;
+}
+
+orvalon_status orvalon_open_file(const char* path, orvalon_file** file) {
+  if (file) *file = nullptr;
+  return Guarded([&] {
+    Require(path, "path");
+    Require(file, "file");
+    // The checks and messages of the tool: a file that is not there, or too large to
+    // take, is a read error rather than a file nobody recognises.
+    std::error_code error;
+    const fs::path where(path);
+    if (!fs::is_regular_file(where, error)) {
+      Fail(ORVALON_READ_ERROR,
+           std::string(path) + ": cannot read: " +
+               (fs::exists(where, error) ? "not a regular file" : "no such file"));
+    }
+    const auto size = fs::file_size(where, error);
+    if (!error && size >= static_cast<uintmax_t>(TQoFileLoadSource::kMaxFileSize)) {
+      Fail(ORVALON_TOO_LARGE, std::string(path) + ": cannot read: larger than 10 MiB");
+    }
+    auto opened = std::make_unique<orvalon_file>();
+    opened->Source = std::make_unique<TQoFileLoadSource>(path);
+    if (opened->Source->Size == 0 && !error && size > 0) {
+      Fail(ORVALON_READ_ERROR, std::string(path) + ": cannot read the file");
+    }
+    *file = Detect(std::move(opened), path);
+  });
+}
+
+orvalon_status orvalon_open_memory(const void* data, size_t size, const char* name,
+                                   const char* companion_folder, orvalon_companion_fn companion,
+                                   void* user_data, orvalon_file** file) {
+  if (file) *file = nullptr;
+  return Guarded([&] {
+    Require(file, "file");
+    if (!data && size > 0) Require(data, "data");
+    const std::string bareName = BareName(name);
+    const std::string what = bareName.empty() ? std::string("the buffer") : bareName;
+    if (size >= static_cast<std::size_t>(TQoFileLoadSource::kMaxFileSize)) {
+      Fail(ORVALON_TOO_LARGE, what + ": larger than 10 MiB");
+    }
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    auto opened = std::make_unique<orvalon_file>();
+    opened->Source = std::make_unique<TQoCapiMemorySource>(
+        bareName, std::vector<uint8_t>(bytes, bytes + size),
+        companion_folder ? std::string(companion_folder) : std::string(), companion, user_data);
+    *file = Detect(std::move(opened), what);
+  });
+}
+
+void orvalon_file_free(orvalon_file* file) {
+  delete file;
+}
+
+orvalon_status orvalon_file_get_info(orvalon_file* file, const orvalon_file_info** info) {
+  if (info) *info = nullptr;
+  return Guarded([&] {
+    Require(file, "file");
+    Require(info, "info");
+    *info = &file->Info;
+  });
+}
+
+orvalon_status orvalon_engine_get_info(orvalon_file* file, int engine,
+                                       const orvalon_engine_info** info) {
+  if (info) *info = nullptr;
+  return Guarded([&] {
+    Require(info, "info");
+    const TQoSourceEngine& source = EngineOf(file, engine);
+    std::unique_ptr<TEngineRecord>& record = file->Records[static_cast<std::size_t>(engine)];
+    record = RecordOf(engine, source);
+    *info = &record->Info;
+  });
+}
+
+orvalon_status orvalon_engine_set_palette_type(orvalon_file* file, int engine, const char* label) {
+  return Guarded([&] {
+    TQoSourceEngine& e = EngineOf(file, engine);
+    Require(label, "label");
+    auto it = std::find_if(e.PaletteTypes.begin(), e.PaletteTypes.end(), [&](uint8_t type) {
+      return std::strcmp(label, QoPaletteTypeLabel(type)) == 0;
+    });
+    if (it == e.PaletteTypes.end()) {
+      std::vector<std::string> labels;
+      for (uint8_t type : e.PaletteTypes) labels.push_back(QoPaletteTypeLabel(type));
+      Fail(ORVALON_INVALID_ARGUMENT,
+           "palette \"" + std::string(label) + "\" is not offered; available: " + Join(labels));
+    }
+    e.PaletteType = *it;
+    Forget(file, engine);
+  });
+}
+
+orvalon_status orvalon_engine_set_palette_variant(orvalon_file* file, int engine,
+                                                  const char* name) {
+  return Guarded([&] {
+    TQoSourceEngine& e = EngineOf(file, engine);
+    Require(name, "name");
+    std::vector<std::string> names;
+    for (int i = 0; i < e.GetPaletteVariantCount(); ++i) names.push_back(e.GetPaletteVariant(i));
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      Fail(ORVALON_INVALID_ARGUMENT,
+           "variant \"" + std::string(name) + "\" is not offered; available: " + Join(names));
+    }
+    e.PaletteVariant = name;
+    Forget(file, engine);
+  });
+}
+
+orvalon_status orvalon_engine_set_calc_mode(orvalon_file* file, int engine, int calc_mode) {
+  return Guarded([&] {
+    TQoSourceEngine& e = EngineOf(file, engine);
+    const bool known = calc_mode == ORVALON_CALC_STANDARD || calc_mode == ORVALON_CALC_LINEAR;
+    if (!known || !(e.CalcModes & (1u << calc_mode))) {
+      std::vector<std::string> modes;
+      if (e.CalcModes & 1) modes.push_back("0 (standard)");
+      if (e.CalcModes & 2) modes.push_back("1 (linear)");
+      Fail(ORVALON_INVALID_ARGUMENT, "calculation " + std::to_string(calc_mode) +
+                                         " is not offered; available: " + Join(modes));
+    }
+    e.CalcMode = static_cast<uint8_t>(calc_mode);
+    Forget(file, engine);
+  });
+}
+
+orvalon_status orvalon_decode(orvalon_file* file, int engine, int frame, int aspect, int flags,
+                              orvalon_picture** picture) {
+  if (picture) *picture = nullptr;
+  return Guarded([&] {
+    TQoSourceEngine& e = EngineOf(file, engine);
+    Require(picture, "picture");
+    if (flags & ~(ORVALON_DECODE_INDEXED | ORVALON_DECODE_ENLARGE)) {
+      Fail(ORVALON_INVALID_ARGUMENT, "unknown decode flags " + std::to_string(flags));
+    }
+    if (frame < -1)
+      Fail(ORVALON_INVALID_ARGUMENT, "frame " + std::to_string(frame) + " is not -1 or above");
+    if (aspect != -1) {
+      const std::vector<int> offered = OfferedAspects(e);
+      if (std::find(offered.begin(), offered.end(), aspect) == offered.end()) {
+        std::vector<std::string> entries;
+        for (int i : offered)
+          entries.push_back(std::to_string(i) + " (" + QoAspectEntry(i).Label + ")");
+        Fail(ORVALON_INVALID_ARGUMENT, "aspect entry " + std::to_string(aspect) +
+                                           " is not offered; available: " + Join(entries));
+      }
+    }
+    const int aspectIndex = aspect == -1 ? e.AspectIndex : aspect;
+    std::unique_ptr<TQoBitmap> bmp = e.Decode();
+    if (!bmp) qo::RaiseInternalError();
+    const int frames = bmp->FrameCount();
+    if (frame >= 0) {
+      if (frame >= frames) {
+        Fail(ORVALON_INVALID_ARGUMENT,
+             "frame " + std::to_string(frame) + " is out of range; the picture has " +
+                 std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
+      }
+      bmp = bmp->Frames->Extract(frame);
+    }
+    // The export picture's whole-factor enlargement, or the picture as decoded with the
+    // shape its pixels have.
+    const TQoExportRepeat repeat = (flags & ORVALON_DECODE_ENLARGE) ? QoExportRepeat(aspectIndex)
+                                                                    : QoNativeRepeat(aspectIndex);
+    const int32_t decodedWidth = bmp->Width;
+    const int32_t decodedHeight = bmp->Height;
+    bmp = QoEnlarge(std::move(bmp), repeat);
+    // QoEnlarge keeps the picture as decoded when the enlargement would be too large.
+    const bool enlarged = bmp->Width == decodedWidth * repeat.RepeatX &&
+                          bmp->Height == decodedHeight * repeat.RepeatY;
+    const TQoExportRepeat applied = enlarged ? repeat : QoNativeRepeat(aspectIndex);
+    std::unique_ptr<TPicture> result = (flags & ORVALON_DECODE_INDEXED) && bmp->BitsPerPixel <= 8
+                                           ? IndexedPicture(*bmp)
+                                           : RgbaPicture(*bmp->ToBitmap32());
+    result->frame_count = frames;
+    SetAspect(*result, aspectIndex, applied);
+    *picture = HandOver(std::move(result));
+  });
+}
+
+orvalon_status orvalon_thumbnail(orvalon_file* file, int box_width, int box_height,
+                                 orvalon_picture** picture) {
+  if (picture) *picture = nullptr;
+  return Guarded([&] {
+    TQoSourceEngine& e = EngineOf(file, 0);
+    Require(picture, "picture");
+    if (box_width < 0 || box_height < 0 || box_width > 4096 || box_height > 4096) {
+      Fail(ORVALON_INVALID_ARGUMENT, "the box takes sides of 0 to 4096 pixels, not " +
+                                         std::to_string(box_width) + "x" +
+                                         std::to_string(box_height));
+    }
+    std::unique_ptr<TPicture> result = RgbaPicture(*QoThumbnailOfEngine(e, box_width, box_height));
+    SetAspect(*result, kQoAspect1to1Index, TQoExportRepeat{});
+    *picture = HandOver(std::move(result));
+  });
+}
+
+void orvalon_picture_free(orvalon_picture* picture) {
+  delete static_cast<TPicture*>(picture);
+}
+
+orvalon_status orvalon_aspect_get(int index, const orvalon_aspect** aspect) {
+  if (aspect) *aspect = nullptr;
+  return Guarded([&] {
+    Require(aspect, "aspect");
+    if (index < 0 || index >= ORVALON_ASPECT_COUNT) {
+      Fail(ORVALON_INVALID_ARGUMENT, "aspect entry " + std::to_string(index) + " is not 0 to " +
+                                         std::to_string(ORVALON_ASPECT_COUNT - 1));
+    }
+    static const TAspectTable table;
+    *aspect = &table.Entries[index];
+  });
+}
+
+orvalon_status orvalon_format_count(int* count) {
+  return Guarded([&] {
+    Require(count, "count");
+    *count = QoDefaultRegistry().Count();
+  });
+}
+
+orvalon_status orvalon_format_get(int index, const orvalon_format_info** format) {
+  if (format) *format = nullptr;
+  return Guarded([&] {
+    Require(format, "format");
+    const auto& formats = Formats();
+    if (index < 0 || index >= static_cast<int>(formats.size())) {
+      Fail(ORVALON_INVALID_ARGUMENT, "format " + std::to_string(index) +
+                                         " is out of range; there are " +
+                                         std::to_string(formats.size()));
+    }
+    *format = &formats[static_cast<std::size_t>(index)]->Info;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,528 @@
+// The C interface as another program uses it: liborvalon through orvalon.h alone, checked
+// against what the tool writes and prints for the same files.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/QoCli.h"
+#include "cli/QoCliJson.h"
+#include "cli/demo/QoDemoPictureSet.h"
+#include "orvalon.h"
+#include "platforms/QoPlatformModules.h"
+#include "support/QoTestFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TFile = std::unique_ptr<orvalon_file, decltype(&orvalon_file_free)>;
+using TPicture = std::unique_ptr<orvalon_picture, decltype(&orvalon_picture_free)>;
+
+// The tool, run in this process over the default registry, as a user runs it.
+int Tool(const std::vector<std::string>& args, std::string* printed = nullptr) {
+  std::ostringstream out, err;
+  const int status = QoRunCli(args, out, err, QoDefaultRegistry());
+  if (printed) *printed = out.str();
+  return status;
+}
+
+// An RGBA picture to compare.
+struct TRgba {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint8_t> Pixels;
+  bool Indexed = false;  // the PNG was written with a palette
+  bool operator==(const TRgba& other) const {
+    return Width == other.Width && Height == other.Height && Pixels == other.Pixels;
+  }
+};
+
+TRgba ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  TRgba result;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return result;
+  result.Indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+  image.format = PNG_FORMAT_RGBA;
+  result.Width = static_cast<int>(image.width);
+  result.Height = static_cast<int>(image.height);
+  result.Pixels.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, result.Pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return TRgba{};
+  }
+  return result;
+}
+
+// The tool's picture of a file, written as a PNG and read back.
+TRgba ToolPicture(const TQoTempFolder& folder, const std::string& file,
+                  std::vector<std::string> options) {
+  const std::string png = folder.PathOf("tool.png");
+  std::vector<std::string> args = {"convert", file, "-o", png};
+  args.insert(args.end(), options.begin(), options.end());
+  EXPECT_EQ(Tool(args), 0) << file;
+  return ReadPng(png);
+}
+
+// A picture of the interface as RGBA: an indexed one through its palette.
+TRgba Rgba(const orvalon_picture& picture) {
+  TRgba result;
+  result.Width = picture.width;
+  result.Height = picture.height;
+  result.Indexed = picture.indexed != 0;
+  for (int y = 0; y < picture.height; ++y) {
+    const unsigned char* row = picture.pixels + static_cast<std::size_t>(y) * picture.stride;
+    for (int x = 0; x < picture.width; ++x) {
+      if (picture.indexed) {
+        EXPECT_LT(row[x], picture.palette_count);
+        const unsigned char* color = picture.palette + row[x] * 3;
+        result.Pixels.insert(result.Pixels.end(), {color[0], color[1], color[2], 255});
+      } else {
+        result.Pixels.insert(result.Pixels.end(), row + x * 4, row + x * 4 + 4);
+      }
+    }
+  }
+  return result;
+}
+
+TFile OpenMemory(const std::vector<uint8_t>& bytes, const char* name, const char* folder = nullptr,
+                 orvalon_companion_fn companion = nullptr, void* user = nullptr) {
+  orvalon_file* file = nullptr;
+  const orvalon_status status =
+      orvalon_open_memory(bytes.data(), bytes.size(), name, folder, companion, user, &file);
+  EXPECT_EQ(status, ORVALON_OK) << orvalon_last_message();
+  return TFile(file, orvalon_file_free);
+}
+
+TFile OpenFile(const std::string& path) {
+  orvalon_file* file = nullptr;
+  EXPECT_EQ(orvalon_open_file(path.c_str(), &file), ORVALON_OK) << orvalon_last_message();
+  return TFile(file, orvalon_file_free);
+}
+
+TRgba Decode(orvalon_file* file, int frame, int flags, int engine = 0) {
+  orvalon_picture* picture = nullptr;
+  EXPECT_EQ(orvalon_decode(file, engine, frame, -1, flags, &picture), ORVALON_OK)
+      << orvalon_last_message();
+  if (!picture) return TRgba{};
+  TPicture owned(picture, orvalon_picture_free);
+  return Rgba(*picture);
+}
+
+const orvalon_engine_info& Info(orvalon_file* file, int engine = 0) {
+  const orvalon_engine_info* info = nullptr;
+  EXPECT_EQ(orvalon_engine_get_info(file, engine, &info), ORVALON_OK) << orvalon_last_message();
+  static const orvalon_engine_info none{};
+  return info ? *info : none;
+}
+
+std::vector<std::string> Strings(const char* const* items, int count) {
+  return std::vector<std::string>(items, items + count);
+}
+
+// Every module's demo picture, opened from memory with its name, decoded with every
+// choice its best engine offers (palette types, variants, calculations, screens) and as
+// the export picture; each must be the tool's picture of the same file, pixel for pixel,
+// indexed exactly where the tool writes an indexed PNG.
+TEST(QoCapiTest, EveryModulesPictureDecodesAsTheToolWritesIt) {
+  TQoTempFolder folder;
+  std::set<std::string> modules;
+  for (const TQoDemoPicture& demo : QoDemoPictures()) {
+    SCOPED_TRACE(demo.Name);
+    const std::string path = folder.Write(demo.Name, demo.Data);
+    TFile file = OpenMemory(demo.Data, demo.Name.c_str());
+    ASSERT_TRUE(file);
+    modules.insert(demo.Module);
+
+    const TRgba native = ToolPicture(folder, path, {"--native"});
+    const TRgba indexed = Decode(file.get(), -1, ORVALON_DECODE_INDEXED);
+    EXPECT_TRUE(indexed == native);
+    EXPECT_EQ(indexed.Indexed, native.Indexed);
+    EXPECT_TRUE(Decode(file.get(), -1, 0) == native);
+    EXPECT_TRUE(Decode(file.get(), -1, ORVALON_DECODE_ENLARGE) == ToolPicture(folder, path, {}));
+
+    const orvalon_engine_info& info = Info(file.get());
+    const std::vector<std::string> types = Strings(info.palette_types, info.palette_type_count);
+    for (const std::string& type : types) {
+      ASSERT_EQ(orvalon_engine_set_palette_type(file.get(), 0, type.c_str()), ORVALON_OK);
+      EXPECT_TRUE(Decode(file.get(), -1, ORVALON_DECODE_INDEXED) ==
+                  ToolPicture(folder, path, {"--native", "--palette", type}))
+          << type;
+      const orvalon_engine_info& chosen = Info(file.get());
+      EXPECT_EQ(chosen.palette_type, type);
+      for (const std::string& variant :
+           Strings(chosen.palette_variants, chosen.palette_variant_count)) {
+        ASSERT_EQ(orvalon_engine_set_palette_variant(file.get(), 0, variant.c_str()), ORVALON_OK);
+        EXPECT_TRUE(
+            Decode(file.get(), -1, 0) ==
+            ToolPicture(folder, path, {"--native", "--palette", type, "--variant", variant}))
+            << variant;
+      }
+    }
+    if ((Info(file.get()).calc_modes & 3) == 3) {
+      ASSERT_EQ(orvalon_engine_set_calc_mode(file.get(), 0, ORVALON_CALC_STANDARD), ORVALON_OK);
+      std::vector<std::string> options = {"--native", "--calc", "standard"};
+      if (!types.empty()) options.insert(options.end(), {"--palette", types.back()});
+      EXPECT_TRUE(Decode(file.get(), -1, 0) == ToolPicture(folder, path, options));
+    }
+    orvalon_picture* whole = nullptr;
+    ASSERT_EQ(orvalon_decode(file.get(), 0, -1, -1, 0, &whole), ORVALON_OK);
+    const int frames = whole->frame_count;
+    orvalon_picture_free(whole);
+    for (int k = 0; k < frames; ++k) {
+      std::vector<std::string> options = {"--native", "--frame", std::to_string(k)};
+      if (!types.empty()) options.insert(options.end(), {"--palette", types.back()});
+      EXPECT_TRUE(Decode(file.get(), k, 0) == ToolPicture(folder, path, options)) << k;
+    }
+  }
+  std::set<std::string> all;
+  for (const TQoPlatformModule& module : QoPlatformModules()) all.insert(module.Name);
+  EXPECT_EQ(modules, all);
+}
+
+// The records of every engine of every demo picture, written as the tool writes
+// `info --json`, are the tool's document character for character; the catalogue fields
+// are passed through from the class as it describes itself.
+TEST(QoCapiTest, EngineRecordsHoldWhatInfoJsonShows) {
+  TQoTempFolder folder;
+  std::map<std::string, TQoEngineClassInfo> classes;
+  for (const TQoEngineClass& engineClass : QoDefaultRegistry().Classes()) {
+    classes.emplace(engineClass.Name, QoDescribeEngineClass(engineClass));
+  }
+  for (const TQoDemoPicture& demo : QoDemoPictures()) {
+    SCOPED_TRACE(demo.Name);
+    const std::string path = folder.Write(demo.Name, demo.Data);
+    TFile file = OpenFile(path);
+    ASSERT_TRUE(file);
+    const orvalon_file_info* fileInfo = nullptr;
+    ASSERT_EQ(orvalon_file_get_info(file.get(), &fileInfo), ORVALON_OK);
+    EXPECT_EQ(fileInfo->name, demo.Name);
+
+    std::ostringstream mine;
+    TQoJsonWriter json(mine);
+    json.BeginObject();
+    json.Member("file", path);
+    json.Member("size", fileInfo->size);
+    json.Key("wrapper");
+    if (fileInfo->wrapper) {
+      json.String(fileInfo->wrapper);
+    } else {
+      json.Null();
+    }
+    json.Key("engines");
+    json.BeginArray();
+    for (int i = 0; i < fileInfo->engine_count; ++i) {
+      const orvalon_engine_info& e = Info(file.get(), i);
+      json.BeginObject();
+      json.Member("index", e.index);
+      json.Member("class", e.class_name);
+      json.Member("name", e.display_name);
+      json.Member("flags", e.flags);
+      json.Member("rating", e.rating);
+      json.Member("platform", e.platform);
+      json.Member("mode", e.mode);
+      json.Member("description", e.description);
+      json.Member("defaultExtension", e.default_extension);
+      json.Member("width", e.width);
+      json.Member("height", e.height);
+      json.Member("colorDepth", e.color_depth);
+      json.Member("frameCount", e.frame_count);
+      json.Key("paletteTypes");
+      json.BeginArray();
+      for (int t = 0; t < e.palette_type_count; ++t) json.String(e.palette_types[t]);
+      json.EndArray();
+      json.Member("paletteType", e.palette_type);
+      json.Key("paletteVariants");
+      json.BeginArray();
+      for (int v = 0; v < e.palette_variant_count; ++v) json.String(e.palette_variants[v]);
+      json.EndArray();
+      json.Member("paletteVariant", e.palette_variant);
+      json.Member("calcModes", e.calc_modes);
+      json.Member("calcMode", e.calc_mode);
+      json.Member("aspectIndex", e.aspect_index);
+      json.Key("aspectOffered");
+      json.BeginArray();
+      for (int a = 0; a < e.aspect_offered_count; ++a) json.Number(e.aspect_offered[a]);
+      json.EndArray();
+      json.Member("infoName", e.info_name);
+      json.Member("infoTitle", e.info_title);
+      json.Member("infoComment", e.info_comment);
+      json.Key("cycleRanges");
+      json.BeginArray();
+      for (int r = 0; r < e.cycle_range_count; ++r) {
+        json.BeginObject();
+        json.Member("low", e.cycle_ranges[r].low);
+        json.Member("high", e.cycle_ranges[r].high);
+        json.Member("reverse", e.cycle_ranges[r].reverse != 0);
+        json.Member("delay", e.cycle_ranges[r].delay);
+        json.EndObject();
+      }
+      json.EndArray();
+      json.EndObject();
+
+      const TQoEngineClassInfo& own = classes.at(e.class_name);
+      EXPECT_EQ(e.format_name, own.FormatName);
+      EXPECT_EQ(Strings(e.extensions, e.extension_count), own.Extensions);
+      EXPECT_EQ(e.told_by, own.ToldBy);
+    }
+    json.EndArray();
+    json.EndObject();
+    mine << "\n";
+
+    std::string printed;
+    ASSERT_EQ(Tool({"info", path, "--json"}, &printed), 0);
+    EXPECT_EQ(mine.str(), printed);
+  }
+}
+
+// A TI-99 bitmap screen takes its colours from a companion file (.tiac): given by a
+// callback, read from a folder, or beside the file, the picture is the tool's; without
+// it, it is the black-and-white screen.
+struct TCompanionCalls {
+  std::vector<std::string> Names;
+  std::vector<uint8_t> Colors;
+};
+
+int GiveColors(void* user, const char* name, const unsigned char** data, size_t* size) {
+  auto* calls = static_cast<TCompanionCalls*>(user);
+  calls->Names.push_back(name);
+  if (std::string(name) != "rings.tiac") return 0;
+  *data = calls->Colors.data();
+  *size = calls->Colors.size();
+  return 1;
+}
+
+TEST(QoCapiTest, BuffersTakeCompanionsFromACallbackOrAFolder) {
+  std::vector<uint8_t> patterns;
+  for (const TQoDemoPicture& demo : QoDemoPictures()) {
+    if (demo.Name == "rings.tiap") patterns = demo.Data;
+  }
+  ASSERT_FALSE(patterns.empty());
+  // A TIFILES header over 6144 colour bytes, one a pixel row of a cell: ink, paper.
+  TCompanionCalls calls;
+  calls.Colors.assign(patterns.begin(), patterns.begin() + 128);
+  for (int i = 0; i < 6144; ++i)
+    calls.Colors.push_back(static_cast<uint8_t>(0x21 + (i / 256) * 0x10));
+  TQoTempFolder folder;
+  const std::string path = folder.Write("rings.tiap", patterns);
+  folder.Write("rings.tiac", calls.Colors);
+  const std::string folderPath = folder.Path().string();
+
+  TFile alone = OpenMemory(patterns, "rings.tiap");
+  TFile byCallback = OpenMemory(patterns, "rings.tiap", nullptr, GiveColors, &calls);
+  TFile byFolder = OpenMemory(patterns, "/elsewhere/rings.tiap", folderPath.c_str());
+  TFile asFile = OpenFile(path);
+  ASSERT_TRUE(alone && byCallback && byFolder && asFile);
+  EXPECT_EQ(std::count(calls.Names.begin(), calls.Names.end(), "rings.tiac"), 1)
+      << "a companion is asked for once, then kept";
+
+  const std::string colored = Info(asFile.get()).display_name;
+  EXPECT_NE(std::string(Info(alone.get()).display_name), colored);
+  EXPECT_EQ(Info(byCallback.get()).display_name, colored);
+  EXPECT_EQ(Info(byFolder.get()).display_name, colored);
+  const TRgba tool = ToolPicture(folder, path, {"--native"});
+  EXPECT_TRUE(Decode(byCallback.get(), -1, 0) == tool);
+  EXPECT_TRUE(Decode(byFolder.get(), -1, 0) == tool);
+  EXPECT_TRUE(Decode(asFile.get(), -1, 0) == tool);
+  EXPECT_FALSE(Decode(alone.get(), -1, 0) == tool);
+
+  // Without a name only the content tells the format: the screen's extension no longer
+  // counts, and this one is told by its extension alone.
+  const std::vector<uint8_t> screen(6912, 0x38);
+  TFile named = OpenMemory(screen, "pic.scr");
+  TFile nameless = OpenMemory(screen, nullptr);
+  ASSERT_TRUE(named && nameless);
+  EXPECT_EQ(Info(named.get()).flags, 10);
+  EXPECT_EQ(Info(nameless.get()).flags, 8);
+  orvalon_file* file = nullptr;
+  EXPECT_EQ(orvalon_open_memory(patterns.data(), patterns.size(), nullptr, nullptr, nullptr,
+                                nullptr, &file),
+            ORVALON_NO_ENGINE);
+  EXPECT_STREQ(orvalon_last_message(), "the buffer: no engine accepts this file");
+}
+
+// Each status with its message; a failed open hands out no file, and a call that
+// succeeds clears the message.
+TEST(QoCapiTest, EveryStatusComesWithItsMessage) {
+  TQoTempFolder folder;
+  orvalon_file* file = reinterpret_cast<orvalon_file*>(1);
+  const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
+
+  EXPECT_EQ(
+      orvalon_open_memory(text.data(), text.size(), "notes.txt", nullptr, nullptr, nullptr, &file),
+      ORVALON_NO_ENGINE);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_STREQ(orvalon_last_message(), "notes.txt: no engine accepts this file");
+  EXPECT_EQ(orvalon_open_memory(nullptr, 0, nullptr, nullptr, nullptr, nullptr, &file),
+            ORVALON_NO_ENGINE);
+  EXPECT_EQ(orvalon_open_file(folder.Write("empty.scr", std::vector<uint8_t>()).c_str(), &file),
+            ORVALON_NO_ENGINE);
+
+  const std::string missing = folder.PathOf("missing.scr");
+  EXPECT_EQ(orvalon_open_file(missing.c_str(), &file), ORVALON_READ_ERROR);
+  EXPECT_EQ(orvalon_last_message(), missing + ": cannot read: no such file");
+  EXPECT_EQ(orvalon_open_file(folder.Path().string().c_str(), &file), ORVALON_READ_ERROR);
+
+  const std::string large = folder.WriteZeros("large.scr", 10 * 1024 * 1024);
+  EXPECT_EQ(orvalon_open_file(large.c_str(), &file), ORVALON_TOO_LARGE);
+  const std::vector<uint8_t> big(10 * 1024 * 1024);
+  EXPECT_EQ(
+      orvalon_open_memory(big.data(), big.size(), "big.scr", nullptr, nullptr, nullptr, &file),
+      ORVALON_TOO_LARGE);
+  EXPECT_STREQ(orvalon_last_message(), "big.scr: larger than 10 MiB");
+
+  EXPECT_EQ(orvalon_open_file(nullptr, &file), ORVALON_INVALID_ARGUMENT);
+  EXPECT_STREQ(orvalon_last_message(), "path is NULL");
+  EXPECT_EQ(orvalon_open_memory(nullptr, 4, nullptr, nullptr, nullptr, nullptr, &file),
+            ORVALON_INVALID_ARGUMENT);
+
+  // A ZX Spectrum screen: several engines, three palette types, square pixels only.
+  std::vector<uint8_t> screen(6912, 0x38);
+  TFile opened = OpenMemory(screen, "pic.scr");
+  ASSERT_TRUE(opened);
+  EXPECT_STREQ(orvalon_last_message(), "");
+  orvalon_file* f = opened.get();
+  const orvalon_file_info* fileInfo = nullptr;
+  ASSERT_EQ(orvalon_file_get_info(f, &fileInfo), ORVALON_OK);
+  const int engines = fileInfo->engine_count;
+  ASSERT_GT(engines, 1);
+  const orvalon_engine_info* info = nullptr;
+  EXPECT_EQ(orvalon_engine_get_info(f, engines, &info), ORVALON_INVALID_ARGUMENT);
+  EXPECT_EQ(info, nullptr);
+  EXPECT_NE(std::string(orvalon_last_message()).find("available: 0 (ZX Spectrum 256x192x4"),
+            std::string::npos)
+      << orvalon_last_message();
+  EXPECT_EQ(orvalon_engine_get_info(nullptr, 0, &info), ORVALON_INVALID_ARGUMENT);
+  EXPECT_EQ(orvalon_engine_set_palette_type(f, 0, "Nope"), ORVALON_INVALID_ARGUMENT);
+  EXPECT_STREQ(orvalon_last_message(),
+               "palette \"Nope\" is not offered; available: Pulsar (205), Linear, Alone (160)");
+  EXPECT_EQ(orvalon_engine_set_palette_variant(f, 0, "Variant 1"), ORVALON_INVALID_ARGUMENT);
+  EXPECT_EQ(orvalon_engine_set_calc_mode(f, 0, 7), ORVALON_INVALID_ARGUMENT);
+  orvalon_picture* picture = reinterpret_cast<orvalon_picture*>(1);
+  EXPECT_EQ(orvalon_decode(f, 0, -1, 47, 0, &picture), ORVALON_INVALID_ARGUMENT);
+  EXPECT_EQ(picture, nullptr);
+  EXPECT_STREQ(orvalon_last_message(), "aspect entry 47 is not offered; available: 28 (1:1)");
+  EXPECT_EQ(orvalon_decode(f, 0, 0, -1, 0, &picture), ORVALON_INVALID_ARGUMENT);
+  EXPECT_STREQ(orvalon_last_message(), "frame 0 is out of range; the picture has 0 frames");
+  EXPECT_EQ(orvalon_decode(f, 0, -1, -1, 4, &picture), ORVALON_INVALID_ARGUMENT);
+  EXPECT_EQ(orvalon_thumbnail(f, 4097, 10, &picture), ORVALON_INVALID_ARGUMENT);
+  EXPECT_EQ(orvalon_decode(f, 0, -1, -1, 0, nullptr), ORVALON_INVALID_ARGUMENT);
+
+  ASSERT_EQ(orvalon_decode(f, 0, -1, 28, 0, &picture), ORVALON_OK);
+  EXPECT_STREQ(orvalon_last_message(), "");
+  EXPECT_EQ(picture->width, 256);
+  orvalon_picture_free(picture);
+  orvalon_picture_free(nullptr);
+  orvalon_file_free(nullptr);
+
+  std::set<std::string> texts;
+  for (int s = ORVALON_OK; s <= ORVALON_OUT_OF_MEMORY; ++s) {
+    texts.insert(orvalon_status_text(static_cast<orvalon_status>(s)));
+  }
+  EXPECT_EQ(texts.size(), 7u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QO_SANITIZED 1
+#endif
+#endif
+
+// Memory running out is a status too: a thumbnail of the largest box, in a process whose
+// address space leaves no room for it.
+TEST(QoCapiTest, MemoryRunningOutIsAStatus) {
+#ifdef QO_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#else
+  TFile file = OpenMemory(std::vector<uint8_t>(6912, 0x38), "pic.scr");
+  ASSERT_TRUE(file);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    statm >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (16 << 20);
+    const rlimit cap{limit, limit};
+    setrlimit(RLIMIT_AS, &cap);
+    orvalon_picture* thumbnail = nullptr;
+    const orvalon_status status = orvalon_thumbnail(file.get(), 4096, 4096, &thumbnail);
+    const bool told = std::strcmp(orvalon_last_message(), "Out of memory") == 0;
+    _exit(status == ORVALON_OUT_OF_MEMORY && told && !thumbnail ? 0 : 10 + status);
+  }
+  int result = 0;
+  ASSERT_EQ(waitpid(child, &result, 0), child);
+  ASSERT_TRUE(WIFEXITED(result));
+  EXPECT_EQ(WEXITSTATUS(result), 0);
+#endif
+}
+
+// The thumbnail is the tool's; the aspect table, the formats and the version are the
+// core's and the tool's.
+TEST(QoCapiTest, ThumbnailsTablesAndVersionAreTheTools) {
+  TQoTempFolder folder;
+  const TQoDemoPicture demo = QoDemoPictures().front();
+  const std::string path = folder.Write(demo.Name, demo.Data);
+  TFile file = OpenFile(path);
+  ASSERT_TRUE(file);
+  orvalon_picture* thumbnail = nullptr;
+  ASSERT_EQ(orvalon_thumbnail(file.get(), 64, 48, &thumbnail), ORVALON_OK);
+  TPicture owned(thumbnail, orvalon_picture_free);
+  const std::string png = folder.PathOf("thumb.png");
+  ASSERT_EQ(Tool({"thumbnail", path, "-o", png, "--size", "64x48"}), 0);
+  EXPECT_TRUE(Rgba(*thumbnail) == ReadPng(png));
+
+  const orvalon_aspect* aspect = nullptr;
+  ASSERT_EQ(orvalon_aspect_get(3, &aspect), ORVALON_OK);
+  EXPECT_STREQ(aspect->label, "23:75");
+  EXPECT_EQ(aspect->h, 92);
+  EXPECT_EQ(aspect->v, 300);
+  ASSERT_EQ(orvalon_aspect_get(28, &aspect), ORVALON_OK);
+  EXPECT_STREQ(aspect->label, "1:1");
+  EXPECT_EQ(orvalon_aspect_get(ORVALON_ASPECT_COUNT, &aspect), ORVALON_INVALID_ARGUMENT);
+
+  // The formats as `orvalon formats` lists them: index, class, platform (the module where
+  // the class names none), default extension and description, "-" for empty.
+  std::string listed;
+  ASSERT_EQ(Tool({"formats"}, &listed), 0);
+  int count = 0;
+  ASSERT_EQ(orvalon_format_count(&count), ORVALON_OK);
+  EXPECT_EQ(count, QoDefaultRegistry().Count());
+  std::ostringstream mine;
+  const auto orDash = [](const char* text) { return *text ? std::string(text) : "-"; };
+  for (int i = 0; i < count; ++i) {
+    const orvalon_format_info* format = nullptr;
+    ASSERT_EQ(orvalon_format_get(i, &format), ORVALON_OK);
+    mine << format->index << "\t" << format->class_name << "\t" << orDash(format->platform) << "\t"
+         << orDash(format->default_extension) << "\t" << orDash(format->description) << "\n";
+  }
+  EXPECT_EQ(mine.str(), listed);
+  const orvalon_format_info* format = nullptr;
+  EXPECT_EQ(orvalon_format_get(count, &format), ORVALON_INVALID_ARGUMENT);
+
+  std::string version;
+  ASSERT_EQ(Tool({"--version"}, &version), 0);
+  EXPECT_EQ(version, std::string("orvalon ") + orvalon_version() + "\n");
+  EXPECT_STREQ(orvalon_version(), ORVALON_VERSION_STRING);
+  EXPECT_EQ(orvalon_version_number(), ORVALON_VERSION);
+  EXPECT_EQ(ORVALON_VERSION,
+            ORVALON_VERSION_MAJOR * 10000 + ORVALON_VERSION_MINOR * 100 + ORVALON_VERSION_PATCH);
+}
+
+}  // namespace
