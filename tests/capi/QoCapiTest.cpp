@@ -497,8 +497,8 @@ TEST(QoCapiTest, ThumbnailsTablesAndVersionAreTheTools) {
   EXPECT_STREQ(aspect->label, "1:1");
   EXPECT_EQ(orvalon_aspect_get(ORVALON_ASPECT_COUNT, &aspect), ORVALON_INVALID_ARGUMENT);
 
-  // The formats as `orvalon formats` lists them: index, class, platform (the module where
-  // the class names none), default extension and description, "-" for empty.
+  // The formats as `orvalon formats` lists them: index, class, platform, format name, every
+  // extension and how a file is told.
   std::string listed;
   ASSERT_EQ(Tool({"formats"}, &listed), 0);
   int count = 0;
@@ -509,8 +509,13 @@ TEST(QoCapiTest, ThumbnailsTablesAndVersionAreTheTools) {
   for (int i = 0; i < count; ++i) {
     const orvalon_format_info* format = nullptr;
     ASSERT_EQ(orvalon_format_get(i, &format), ORVALON_OK);
+    std::string extensions;
+    for (int e = 0; e < format->extension_count; ++e) {
+      extensions += (e ? " " : "") + std::string(format->extensions[e]);
+    }
     mine << format->index << "\t" << format->class_name << "\t" << orDash(format->platform) << "\t"
-         << orDash(format->default_extension) << "\t" << orDash(format->description) << "\n";
+         << orDash(format->format_name) << "\t" << orDash(extensions.c_str()) << "\t"
+         << orDash(format->told_by) << "\n";
   }
   EXPECT_EQ(mine.str(), listed);
   const orvalon_format_info* format = nullptr;
