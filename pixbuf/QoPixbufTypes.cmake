@@ -4,7 +4,9 @@
 #   cmake -DXML=orvalon-mime.xml -DOUT=QoPixbufTypes.h -P QoPixbufTypes.cmake
 file(READ "${XML}" xml)
 string(REGEX MATCHALL "<mime-type type=\"[^\"]+\"" type_tags "${xml}")
-string(REGEX MATCHALL "<glob pattern=\"\\*\\.[A-Za-z0-9_.$-]+\"" glob_tags "${xml}")
+# The one escape an extension needs (".b&w"); unescaped first, as ";" would split the list.
+string(REPLACE "&amp;" "&" xml "${xml}")
+string(REGEX MATCHALL "<glob pattern=\"\\*\\.[A-Za-z0-9_.$&-]+\"" glob_tags "${xml}")
 set(types "")
 foreach(tag IN LISTS type_tags)
   string(REGEX REPLACE "^<mime-type type=\"([^\"]+)\"$" "\\1" type "${tag}")

@@ -120,6 +120,9 @@ class OrvalonImageFile(ImageFile.ImageFile):
         if not self._seek_check(frame):
             return
         self._frame = frame
+        # A screen may differ from the last in size and palette: a fresh image takes both
+        # (the old one would keep the palette Pillow gave it first).
+        self.im = None
         self._decode(frame)
 
     def tell(self):

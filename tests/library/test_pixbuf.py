@@ -60,6 +60,16 @@ def check(environment, mode, picture, out):
     return first, int(done.stderr.split()[1])
 
 
+# GdkPixbuf reads this much of a file before it hands any of it to a loader.
+SNIFF_SIZE = 4096
+
+
+def told_without_name(sample, folder):
+    nameless = str(folder / "nameless-copy")
+    shutil.copy(sample.path, nameless)
+    return tool("info", nameless, check=False) is not None
+
+
 def rgb(path):
     with Image.open(path) as image:
         return image.size, image.convert("RGB").tobytes()
@@ -93,6 +103,12 @@ def test_gtk_programs_open_the_samples_by_their_types(decoded, catalogue, enviro
             assert error is None, sample
             assert rgb(out) == rgb(sample.export), sample
             _, error = check(environment, "--at-size", sample.path, out)
+            if os.path.getsize(sample.path) < SNIFF_SIZE and error == UNKNOWN_TYPE:
+                # GdkPixbuf feeds a file shorter than its sniffing buffer only after it has
+                # closed it, so the loader cannot find the name: such a file must be told
+                # by its bytes alone, as a nameless copy is.
+                assert not told_without_name(sample, tmp_path), sample
+                continue
             assert error is None, sample
             assert rgb(out) == rgb(sample.export), sample
             opened += 1
