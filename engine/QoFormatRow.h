@@ -104,7 +104,8 @@ constexpr auto ExtensionUnionText() {
 template <const auto& Rows, auto... Members>
 inline constexpr auto kQoExtensionUnionText = qo::ExtensionUnionText<Rows, Members...>();
 template <const auto& Rows, auto... Members>
-inline constexpr TQoExtensions kQoExtensionUnion{kQoExtensionUnionText<Rows, Members...>.data()};
+inline constexpr TQoExtensions kQoExtensionUnion{
+    std::string_view(kQoExtensionUnionText<Rows, Members...>.data())};
 
 // An engine class made of one row of a family's table. Base decodes every row of its
 // table; it offers

@@ -84,7 +84,9 @@ struct TQoC64Table {
   const TPacked* Packed;
   const char* FormatName;
   TQoExtensions Extensions;
-  constexpr TQoToldBy ToldBy() const { return Packed ? tbSignature : tbBoth; }
+  // A packed format has no rows; Count tells it (comparing an address with null is not a
+  // constant expression in the sanitizer build).
+  constexpr TQoToldBy ToldBy() const { return Count == 0 ? tbSignature : tbBoth; }
 };
 
 // The one-screen engines' tables.
