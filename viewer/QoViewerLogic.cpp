@@ -88,6 +88,10 @@ TQoChoiceList QoCalculationChoices(const TQoSourceEngine& engine) {
   return list;
 }
 
+std::array<TQoChoiceList, 3> QoDecodingChoices(const TQoSourceEngine& engine) {
+  return {QoPaletteTypeChoices(engine), QoVariantChoices(engine), QoCalculationChoices(engine)};
+}
+
 std::string QoTitleLine(const std::string& infoName, const std::string& infoTitle) {
   const std::string name = Trim(infoName), title = Trim(infoTitle);
   if (!name.empty() && !title.empty()) return name + " / " + title;

@@ -4,6 +4,7 @@
 // where every control goes for given metrics, and when background resampling starts and
 // when its result is taken. The Windows side only applies these answers.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,22 @@ TQoChoiceList QoAspectChoices(const TQoSourceEngine& engine, uint8_t aspectIndex
 TQoChoiceList QoPaletteTypeChoices(const TQoSourceEngine& engine);
 TQoChoiceList QoVariantChoices(const TQoSourceEngine& engine);
 TQoChoiceList QoCalculationChoices(const TQoSourceEngine& engine);
+// The lists that follow a decoding, in the order of their boxes below the aspect list:
+// palette type, variant, calculation.
+std::array<TQoChoiceList, 3> QoDecodingChoices(const TQoSourceEngine& engine);
+
+// Raised while the window fills or selects its own lists, so that their change handlers
+// do nothing; lowered again however the filling ends.
+class TQoUpdating {
+ public:
+  explicit TQoUpdating(int& counter) : counter_(counter) { ++counter_; }
+  ~TQoUpdating() { --counter_; }
+  TQoUpdating(const TQoUpdating&) = delete;
+  TQoUpdating& operator=(const TQoUpdating&) = delete;
+
+ private:
+  int& counter_;
+};
 
 // "InfoName / InfoTitle", trimmed, either alone when the other is empty.
 std::string QoTitleLine(const std::string& infoName, const std::string& infoTitle);

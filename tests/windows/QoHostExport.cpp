@@ -20,7 +20,10 @@ namespace {
 
 using namespace qohost;
 
+// The Lister's Copy, and Select All, which a picture viewer has no use for (new
+// parameters are the dark-mode check's).
 constexpr int kListCommandCopy = 1;
+constexpr int kListCommandSelectAll = 3;
 
 // ---------------------------------------------------------------------------------------
 // The menu's enabled states, read by a timer inside the menu's modal loop.
@@ -195,7 +198,8 @@ void CheckCopyImage(const TPlugin& p, HWND lister) {
   const int answer = p.SendCommand(form, kListCommandCopy, 0);
   check(answer == 0 && SameBitmap(ClipboardBytes(CF_DIB), expected),
         "export: the Lister's Copy command copies the picture and answers 0");
-  check(p.SendCommand(form, 2, 0) == 1 && p.SendCommand(nullptr, kListCommandCopy, 0) == 1,
+  check(p.SendCommand(form, kListCommandSelectAll, 0) == 1 &&
+            p.SendCommand(nullptr, kListCommandCopy, 0) == 1,
         "export: other commands and foreign windows are answered 1");
   p.Close(form);
 }

@@ -22,9 +22,9 @@ bool TPlugin::Complete() const {
   return LoadW && LoadA && NextW && NextA && Close && SendCommand;
 }
 
-HWND TPlugin::Load(HWND parent, const std::string& name) const {
+HWND TPlugin::Load(HWND parent, const std::string& name, int showFlags) const {
   std::wstring wide = Wide(name);
-  return LoadW(parent, wide.data(), 0);
+  return LoadW(parent, wide.data(), showFlags);
 }
 
 int TPlugin::Next(HWND parent, HWND viewer, const std::string& name) const {

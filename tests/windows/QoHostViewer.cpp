@@ -4,6 +4,7 @@
 #include "QoHostViewer.h"
 
 #include "QoHostCapture.h"
+#include "QoHostDarkMode.h"
 #include "QoHostExport.h"
 #include "QoHostKinds.h"
 #include "QoHostSupport.h"
@@ -471,6 +472,7 @@ void CheckViewer(HMODULE plugin, const std::string& viewerFolder,
   listerWindow = lister;
   CheckDeclined(p, lister);
   CheckSingleEngine(p, lister);
+  CheckDarkMode(p, lister);
   CheckSeveralEngines(p, lister);
   CheckFlicker(p, lister);
   CheckCycling(p, lister);

@@ -216,8 +216,8 @@ void TprWLXForm::LoadSource(std::unique_ptr<TQoLoadSourceEx> source) {
   }
   if (engines.empty()) throw EQoError("Internal error");
   const TQoImageTypeHeader header = QoImageTypeHeader(engines);
-  ++updating_;
-  try {
+  {
+    const TQoUpdating updating(updating_);
     imageTypeLabel_->setText(Text(header.LabelText));
     imageTypeLabel_->setAlignment((header.Centred ? Qt::AlignHCenter : Qt::AlignLeft) |
                                   Qt::AlignVCenter);
@@ -230,11 +230,7 @@ void TprWLXForm::LoadSource(std::unique_ptr<TQoLoadSourceEx> source) {
     }
     imageTypeBox_->setVisible(header.Box.Visible);
     setFocusProxy(header.Box.Visible ? imageTypeBox_ : nullptr);
-  } catch (...) {
-    --updating_;
-    throw;
   }
-  --updating_;
   SelectEngine(source_->Engines->GetEngine(0));
 }
 
@@ -243,15 +239,10 @@ void TprWLXForm::SelectEngine(TQoSourceEngine* engine) {
   engine_ = engine;
   image_->SetEngine(nullptr);
   picture_.reset();
-  ++updating_;
-  try {
+  {
+    const TQoUpdating updating(updating_);
     aspectIndex_ = engine->AspectIndex;
-    const TQoChoiceList aspects = QoAspectChoices(*engine, aspectIndex_);
-    if (aspects.Visible) {
-      FillBox(options_[kAspect], aspects.Items, aspects.Values, aspects.Selected);
-    } else {
-      HideOption(options_[kAspect]);
-    }
+    ShowOption(options_[kAspect], QoAspectChoices(*engine, aspectIndex_));
     const std::string title = QoTitleLine(engine->InfoName, engine->InfoTitle);
     title_->setText(Text(title));
     title_->setVisible(!title.empty());
@@ -260,11 +251,7 @@ void TprWLXForm::SelectEngine(TQoSourceEngine* engine) {
     comment.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     info_->setText(comment);
     info_->setVisible(!comment.isEmpty());
-  } catch (...) {
-    --updating_;
-    throw;
   }
-  --updating_;
   RefreshPicture();
   ApplyMetrics();
   ArrangeControls();
@@ -277,31 +264,11 @@ void TprWLXForm::RefreshPicture() {
   picture_ = engine_->Decode();
   image_->SetSource(engine_, aspectIndex_);
 
-  ++updating_;
-  try {
-    const TQoChoiceList types = QoPaletteTypeChoices(*engine_);
-    if (types.Visible) {
-      FillBox(options_[kPalette], types.Items, types.Values, types.Selected);
-    } else {
-      HideOption(options_[kPalette]);
-    }
-    const TQoChoiceList variants = QoVariantChoices(*engine_);
-    if (variants.Visible) {
-      FillBox(options_[kVariant], variants.Items, variants.Values, variants.Selected);
-    } else {
-      HideOption(options_[kVariant]);
-    }
-    const TQoChoiceList calc = QoCalculationChoices(*engine_);
-    if (calc.Visible) {
-      FillBox(options_[kCalculation], calc.Items, calc.Values, calc.Selected);
-    } else {
-      HideOption(options_[kCalculation]);
-    }
-  } catch (...) {
-    --updating_;
-    throw;
+  {
+    const TQoUpdating updating(updating_);
+    const std::array<TQoChoiceList, 3> choices = QoDecodingChoices(*engine_);
+    for (int k = kPalette; k <= kCalculation; ++k) ShowOption(options_[k], choices[k - kPalette]);
   }
-  --updating_;
 
   const int colours = engine_->Palette ? engine_->Palette->GetCount() : 0;
   const TQoGrid grid = QoPaletteGrid(colours, engine_->PaletteColumns);
@@ -312,13 +279,16 @@ void TprWLXForm::RefreshPicture() {
   ArrangeControls();
 }
 
-void TprWLXForm::FillBox(TOption& option, const std::vector<std::string>& items,
-                         const std::vector<int>& values, int selected) {
+void TprWLXForm::ShowOption(TOption& option, const TQoChoiceList& list) {
+  if (!list.Visible) {
+    HideOption(option);
+    return;
+  }
   option.Box->clear();
-  for (const std::string& item : items) option.Box->addItem(Text(item));
-  option.Values = values;
-  option.Box->setMaxVisibleItems(std::max(static_cast<int>(items.size()), 1));
-  option.Box->setCurrentIndex(selected);
+  for (const std::string& item : list.Items) option.Box->addItem(Text(item));
+  option.Values = list.Values;
+  option.Box->setMaxVisibleItems(std::max(static_cast<int>(list.Items.size()), 1));
+  option.Box->setCurrentIndex(list.Selected);
   option.Label->show();
   option.Box->show();
 }

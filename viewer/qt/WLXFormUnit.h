@@ -89,8 +89,8 @@ class TprWLXForm : public TQoGuarded<QWidget> {
   void CreateControls();
   void ApplyMetrics();
   void ArrangeControls();
-  void FillBox(TOption& option, const std::vector<std::string>& items,
-               const std::vector<int>& values, int selected);
+  // Fills the option's list and shows it, or hides and empties it when the list is hidden.
+  void ShowOption(TOption& option, const TQoChoiceList& list);
   void HideOption(TOption& option);
   // A list dropped down or a menu open: the Lister's keys stay with it.
   bool ListKeyOpen() const;

@@ -264,8 +264,8 @@ void TprWLXForm::LoadSource(std::unique_ptr<TQoLoadSourceEx> source) {
   }
   if (engines.empty()) throw std::runtime_error("Internal error");
   const TQoImageTypeHeader header = QoImageTypeHeader(engines);
-  ++updating_;
-  try {
+  {
+    const TQoUpdating updating(updating_);
     SetWindowTextW(imageTypeLabel_, KivWide(header.LabelText).c_str());
     imageTypeCentred_ = header.Centred;
     LONG_PTR style = GetWindowLongPtrW(imageTypeLabel_, GWL_STYLE) & ~(SS_LEFT | SS_CENTER);
@@ -281,11 +281,7 @@ void TprWLXForm::LoadSource(std::unique_ptr<TQoLoadSourceEx> source) {
       SendMessageW(imageTypeBox_, CB_SETCURSEL, static_cast<WPARAM>(header.Box.Selected), 0);
     }
     ShowControl(imageTypeBox_, header.Box.Visible);
-  } catch (...) {
-    --updating_;
-    throw;
   }
-  --updating_;
   SelectEngine(source_->Engines->GetEngine(0));
 }
 
@@ -294,26 +290,17 @@ void TprWLXForm::SelectEngine(TQoSourceEngine* engine) {
   engine_ = engine;
   image_->SetEngine(nullptr);
   picture_.reset();
-  ++updating_;
-  try {
+  {
+    const TQoUpdating updating(updating_);
     aspectIndex_ = engine->AspectIndex;
-    const TQoChoiceList aspects = QoAspectChoices(*engine, aspectIndex_);
-    if (aspects.Visible) {
-      FillBox(options_[kAspect], aspects.Items, aspects.Values, aspects.Selected);
-    } else {
-      HideOption(options_[kAspect]);
-    }
+    ShowOption(options_[kAspect], QoAspectChoices(*engine, aspectIndex_));
     const std::string title = QoTitleLine(engine->InfoName, engine->InfoTitle);
     SetWindowTextW(title_, KivWide(title).c_str());
     ShowControl(title_, !title.empty());
     const std::string comment = QoBreakInfoComment(engine->InfoComment);
     SetWindowTextW(info_, KivWide(comment).c_str());
     ShowControl(info_, !comment.empty());
-  } catch (...) {
-    --updating_;
-    throw;
   }
-  --updating_;
   RefreshPicture();
   ApplyMetrics();
   ArrangeControls();
@@ -326,31 +313,11 @@ void TprWLXForm::RefreshPicture() {
   picture_ = engine_->Decode();
   image_->SetSource(engine_, aspectIndex_);
 
-  ++updating_;
-  try {
-    const TQoChoiceList types = QoPaletteTypeChoices(*engine_);
-    if (types.Visible) {
-      FillBox(options_[kPalette], types.Items, types.Values, types.Selected);
-    } else {
-      HideOption(options_[kPalette]);
-    }
-    const TQoChoiceList variants = QoVariantChoices(*engine_);
-    if (variants.Visible) {
-      FillBox(options_[kVariant], variants.Items, variants.Values, variants.Selected);
-    } else {
-      HideOption(options_[kVariant]);
-    }
-    const TQoChoiceList calc = QoCalculationChoices(*engine_);
-    if (calc.Visible) {
-      FillBox(options_[kCalculation], calc.Items, calc.Values, calc.Selected);
-    } else {
-      HideOption(options_[kCalculation]);
-    }
-  } catch (...) {
-    --updating_;
-    throw;
+  {
+    const TQoUpdating updating(updating_);
+    const std::array<TQoChoiceList, 3> choices = QoDecodingChoices(*engine_);
+    for (int k = kPalette; k <= kCalculation; ++k) ShowOption(options_[k], choices[k - kPalette]);
   }
-  --updating_;
 
   const int colours = engine_->Palette ? engine_->Palette->GetCount() : 0;
   const TQoGrid grid = QoPaletteGrid(colours, engine_->PaletteColumns);
@@ -361,15 +328,18 @@ void TprWLXForm::RefreshPicture() {
   ArrangeControls();
 }
 
-void TprWLXForm::FillBox(TOption& option, const std::vector<std::string>& items,
-                         const std::vector<int>& values, int selected) {
+void TprWLXForm::ShowOption(TOption& option, const TQoChoiceList& list) {
+  if (!list.Visible) {
+    HideOption(option);
+    return;
+  }
   SendMessageW(option.Box, CB_RESETCONTENT, 0, 0);
-  for (const std::string& item : items) {
+  for (const std::string& item : list.Items) {
     SendMessageW(option.Box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(KivWide(item).c_str()));
   }
-  option.Values = values;
-  SendMessageW(option.Box, kCbSetMinVisible, items.size(), 0);
-  SendMessageW(option.Box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  option.Values = list.Values;
+  SendMessageW(option.Box, kCbSetMinVisible, list.Items.size(), 0);
+  SendMessageW(option.Box, CB_SETCURSEL, static_cast<WPARAM>(list.Selected), 0);
   ShowControl(option.Label, true);
   ShowControl(option.Box, true);
 }

@@ -82,8 +82,8 @@ class TprWLXForm : public TkivShellBaseUIForm {
 
   void CreateControls();
   HWND MakeControl(const wchar_t* className, const std::wstring& text, DWORD style, int id);
-  void FillBox(TOption& option, const std::vector<std::string>& items,
-               const std::vector<int>& values, int selected);
+  // Fills the option's list and shows it, or hides and empties it when the list is hidden.
+  void ShowOption(TOption& option, const TQoChoiceList& list);
   void HideOption(TOption& option);
   void OnCommand(int id, int code, HWND control);
   void ShowContextMenu(LPARAM position);

@@ -1,0 +1,110 @@
+#pragma once
+// What the image view keeps and decides in every windowing system: the engine and aspect
+// it shows, grey and flicker, its decoded picture with the 32-bit renderings, the
+// resampled copy a background thread makes for the fitted size, and the drawing of the
+// picture onto the checkerboard. The window itself (repaints, the poll timer, the
+// flicker and colour-cycling overlays) stays with the windowing system, which answers
+// the few hooks below.
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "color/QoBitmap.h"
+#include "engine/QoSourceEngine.h"
+#include "export/QoScaling.h"
+#include "viewer/QoViewerLogic.h"
+
+// Resamples private copies of the rendered pictures to one target size.
+class TQoResizeThreadEx {
+ public:
+  TQoResizeThreadEx(const TQoBitmap32List& input, int32_t width, int32_t height,
+                    uint32_t generation);
+  ~TQoResizeThreadEx();  // waits: the work is not cut short
+  TQoResizeThreadEx(const TQoResizeThreadEx&) = delete;
+  TQoResizeThreadEx& operator=(const TQoResizeThreadEx&) = delete;
+
+  bool Finished() const { return finished_.load(); }
+  // The result once finished: nil when a step failed.
+  std::unique_ptr<TQoBitmap32List> TakeOutput() { return std::move(output_); }
+
+  const int32_t TargetWidth, TargetHeight;
+  const uint32_t Generation;
+
+ private:
+  void Execute();
+  TQoBitmap32List input_;
+  std::unique_ptr<TQoBitmap32List> output_;
+  std::atomic<bool> finished_{false};
+  std::thread thread_;
+};
+
+class TQoImageViewState {
+ public:
+  virtual ~TQoImageViewState() = default;
+
+  void SetSource(TQoSourceEngine* engine, uint8_t aspectIndex);
+  void SetEngine(TQoSourceEngine* engine);
+  void SetAspect(uint8_t index);
+  void SetGray(bool on);
+  void SetFlicker(bool on);
+
+  TQoSourceEngine* Engine() const { return engine_; }
+  uint8_t AspectIndex() const { return aspectIndex_; }
+  bool Gray() const { return gray_; }
+  bool Flicker() const { return flicker_; }
+  uint32_t Generation() const { return schedule_.Generation(); }
+  // The rectangle the picture takes in the content area (inside the border).
+  TQoRect FitRect() const;
+  // What is shown: the 32-bit rendering of the picture at its own size (grey when grey is
+  // on) and the resampled copy once delivered.
+  const TQoBitmap32* Rendered() const;
+  const TQoBitmap32* Resampled() const;
+  bool ResizeRunning() const { return resizeThread_ != nullptr; }
+  // Paints that drew the picture, for the benchmarks.
+  int64_t PicturePaints() const { return picturePaints_; }
+
+ protected:
+  // The size of the content area the picture is fitted into.
+  virtual TQoSize ContentSize() const = 0;
+  // The view must be painted again.
+  virtual void Repaint() = 0;
+  // The overlays follow the fit rectangle, grey and flicker; the flicker overlay is
+  // made again here when flicker is on.
+  virtual void ArrangeOverlays() = 0;
+  // The overlays belonged to the old picture.
+  virtual void DropOverlays() = 0;
+  virtual void DropCycleOverlay() = 0;
+  // A new picture was decoded: the colour-cycling overlay, when the engine cycles.
+  virtual void PictureDecoded() = 0;
+  // A background resize started; the view polls for it until Poll answers false.
+  virtual void ResizeStarted() = 0;
+
+  // The checkerboard (dark or light) with the picture fitted onto it, stretched at once
+  // and resampled once the background copy has come.
+  void PaintPicture(TQoBitmap32& buffer, bool dark);
+  // The poll timer's step: takes a finished resize's result and repaints; false when
+  // there is nothing left to wait for (the timer stops).
+  bool Poll();
+  // The lists and the resize thread go; for the view's destructor.
+  void FreeLists();
+  void StopResize() { resizeThread_.reset(); }
+
+  const TQoBitmapList* Decoded() const { return decoded_.get(); }
+
+ private:
+  void Decode();
+  void RenderIfNeeded();
+
+  TQoSourceEngine* engine_ = nullptr;
+  uint8_t aspectIndex_ = 28;
+  bool gray_ = false;
+  bool flicker_ = false;
+  TQoResampleSchedule schedule_;
+  std::unique_ptr<TQoBitmapList> decoded_;
+  std::unique_ptr<TQoBitmap32List> rendered_;
+  std::unique_ptr<TQoBitmap32List> resampled_;
+  int32_t frameIndex_ = 0;
+  std::unique_ptr<TQoResizeThreadEx> resizeThread_;
+  int64_t picturePaints_ = 0;
+};
