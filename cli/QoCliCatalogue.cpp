@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "cli/QoCliGallery.h"
 #include "platforms/QoPlatformModules.h"
 
 namespace {
@@ -80,29 +81,6 @@ std::string Cell(const std::string& text) {
     cell += c;
   }
   return cell;
-}
-
-std::string XmlEscape(const std::string& text) {
-  std::string escaped;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
 }
 
 // Extensions that other kinds of files use as well, which the desktop must not claim for
@@ -319,15 +297,16 @@ std::string QoDesktopMimeXml(const std::vector<TQoCatalogueRow>& rows) {
       << "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
   for (const TDesktopType& type : DesktopTypes(rows)) {
     xml << "  <mime-type type=\"" << type.Name << "\">\n"
-        << "    <comment>" << XmlEscape(type.Comment) << "</comment>\n"
+        << "    <comment>" << QoHtmlEscape(type.Comment) << "</comment>\n"
         << "    <generic-icon name=\"image-x-generic\"/>\n";
     for (const std::string& glob : type.Globs) {
-      xml << "    <glob pattern=\"" << XmlEscape(glob) << "\"/>\n";
+      xml << "    <glob pattern=\"" << QoHtmlEscape(glob) << "\"/>\n";
     }
     if (!type.Signatures.empty()) {
       xml << "    <magic priority=\"50\">\n";
       for (const std::string& text : type.Signatures) {
-        xml << "      <match type=\"string\" offset=\"0\" value=\"" << XmlEscape(text) << "\"/>\n";
+        xml << "      <match type=\"string\" offset=\"0\" value=\"" << QoHtmlEscape(text)
+            << "\"/>\n";
       }
       xml << "    </magic>\n";
     }

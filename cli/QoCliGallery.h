@@ -21,7 +21,7 @@ struct TQoGalleryEntry {
   std::string Problem;    // why a file has no picture
 };
 
-// Text with &, <, >, " and ' escaped for HTML.
+// Text with &, <, >, " and ' escaped for HTML and XML (the apostrophe as a numeric reference).
 std::string QoHtmlEscape(const std::string& text);
 // A relative path as a URL: every byte outside the unreserved characters and '/'
 // percent-encoded, so names with spaces, '#' or '?' still link to their files.
