@@ -45,11 +45,27 @@ void QoCopyInto(TQoBitmap32& buffer, const TQoBitmap32& picture, const TQoRect& 
   }
 }
 
-std::unique_ptr<TQoBitmap32> QoRenderPaletteGrid(const TQoPalette256& palette, int32_t cellSize,
-                                                 int32_t columns, int32_t rows, bool enabled,
+bool TQoPaletteGridShape::SetCellSize(int32_t size) {
+  size = std::max(size, 5);
+  if (size == cellSize_) return false;
+  cellSize_ = size;
+  return true;
+}
+
+bool TQoPaletteGridShape::SetGrid(int32_t columns, int32_t rows) {
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 1);
+  if (columns == columns_ && rows == rows_) return false;
+  columns_ = columns;
+  rows_ = rows;
+  return true;
+}
+
+std::unique_ptr<TQoBitmap32> QoRenderPaletteGrid(const TQoPalette256& palette,
+                                                 const TQoPaletteGridShape& shape, bool enabled,
                                                  uint32_t gridColor, uint32_t fillColor) {
-  const int32_t cs = cellSize;
-  const int32_t w = cs * columns + 1, h = cs * rows + 1;
+  const int32_t cs = shape.CellSize(), columns = shape.Columns(), rows = shape.Rows();
+  const int32_t w = shape.Width(), h = shape.Height();
   auto picture = std::make_unique<TQoBitmap32>(w, h);
   std::fill(picture->Pixels.begin(), picture->Pixels.end(), 0xFF000000u | fillColor);
   const uint32_t grid = 0xFF000000u | gridColor;

@@ -36,11 +36,28 @@ void QoStretchInto(TQoBitmap32& buffer, const TQoBitmap32& picture, const TQoRec
 // The picture copied unscaled to r's top-left corner.
 void QoCopyInto(TQoBitmap32& buffer, const TQoBitmap32& picture, const TQoRect& r);
 
+// The palette display's grid: cells of at least 5 pixels, at least one column and one row.
+// The setters answer whether anything changed, so that a control redraws only then.
+class TQoPaletteGridShape {
+ public:
+  int32_t CellSize() const { return cellSize_; }
+  int32_t Columns() const { return columns_; }
+  int32_t Rows() const { return rows_; }
+  bool SetCellSize(int32_t size);
+  bool SetGrid(int32_t columns, int32_t rows);
+  // The grid's size with its closing line, inside the control's border.
+  int32_t Width() const { return cellSize_ * columns_ + 1; }
+  int32_t Height() const { return cellSize_ * rows_ + 1; }
+
+ private:
+  int32_t cellSize_ = 5, columns_ = 16, rows_ = 16;
+};
+
 // The palette display's drawing: fill, outer frame and a grid line every cellSize pixels
 // in gridColor; when enabled, each cell either filled with its colour or, beyond the
 // palette or for an excluded entry, crossed by its two diagonals.
-std::unique_ptr<TQoBitmap32> QoRenderPaletteGrid(const TQoPalette256& palette, int32_t cellSize,
-                                                 int32_t columns, int32_t rows, bool enabled,
+std::unique_ptr<TQoBitmap32> QoRenderPaletteGrid(const TQoPalette256& palette,
+                                                 const TQoPaletteGridShape& grid, bool enabled,
                                                  uint32_t gridColor, uint32_t fillColor = 0xFFFFFF);
 
 // Frames 0 and 1 of a picture with alternate screens, rendered (grey when asked) and

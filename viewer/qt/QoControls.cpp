@@ -59,19 +59,11 @@ TQoDestPalette::TQoDestPalette(QWidget* parent) {
 }
 
 void TQoDestPalette::SetCellSize(int32_t size) {
-  size = std::max(size, 5);
-  if (size == cellSize_) return;
-  cellSize_ = size;
-  Changed();
+  if (grid_.SetCellSize(size)) Changed();
 }
 
 void TQoDestPalette::SetGrid(int32_t columns, int32_t rows) {
-  columns = std::max(columns, 1);
-  rows = std::max(rows, 1);
-  if (columns == columns_ && rows == rows_) return;
-  columns_ = columns;
-  rows_ = rows;
-  Changed();
+  if (grid_.SetGrid(columns, rows)) Changed();
 }
 
 void TQoDestPalette::SetPalette(const TQoPalette256* palette) {
@@ -82,7 +74,7 @@ void TQoDestPalette::SetPalette(const TQoPalette256* palette) {
 
 QSize TQoDestPalette::AutoSize() const {
   const int border = 2 * frameWidth();
-  return QSize(cellSize_ * columns_ + 1 + border, cellSize_ * rows_ + 1 + border);
+  return QSize(grid_.Width() + border, grid_.Height() + border);
 }
 
 void TQoDestPalette::Changed() {
@@ -109,7 +101,7 @@ void TQoDestPalette::paintEvent(QPaintEvent* e) {
   if (!cache_) {
     const QRgb grid = palette().color(QPalette::Disabled, QPalette::Text).rgb() & 0xFFFFFFu;
     const QRgb fill = palette().color(QPalette::Base).rgb() & 0xFFFFFFu;
-    cache_ = QoRenderPaletteGrid(palette_, cellSize_, columns_, rows_, isEnabled(), grid, fill);
+    cache_ = QoRenderPaletteGrid(palette_, grid_, isEnabled(), grid, fill);
   }
   painter.drawImage(inside.topLeft(), QoImageOf(*cache_));
   painter.end();

@@ -20,6 +20,7 @@
 #include "color/QoColor.h"
 #include "engine/QoSourceEngine.h"
 #include "viewer/QoPaletteCycle.h"
+#include "viewer/QoViewPaint.h"
 
 // Runs a handler; an exception it raises ends there. Qt calls the handlers from the
 // host's event loop, and an exception that reached Qt would take the host down. With
@@ -57,9 +58,9 @@ class TQoDestPalette : public TQoGuarded<QFrame> {
  public:
   explicit TQoDestPalette(QWidget* parent);
 
-  int32_t CellSize() const { return cellSize_; }
-  int32_t Columns() const { return columns_; }
-  int32_t Rows() const { return rows_; }
+  int32_t CellSize() const { return grid_.CellSize(); }
+  int32_t Columns() const { return grid_.Columns(); }
+  int32_t Rows() const { return grid_.Rows(); }
   const TQoPalette256& Palette() const { return palette_; }
   void SetCellSize(int32_t size);
   void SetGrid(int32_t columns, int32_t rows);
@@ -74,7 +75,7 @@ class TQoDestPalette : public TQoGuarded<QFrame> {
 
  private:
   void Changed();
-  int32_t cellSize_ = 5, columns_ = 16, rows_ = 16;
+  TQoPaletteGridShape grid_;
   TQoPalette256 palette_;
   std::unique_ptr<TQoBitmap32> cache_;
 };

@@ -119,19 +119,11 @@ TQoDestPalette::~TQoDestPalette() {
 }
 
 void TQoDestPalette::SetCellSize(int32_t size) {
-  size = std::max(size, 5);
-  if (size == cellSize_) return;
-  cellSize_ = size;
-  Changed();
+  if (grid_.SetCellSize(size)) Changed();
 }
 
 void TQoDestPalette::SetGrid(int32_t columns, int32_t rows) {
-  columns = std::max(columns, 1);
-  rows = std::max(rows, 1);
-  if (columns == columns_ && rows == rows_) return;
-  columns_ = columns;
-  rows_ = rows;
-  Changed();
+  if (grid_.SetGrid(columns, rows)) Changed();
 }
 
 void TQoDestPalette::SetPalette(const TQoPalette256* palette) {
@@ -142,7 +134,7 @@ void TQoDestPalette::SetPalette(const TQoPalette256* palette) {
 
 SIZE TQoDestPalette::AutoSize() const {
   const SIZE border = BorderExtent();
-  return SIZE{cellSize_ * columns_ + 1 + border.cx, cellSize_ * rows_ + 1 + border.cy};
+  return SIZE{grid_.Width() + border.cx, grid_.Height() + border.cy};
 }
 
 void TQoDestPalette::Changed() {
@@ -158,10 +150,10 @@ void TQoDestPalette::Changed() {
 std::unique_ptr<TQoBitmap32> TQoDestPalette::Render(uint32_t gridColor) const {
   const bool enabled = !HandleAllocated() || IsWindowEnabled(Handle());
   if (dark_) {
-    return QoRenderPaletteGrid(palette_, cellSize_, columns_, rows_, enabled,
-                               QoDarkViewerColors().GrayText, QoDarkViewerColors().PaletteFill);
+    return QoRenderPaletteGrid(palette_, grid_, enabled, QoDarkViewerColors().GrayText,
+                               QoDarkViewerColors().PaletteFill);
   }
-  return QoRenderPaletteGrid(palette_, cellSize_, columns_, rows_, enabled, gridColor);
+  return QoRenderPaletteGrid(palette_, grid_, enabled, gridColor);
 }
 
 void TQoDestPalette::SetDark(bool dark) {

@@ -13,6 +13,7 @@
 #include "color/QoColor.h"
 #include "engine/QoSourceEngine.h"
 #include "viewer/QoPaletteCycle.h"
+#include "viewer/QoViewPaint.h"
 #include "viewer/win32/kivUI.h"
 
 // The compositor's wait for the next composed frame, looked up once in dwmapi.dll.
@@ -54,9 +55,9 @@ class TQoDestPalette : public TQoBorderControl {
   TQoDestPalette();
   ~TQoDestPalette() override;
 
-  int32_t CellSize() const { return cellSize_; }
-  int32_t Columns() const { return columns_; }
-  int32_t Rows() const { return rows_; }
+  int32_t CellSize() const { return grid_.CellSize(); }
+  int32_t Columns() const { return grid_.Columns(); }
+  int32_t Rows() const { return grid_.Rows(); }
   const TQoPalette256& Palette() const { return palette_; }
   void SetCellSize(int32_t size);
   void SetGrid(int32_t columns, int32_t rows);
@@ -76,7 +77,7 @@ class TQoDestPalette : public TQoBorderControl {
 
  private:
   void Changed();
-  int32_t cellSize_ = 5, columns_ = 16, rows_ = 16;
+  TQoPaletteGridShape grid_;
   bool dark_ = false;
   TQoPalette256 palette_;
   std::unique_ptr<TQoBitmap32> cache_;
