@@ -316,12 +316,36 @@ std::string QoDesktopMimeXml(const std::vector<TQoCatalogueRow>& rows) {
   return xml.str();
 }
 
-std::string QoDesktopThumbnailer(const std::vector<TQoCatalogueRow>& rows) {
+namespace {
+
+std::string MimeTypeList(const std::vector<TQoCatalogueRow>& rows) {
   std::string types;
   for (const TDesktopType& type : DesktopTypes(rows)) types += type.Name + ";";
+  return types;
+}
+
+}  // namespace
+
+std::string QoDesktopThumbnailer(const std::vector<TQoCatalogueRow>& rows) {
   return "[Thumbnailer Entry]\n"
          "TryExec=orvalon\n"
          "Exec=orvalon thumbnail %i -o %o --size %sx%s\n"
          "MimeType=" +
-         types + "\n";
+         MimeTypeList(rows) + "\n";
+}
+
+std::string QoDesktopViewerEntry(const std::vector<TQoCatalogueRow>& rows) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Orvalon\n"
+         "GenericName=Retro Picture Viewer\n"
+         "Comment=Show pictures made on old home computers as their video hardware showed "
+         "them\n"
+         "TryExec=orvalon-view\n"
+         "Exec=orvalon-view %F\n"
+         "Icon=image-x-generic\n"
+         "Terminal=false\n"
+         "Categories=Graphics;Viewer;\n"
+         "MimeType=" +
+         MimeTypeList(rows) + "\n";
 }

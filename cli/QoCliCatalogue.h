@@ -42,5 +42,7 @@ std::string QoCatalogueMarkdown(const std::vector<TQoCatalogueRow>& rows);
 std::string QoDesktopMimeXml(const std::vector<TQoCatalogueRow>& rows);
 // The thumbnailer entry for every type of QoDesktopMimeXml.
 std::string QoDesktopThumbnailer(const std::vector<TQoCatalogueRow>& rows);
+// The desktop entry of orvalon-view, offered for every type of QoDesktopMimeXml.
+std::string QoDesktopViewerEntry(const std::vector<TQoCatalogueRow>& rows);
 // The MIME type name of a family: "ZX Spectrum" gives "image/x-orvalon-zx-spectrum".
 std::string QoDesktopMimeType(const std::string& family);

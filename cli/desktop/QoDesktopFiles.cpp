@@ -1,6 +1,7 @@
 // Writes the desktop files of `make install` from the format catalogue, so that the MIME
 // types and the thumbnailer entry always name what the engines take:
-//   orvalon-desktop-files DIR   ->   DIR/orvalon-mime.xml, DIR/orvalon.thumbnailer
+//   orvalon-desktop-files DIR   ->   DIR/orvalon-mime.xml, DIR/orvalon.thumbnailer,
+//                                    DIR/orvalon-view.desktop (the desktop viewer's entry)
 
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   fs::create_directories(folder, error);
   const std::vector<TQoCatalogueRow> rows = QoCatalogue(QoDefaultRegistry());
   const bool written = WriteText(folder / "orvalon-mime.xml", QoDesktopMimeXml(rows)) &&
-                       WriteText(folder / "orvalon.thumbnailer", QoDesktopThumbnailer(rows));
+                       WriteText(folder / "orvalon.thumbnailer", QoDesktopThumbnailer(rows)) &&
+                       WriteText(folder / "orvalon-view.desktop", QoDesktopViewerEntry(rows));
   return written ? 0 : 3;
 }

@@ -209,6 +209,10 @@ TEST(CliCatalogue, DesktopTypesComeFromTheCatalogue) {
       QoDesktopThumbnailer(rows),
       "[Thumbnailer Entry]\nTryExec=orvalon\nExec=orvalon thumbnail %i -o %o --size %sx%s\n"
       "MimeType=image/x-orvalon-corvette;image/x-orvalon-picture;image/x-orvalon-sam-coupe;\n");
+  EXPECT_NE(
+      QoDesktopViewerEntry(rows).find("\nMimeType=image/x-orvalon-corvette;image/x-orvalon-picture;"
+                                      "image/x-orvalon-sam-coupe;\n"),
+      std::string::npos);
 }
 
 TEST_F(CliFixture, InfoJsonDescribesEveryEngine) {
