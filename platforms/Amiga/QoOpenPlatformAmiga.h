@@ -13,8 +13,9 @@
 #include "engine/QoSubEngine.h"
 #include "platforms/Amiga/QoPlatformAmiga.h"
 
-// The own extension of every IFF form.
-inline constexpr TQoExtensions kQoAmigaIFFExtensions = ".iff";
+// The own extensions of every IFF form: the generic one, and the names paint and animation
+// programs give their files (".lbm" of the PC and Amiga paint programs, ".anim").
+inline constexpr TQoExtensions kQoAmigaIFFExtensions = ".iff .lbm .ilbm .anim .anm";
 // The own extension of the banks of AMOS BASIC.
 inline constexpr TQoExtensions kQoAmigaAMOSExtensions = ".abk";
 

@@ -584,7 +584,7 @@ TEST(QoAmigaTest, ChunkyPicturesPadOddRowsAndCollectEveryValidRange) {
                                            {"CRNG", Crng(8192, 1, 3, 4)},
                                            {"BODY", body}}));
     TQoSourceEngine& e = Only(*d, "TQoAmigaPBMEngine");
-    EXPECT_EQ(9, e.DetectFlags);
+    EXPECT_EQ(11, e.DetectFlags);  // ".lbm" is a paint program's own name for it
     EXPECT_EQ("Amiga 3x2x8 image", e.GetDisplayName());
     ASSERT_EQ(1, e.CycleRanges.Count);  // the inactive range does not end the collection
     EXPECT_EQ(2, e.CycleRanges.Items[0].Delay);
@@ -650,7 +650,7 @@ TEST(QoAmigaTest, AnimationsShowTheirFirstFrame) {
   auto d = Detect("a.anim", anim);
   ASSERT_EQ((std::vector<std::string>{"TQoAmigaANIMEngine"}), d->Classes());
   TQoSourceEngine& e = *d->First();
-  EXPECT_EQ(9, e.DetectFlags);
+  EXPECT_EQ(11, e.DetectFlags);
   EXPECT_EQ("Amiga 16x2x2 image", e.GetDisplayName());
   EXPECT_EQ(1, e.CycleRanges.Count);
   auto bmp = e.Decode();
