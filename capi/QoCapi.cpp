@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <sstream>
 #include <string>
@@ -22,7 +20,7 @@
 #include "engine/QoLoadSource.h"
 #include "export/QoExport.h"
 #include "orvalon.h"
-#include "platforms/QoPlatformModules.h"
+#include "platforms/QoPlatformCatalogue.h"
 #include "plugin/QoThumbnail.h"
 
 namespace fs = std::filesystem;
@@ -90,28 +88,12 @@ std::string Join(const std::vector<std::string>& items) {
   return text;
 }
 
-std::string TrimSpaces(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// What a class declares of itself before it sees a file, asked once per class: building
-// an engine on an empty source is cheap, but not free.
-const TQoEngineClassInfo& ClassInfo(const std::string& className) {
-  static std::mutex mutex;
-  static std::map<std::string, TQoEngineClassInfo> known;
-  std::lock_guard<std::mutex> lock(mutex);
-  auto it = known.find(className);
-  if (it != known.end()) return it->second;
-  TQoEngineClassInfo info;
+// The registered class of an engine, for its catalogue entry.
+const TQoEngineClass& ClassOf(const TQoSourceEngine& engine) {
   for (const TQoEngineClass& engineClass : QoDefaultRegistry().Classes()) {
-    if (className == engineClass.Name) {
-      info = QoDescribeEngineClass(engineClass);
-      break;
-    }
+    if (engine.EngineClass == engineClass.Name) return engineClass;
   }
-  return known.emplace(className, std::move(info)).first->second;
+  qo::RaiseInternalError();
 }
 
 std::vector<const char*> Pointers(const std::vector<std::string>& strings) {
@@ -143,12 +125,12 @@ std::vector<int> OfferedAspects(const TQoSourceEngine& engine) {
 std::unique_ptr<TEngineRecord> RecordOf(int index, const TQoSourceEngine& engine) {
   auto record = std::make_unique<TEngineRecord>();
   TEngineRecord& r = *record;
-  const TQoEngineClassInfo& catalogue = ClassInfo(engine.EngineClass);
+  const TQoEngineClass& catalogue = ClassOf(engine);
   r.ClassName = engine.EngineClass;
   r.DisplayName = engine.GetDisplayName();
   r.FormatName = catalogue.FormatName;
-  r.Extensions = catalogue.Extensions;
-  r.ToldBy = catalogue.ToldBy;
+  r.Extensions = catalogue.Extensions.Items();
+  r.ToldBy = QoToldByName(catalogue.ToldBy);
   r.Platform = engine.PlatformName;
   r.Mode = engine.ModeName;
   r.Description = engine.Description;
@@ -289,20 +271,6 @@ std::string BareName(const char* name) {
   return cut == std::string::npos ? text : text.substr(cut + 1);
 }
 
-// The module each registered class comes from, for classes that name their platform
-// only once they see a file.
-std::map<std::string, std::string> ModulesByClass() {
-  std::map<std::string, std::string> modules;
-  for (const TQoPlatformModule& module : QoPlatformModules()) {
-    TQoEngineRegistry own;
-    module.Register(own);
-    for (const TQoEngineClass& engineClass : own.Classes()) {
-      modules.emplace(engineClass.Name, module.Name);
-    }
-  }
-  return modules;
-}
-
 struct TFormatRecord {
   orvalon_format_info Info{};
   std::string ClassName, Platform, FormatName, DefaultExtension, ToldBy, Description;
@@ -313,26 +281,18 @@ struct TFormatRecord {
 const std::vector<std::unique_ptr<TFormatRecord>>& Formats() {
   static const std::vector<std::unique_ptr<TFormatRecord>> formats = [] {
     std::vector<std::unique_ptr<TFormatRecord>> list;
-    const std::map<std::string, std::string> modules = ModulesByClass();
-    int index = 0;
-    for (const TQoEngineClass& engineClass : QoDefaultRegistry().Classes()) {
+    for (TQoCatalogueRow& row : QoCatalogue(QoDefaultRegistry())) {
       auto record = std::make_unique<TFormatRecord>();
-      const TQoEngineClassInfo& info = ClassInfo(engineClass.Name);
-      record->ClassName = engineClass.Name;
-      record->Platform = info.Platform;
-      if (record->Platform.empty()) {
-        if (auto it = modules.find(record->ClassName); it != modules.end()) {
-          record->Platform = it->second;
-        }
-      }
-      record->FormatName = info.FormatName;
-      record->DefaultExtension = info.DefaultExtension;
-      record->ToldBy = info.ToldBy;
-      record->Description = TrimSpaces(info.Description);
-      record->Extensions = info.Extensions;
+      record->ClassName = std::move(row.Class);
+      record->Platform = std::move(row.Platform);
+      record->FormatName = std::move(row.Format);
+      record->DefaultExtension = std::move(row.DefaultExtension);
+      record->ToldBy = std::move(row.ToldBy);
+      record->Description = std::move(row.Description);
+      record->Extensions = std::move(row.Extensions);
       record->ExtensionPointers = Pointers(record->Extensions);
       orvalon_format_info& out = record->Info;
-      out.index = index++;
+      out.index = static_cast<int>(list.size());
       out.class_name = record->ClassName.c_str();
       out.platform = record->Platform.c_str();
       out.format_name = record->FormatName.c_str();

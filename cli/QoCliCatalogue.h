@@ -8,21 +8,7 @@
 #include <vector>
 
 #include "engine/QoLoadSource.h"
-
-struct TQoCatalogueRow {
-  int Index = 0;  // in registry order
-  std::string Class;
-  std::string Platform;  // the platform the engine names, else its module's
-  std::string Module;    // the platform module that registers the class ("" when none)
-  std::string Format;
-  std::vector<std::string> Extensions;  // lower case with the dot, the default first
-  std::string ToldBy;                   // "signature", "size" or "both"
-  std::string DefaultExtension;         // as the class describes itself
-  std::string Description;              // the display name's suffix, trimmed
-};
-
-// Every class of the registry in registry order.
-std::vector<TQoCatalogueRow> QoCatalogue(const TQoEngineRegistry& registry);
+#include "platforms/QoPlatformCatalogue.h"
 
 // An extension as people type it ("scr", ".SCR", "flash.scr") in the catalogue's
 // spelling (".scr", ".flash.scr"); empty when nothing is left.

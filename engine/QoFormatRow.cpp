@@ -11,7 +11,7 @@ constexpr TQoExtensions kGenericExtensions = ".bin .dat .raw";
 uint8_t QoExtensionFlags(const TQoLoadSource& source, const TQoExtensions& extensions) {
   const uint8_t own = extensions.Has(source.Extension) ? kQoDetectExtension : 0;
   if (!kGenericExtensions.Has(source.Extension)) return own;
-  const std::string inner = QoLowerInnerExtension(source.Name);
+  const std::string& inner = source.InnerExtension;
   if (kGenericExtensions.Has(inner) || !extensions.Has(inner)) return own;
   return kQoDetectExtension | kQoDetectInnerExtension;
 }

@@ -195,6 +195,7 @@ TQoFileLoadSource::TQoFileLoadSource(const std::string& path) {
   if (main) {
     Name = main->Name;
     Extension = main->Extension;
+    InnerExtension = QoLowerInnerExtension(Name);
     Data = main->Data;
     Size = main->Size;
   }
@@ -236,6 +237,7 @@ TQoMemoryLoadSource::TQoMemoryLoadSource(const std::string& name, const uint8_t*
   }
   Name = name;
   Extension = QoLowerExtension(name);
+  InnerExtension = QoLowerInnerExtension(name);
   Data = data;
   Size = size;
 }
@@ -247,6 +249,7 @@ TQoMemoryLoadSource::TQoMemoryLoadSource(const std::string& name, std::vector<ui
   }
   Name = name;
   Extension = QoLowerExtension(name);
+  InnerExtension = QoLowerInnerExtension(name);
   Data = buffer_.empty() ? nullptr : buffer_.data();
   Size = static_cast<int32_t>(buffer_.size());
 }

@@ -46,6 +46,9 @@ class TQoLoadSource {
   std::unique_ptr<TQoLoadSource> InnerSource;  // the unwrapped content, if any
   std::string Name;
   std::string Extension;
+  // The extension before Extension (".dhgr" of "PENGUIN.DHGR.BIN"), lower-cased; every
+  // class's Detect may ask for it, so it is read off the name once.
+  std::string InnerExtension;
   const uint8_t* Data = nullptr;
   int32_t Size = 0;
 
