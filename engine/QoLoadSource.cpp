@@ -1,5 +1,7 @@
 #include "engine/QoLoadSource.h"
 
+#include "engine/QoPictureLikeness.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -277,7 +279,8 @@ void TQoSourceEngineList::Sort() {
 }
 
 std::unique_ptr<TQoSourceEngineList> DetectEngines(TQoLoadSource& source,
-                                                   const TQoEngineRegistry& registry) {
+                                                   const TQoEngineRegistry& registry,
+                                                   const TQoDetectOptions& options) {
   std::unique_ptr<TQoSourceEngineList> list;
   try {
     list = std::make_unique<TQoSourceEngineList>();
@@ -309,6 +312,7 @@ std::unique_ptr<TQoSourceEngineList> DetectEngines(TQoLoadSource& source,
     }
   }
   list->Sort();
+  if (options.Judge) QoJudgeCandidates(*list, options.Force);
   return list;
 }
 
@@ -397,9 +401,10 @@ std::unique_ptr<TQoLoadSource> Unwrap(const TQoLoadSource& source, TQoWrapper& w
 
 std::unique_ptr<TQoSourceEngineList> DetectWithUnwrap(TQoLoadSource& source,
                                                       const TQoEngineRegistry& registry,
-                                                      TQoWrapper* removed) {
+                                                      TQoWrapper* removed,
+                                                      const TQoDetectOptions& options) {
   if (removed) *removed = TQoWrapper::None;
-  std::unique_ptr<TQoSourceEngineList> list = DetectEngines(source, registry);
+  std::unique_ptr<TQoSourceEngineList> list = DetectEngines(source, registry, options);
   if ((list && list->Count() > 0) || source.InnerSource) return list;
   // Only one level: the inner content is never searched for a further wrapper.
   TQoWrapper wrapper = TQoWrapper::None;
@@ -413,12 +418,13 @@ std::unique_ptr<TQoSourceEngineList> DetectWithUnwrap(TQoLoadSource& source,
   list.reset();
   source.InnerSource = std::move(inner);
   if (removed) *removed = wrapper;
-  return DetectEngines(*source.InnerSource, registry);
+  return DetectEngines(*source.InnerSource, registry, options);
 }
 
-TQoLoadSourceEx::TQoLoadSourceEx(const std::string& path, const TQoEngineRegistry& registry)
+TQoLoadSourceEx::TQoLoadSourceEx(const std::string& path, const TQoEngineRegistry& registry,
+                                 const TQoDetectOptions& options)
     : TQoFileLoadSource(path) {
-  if (Size > 0) Engines = DetectWithUnwrap(*this, registry, &Wrapper);
+  if (Size > 0) Engines = DetectWithUnwrap(*this, registry, &Wrapper, options);
 }
 
 TQoLoadSourceEx::~TQoLoadSourceEx() {

@@ -122,11 +122,23 @@ TQoEngineClassInfo QoDescribeEngineClass(const TQoEngineClass& engineClass);
 // The registry of every platform module, in module start-up order; built once.
 const TQoEngineRegistry& QoDefaultRegistry();
 
+// How detection treats claims told by size or structure alone.
+struct TQoDetectOptions {
+  // Candidates whose pictures fail the picture-likeness test come back, after the others
+  // (the Lister's "show as image" mode, the tool's --force, the library's force option).
+  bool Force = false;
+  // False leaves every claim as its Detect made it, unmeasured (screens probed inside a
+  // snapshot, whose container already says they are screens).
+  bool Judge = true;
+};
+
 // Rates the source with every class of the registry, creates the accepting engines and
 // orders them by rating, best first. Classes whose Detect or constructor raises are
-// left out.
+// left out. Then, unless options say otherwise, claims told by size alone are judged by
+// how their pictures look (QoJudgeCandidates).
 std::unique_ptr<TQoSourceEngineList> DetectEngines(TQoLoadSource& source,
-                                                   const TQoEngineRegistry& registry);
+                                                   const TQoEngineRegistry& registry,
+                                                   const TQoDetectOptions& options = {});
 
 // The wrapper a source's content was taken out of.
 enum class TQoWrapper { None, Plus3Dos, PackIce, Hobeta };
@@ -136,13 +148,15 @@ const char* QoWrapperName(TQoWrapper wrapper);  // nullptr, "+3DOS", "Pack-Ice",
 // again on the inner data (kept in source.InnerSource).
 std::unique_ptr<TQoSourceEngineList> DetectWithUnwrap(TQoLoadSource& source,
                                                       const TQoEngineRegistry& registry,
-                                                      TQoWrapper* removed = nullptr);
+                                                      TQoWrapper* removed = nullptr,
+                                                      const TQoDetectOptions& options = {});
 
 // The load source of a shown file: the file, its companions and its ranked engines.
 class TQoLoadSourceEx : public TQoFileLoadSource {
  public:
   explicit TQoLoadSourceEx(const std::string& path,
-                           const TQoEngineRegistry& registry = QoDefaultRegistry());
+                           const TQoEngineRegistry& registry = QoDefaultRegistry(),
+                           const TQoDetectOptions& options = {});
   ~TQoLoadSourceEx() override;
 
   std::unique_ptr<TQoSourceEngineList> Engines;  // nil for an empty file

@@ -118,6 +118,12 @@ class TQoSourceEngine {
   TQoLoadSource* Source = nullptr;
   uint8_t DetectFlags = 0;
   int32_t Rating = 0;
+  // For a claim told by size or structure alone: how much the decoded picture looks like
+  // a picture (0 to 100, see QoPictureLikeness); -1 when detection did not measure it.
+  int32_t Likeness = -1;
+  // Why detection set this candidate aside (empty while it is offered); set-aside
+  // candidates are offered only when the user forces them, after the others.
+  std::string DropReason;
   std::string FileName;
   std::string DefaultExtension;
   std::string PlatformName;
@@ -268,4 +274,8 @@ class TQoSourceEngineList : public TQoOwningList<TQoSourceEngine> {
   TQoSourceEngine* GetEngine(int index) const { return Get(index); }
   // Highest rating first; a stable bubble sort, so equal ratings keep registry order.
   void Sort();
+
+  // The candidates detection set aside because their pictures do not look like pictures,
+  // each with its DropReason; offered only when forced (then moved to the end of the list).
+  TQoOwningList<TQoSourceEngine> SetAside;
 };

@@ -101,7 +101,8 @@ TQoTapeScreen FindTapeScreen(TQoByteView bytes) {
       const TQoByteView data = block.Sub(1, n - 2);
       TQoMemoryLoadSource probe("screen.scr", data.Data(), static_cast<int32_t>(data.Size()),
                                 false);
-      auto engines = DetectEngines(probe, QoZxScreenRegistry());
+      // The tape says where the screen is; its picture is not judged again.
+      auto engines = DetectEngines(probe, QoZxScreenRegistry(), {.Judge = false});
       if (engines && engines->Count() > 0) {
         const std::string& best = engines->GetEngine(0)->EngineClass;
         for (const TQoEngineClass& c : QoZxScreenRegistry().Classes()) {
