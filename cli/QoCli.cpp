@@ -65,8 +65,10 @@ constexpr const char* kUsage =
     "      --platform keeps the classes of one platform or module (any case),\n"
     "      --extension those that take EXT (scr or .scr, any case); --markdown\n"
     "      writes the catalogue as one page grouped by platform\n"
-    "  orvalon info FILE... [--json]\n"
-    "      the engines that accept each file, best first, with what they offer\n"
+    "  orvalon info FILE... [--json] [--force]\n"
+    "      the engines that accept each file, best first, with what they offer, and\n"
+    "      those set aside because the file, taken for a screen by its size alone,\n"
+    "      does not look like a picture that way (with its likeness, 0 to 100)\n"
     "  orvalon convert FILE... [-o OUT | -d DIR] [--type png|bmp|gif] [selection]\n"
     "                  [--animate]\n"
     "      writes the picture as .png (default), .bmp or .gif by OUT's extension;\n"
@@ -100,6 +102,9 @@ constexpr const char* kUsage =
     "  --aspect N                 a pixel-aspect entry the engine offers\n"
     "  --frame K                  frame K (0 = first screen) of a multi-screen picture\n"
     "  --native                   no whole-factor enlargement for the pixel aspect\n"
+    "  --force                    offer the formats set aside as not looking like a\n"
+    "                             picture too, after the others (info, convert,\n"
+    "                             palette; thumbnails never force)\n"
     "\n"
     "Batches (convert, palette, thumbnail, gallery):\n"
     "  -j N                       N files at a time (default: every core; -j 1 one\n"
@@ -144,6 +149,7 @@ struct TCommandLine {
   std::string Type;  // the picture type of -o - and of the outputs the tool names
   std::string Note;  // a line for the gallery page
   bool Json = false;
+  bool Force = false;  // claims set aside as not looking like pictures are offered too
   bool Markdown = false;
   bool Animate = false;
   bool SizeGiven = false;
@@ -180,6 +186,8 @@ TCommandLine Parse(const std::vector<std::string>& args) {
     };
     if (arg == "--json") {
       line.Json = true;
+    } else if (arg == "--force") {
+      line.Force = true;
     } else if (arg == "-o") {
       line.Output = value();
     } else if (arg == "-d") {
@@ -333,7 +341,8 @@ struct TLoaded {
   int Status = qeSuccess;
 };
 
-TLoaded Load(const std::string& path, const TQoEngineRegistry& registry, std::ostream& err) {
+TLoaded Load(const std::string& path, const TQoEngineRegistry& registry, std::ostream& err,
+             bool force = false) {
   TLoaded loaded;
   std::error_code error;
   if (!fs::is_regular_file(path, error)) {
@@ -349,13 +358,21 @@ TLoaded Load(const std::string& path, const TQoEngineRegistry& registry, std::os
     loaded.Status = qeFileError;
     return loaded;
   }
-  loaded.Source = std::make_unique<TQoLoadSourceEx>(path, registry);
+  loaded.Source =
+      std::make_unique<TQoLoadSourceEx>(path, registry, TQoDetectOptions{.Force = force});
   if (loaded.Source->Size == 0 && !error && size > 0) {
     err << "orvalon: " << path << ": cannot read the file\n";
     loaded.Status = qeFileError;
   } else if (!loaded.Source->Engines || loaded.Source->Engines->Count() == 0) {
-    err << "orvalon: " << path
-        << ": no engine accepts this file ('orvalon formats' lists what is known)\n";
+    const int setAside = loaded.Source->Engines ? loaded.Source->Engines->SetAside.Count() : 0;
+    err << "orvalon: " << path;
+    if (setAside > 0) {
+      err << ": does not look like a picture (" << setAside
+          << (setAside == 1 ? " format takes" : " formats take")
+          << " its size; --force shows it anyway)\n";
+    } else {
+      err << ": no engine accepts this file ('orvalon formats' lists what is known)\n";
+    }
     loaded.Status = qeNoEngine;
   }
   return loaded;
@@ -594,6 +611,18 @@ void WriteEngineJson(TQoJsonWriter& json, int index, const TQoSourceEngine& engi
   json.Member("name", engine.GetDisplayName());
   json.Member("flags", engine.DetectFlags);
   json.Member("rating", static_cast<int>(engine.Rating));
+  json.Key("likeness");
+  if (engine.Likeness >= 0) {
+    json.Number(static_cast<int>(engine.Likeness));
+  } else {
+    json.Null();
+  }
+  json.Key("setAside");
+  if (!engine.DropReason.empty()) {
+    json.String(engine.DropReason);
+  } else {
+    json.Null();
+  }
   json.Member("platform", engine.PlatformName);
   json.Member("mode", engine.ModeName);
   json.Member("description", engine.Description);
@@ -659,7 +688,34 @@ void WriteFileJson(TQoJsonWriter& json, const std::string& path, const TQoLoadSo
     }
   }
   json.EndArray();
+  // What detection set aside (offered only with --force), with its reason.
+  json.Key("setAside");
+  json.BeginArray();
+  if (source && source->Engines) {
+    for (int i = 0; i < source->Engines->SetAside.Count(); ++i) {
+      WriteEngineJson(json, i, *source->Engines->SetAside.Get(i));
+    }
+  }
+  json.EndArray();
   json.EndObject();
+}
+
+// One line on a candidate's rating: class, flags, rating, the likeness detection measured.
+void WriteRatingText(std::ostream& out, const TQoSourceEngine& e) {
+  out << "      class " << e.EngineClass << ", flags " << static_cast<int>(e.DetectFlags)
+      << ", rating " << e.Rating;
+  if (e.Likeness >= 0) out << ", likeness " << e.Likeness;
+  if (!e.DefaultExtension.empty()) out << ", extension " << e.DefaultExtension;
+  out << "\n";
+}
+
+// The candidates detection set aside, each with its reason.
+void WriteSetAsideText(std::ostream& out, const TQoSourceEngineList& engines) {
+  for (int i = 0; i < engines.SetAside.Count(); ++i) {
+    const TQoSourceEngine& e = *engines.SetAside.Get(i);
+    out << "  set aside: " << e.GetDisplayName() << " (" << e.DropReason << ")\n";
+    WriteRatingText(out, e);
+  }
 }
 
 void WriteFileText(std::ostream& out, const std::string& path, const TQoLoadSourceEx& source) {
@@ -669,11 +725,10 @@ void WriteFileText(std::ostream& out, const std::string& path, const TQoLoadSour
   out << "\n";
   for (int i = 0; i < source.Engines->Count(); ++i) {
     const TQoSourceEngine& e = *source.Engines->GetEngine(i);
-    out << "  [" << i << "] " << e.GetDisplayName() << "\n";
-    out << "      class " << e.EngineClass << ", flags " << static_cast<int>(e.DetectFlags)
-        << ", rating " << e.Rating;
-    if (!e.DefaultExtension.empty()) out << ", extension " << e.DefaultExtension;
+    out << "  [" << i << "] " << e.GetDisplayName();
+    if (!e.DropReason.empty()) out << " (forced; set aside: " << e.DropReason << ")";
     out << "\n";
+    WriteRatingText(out, e);
     if (!e.PaletteTypes.empty()) {
       out << "      palette types: " << Join(PaletteTypeLabels(e))
           << " (selected: " << QoPaletteTypeLabel(e.PaletteType) << ")\n";
@@ -703,6 +758,7 @@ void WriteFileText(std::ostream& out, const std::string& path, const TQoLoadSour
           << ", delay " << range.Delay << "\n";
     }
   }
+  WriteSetAsideText(out, *source.Engines);
 }
 
 int RunInfo(const TCommandLine& line, std::ostream& out, std::ostream& err,
@@ -716,11 +772,12 @@ int RunInfo(const TCommandLine& line, std::ostream& out, std::ostream& err,
   for (std::size_t i = 0; i < line.Files.size(); ++i) {
     const std::string& path = line.Files[i];
     bar.Step(i, path);
-    TLoaded loaded = Load(path, registry, err);
+    TLoaded loaded = Load(path, registry, err, line.Force);
     status = WorseStatus(status, loaded.Status);
     if (line.Json) {
       WriteFileJson(json, path, loaded.Source.get());
-    } else if (loaded.Status == qeSuccess) {
+    } else if (loaded.Status == qeSuccess || (loaded.Source && loaded.Source->Engines &&
+                                              loaded.Source->Engines->SetAside.Count())) {
       WriteFileText(out, path, *loaded.Source);
     }
   }
@@ -850,7 +907,7 @@ std::string PictureExtension(const TCommandLine& line, const std::string& target
 
 int ConvertOne(const TCommandLine& line, const std::string& path, const std::string& target,
                std::ostream& out, std::ostream& err, const TQoEngineRegistry& registry) {
-  TLoaded loaded = Load(path, registry, err);
+  TLoaded loaded = Load(path, registry, err, line.Force);
   if (loaded.Status != qeSuccess) return loaded.Status;
   std::error_code error;
   if (target != kStandardOutput && fs::exists(target, error) &&
@@ -1097,6 +1154,9 @@ int QoRunCli(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!line.Type.empty() && line.Command != "convert") throw EUsage("--type belongs to convert");
     if (line.Animate && line.Command != "convert") throw EUsage("--animate belongs to convert");
     if (!line.Note.empty() && line.Command != "gallery") throw EUsage("--note belongs to gallery");
+    if (line.Force && (line.Command == "thumbnail" || line.Command == "gallery")) {
+      throw EUsage("--force belongs to info, convert and palette; thumbnails never force");
+    }
     return CheckedOutput(RunCommand(line, out, err, registry, progress), out, err);
   } catch (const EUsage& e) {
     // One line that says what is wrong, and where to read more; not the whole help.

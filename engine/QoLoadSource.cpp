@@ -311,8 +311,12 @@ std::unique_ptr<TQoSourceEngineList> DetectEngines(TQoLoadSource& source,
       // The list could not grow; the engine was freed on the way out.
     }
   }
-  list->Sort();
-  if (options.Judge) QoJudgeCandidates(*list, options.Force);
+  // The judge sorts the list itself, once it has ranked generic names with sizes.
+  if (options.Judge) {
+    QoJudgeCandidates(*list, options.Force);
+  } else {
+    list->Sort();
+  }
   return list;
 }
 

@@ -1,35 +1,66 @@
 #include "engine/QoPictureLikeness.h"
 
+// The measure. A screen's pixels are compared as colours (three bits a channel), on the
+// grid they are drawn on (blocks of 2, 4 or 8 pixels that are always equal count once;
+// attribute cells shown as a fine check of their two colours count as one cell). Three
+// agreements are set against chance, each as a share of the room above chance
+// (agreement - chance) / (1 - chance), where chance is the share of equal pairs that
+// the picture's own colour counts give:
+//   - across: a pixel equals its left neighbour, or one of the two to its left (dithered
+//     areas repeat at two; that pair agrees by chance with 1 - (1 - c)^2);
+//   - down: the same with the pixels above, which fails when the row stride is wrong,
+//     the telling mark of code or tables shown as a screen;
+//   - cells: the main colours of 8 x 8 tiles agree with their neighbours' above chance,
+//     which fails for attribute screens of random colours (each cell is coherent inside,
+//     as it has two colours, but cells do not agree); skipped where the tiles are mostly
+//     of one colour (chance 0.5 or more) or the picture was measured on its block grid.
+// The score is 100 times the weakest of the three. A picture of one colour scores 0.
+//
+// The thresholds come from the development data: the sample pictures told by size (74
+// claims that are right today), the 65 real non-pictures of the samples and 450 synthetic
+// ones (executables, compressed files, licence texts and random bytes cut to each of the
+// 75 lengths a size-only claim takes). Right claims score 13 to 100, most above 40; the
+// lowest are dithered colour pictures (Apple II double hi-res 24 and 30) and a 64 x 48
+// multicolour screen (13). Non-pictures mostly score below 20; the highest are mostly
+// blank ROMs and discs with a little structure (36 to 100), a 768-byte palette taken for
+// attributes (47), and synthetic ZX screens of text (up to 30). At 25 for a claim without
+// its own name, 94% of the real non-pictures and 94% of the synthetic ones are declined
+// and every right claim passes but one attribute screen (13, its own name lets it pass);
+// a format's own extension lowers the bar to 12.
+
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/QoLoadSource.h"
 #include "engine/QoSourceEngine.h"
 
 namespace {
 
-// Enough rows of the largest screens (640 x 400) to judge them, and a bound on the work
-// for the rare large picture: rows are sampled beyond it.
-constexpr int64_t kMaxPixels = 256 * 1024;
+// Enough pixels to judge a screen (a 256 x 192 screen whole, a quarter of a 640 x 400 one,
+// in evenly spread bands of rows), and a bound on the work for any picture.
+constexpr int64_t kMaxPixels = 64 * 1024;
 
 // Detection decodes at most this many claims of one file. The largest group of size-only
 // claims any real length draws is 19 (16384 bytes); a crafted file cannot raise it, as
 // the claims come from the registry's classes, but the bound keeps the cost stated.
 constexpr int kMaxMeasured = 24;
 
-// One pixel's value as compared with its neighbours: the index of an indexed bitmap;
-// a true-colour pixel with the low four bits of each channel dropped, so that a photo's
-// noise does not hide that its neighbours are alike.
-uint32_t Comparable(uint32_t value, bool trueColor) {
-  return trueColor ? value & 0xF0F0F0u : value;
+// How much more a claim must score to rank before an equally rated one registered first.
+constexpr int32_t kOrderMargin = 10;
+
+// A colour reduced to three bits a channel: pixels that look alike compare equal, also
+// where a palette holds one colour under several indices or a picture of many colours
+// changes index between neighbours that look alike.
+uint16_t Reduced(uint32_t rgb) {
+  return static_cast<uint16_t>(((rgb >> 21) & 7) << 6 | ((rgb >> 13) & 7) << 3 | ((rgb >> 5) & 7));
 }
 
-// A histogram bucket of a value: the index itself, or a hash of a true colour.
-uint32_t Bucket(uint32_t value, bool trueColor) {
-  return trueColor ? (value * 2654435761u) >> 24 : value & 0xFFu;
-}
+// Rows are measured in bands of this many, so that a sampled large picture still has
+// neighbours above and below, also on a grid of blocks eight pixels high.
+constexpr int32_t kBand = 64;
 
 }  // namespace
 
@@ -38,39 +69,160 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
   const int32_t width = bmp.Width;
   const int32_t height = bmp.Height;
   if (width < 2 || height < 2) return result;
-  const bool trueColor = bmp.BitsPerPixel > 8;
-  const int64_t pixels = static_cast<int64_t>(width) * height;
-  const int32_t step = static_cast<int32_t>(std::max<int64_t>(1, (pixels + kMaxPixels - 1) / kMaxPixels));
-
-  std::vector<uint32_t> upper(static_cast<std::size_t>(width));
-  std::vector<uint32_t> lower(static_cast<std::size_t>(width));
-  std::array<uint32_t, 256> histogram{};
-  int64_t across = 0, sameAcross = 0, down = 0, sameDown = 0, rows = 0, sameRows = 0;
-  int64_t counted = 0;
-  for (int32_t y = 0; y + 1 < height; y += step) {
-    bmp.GetRow(y, upper.data());
-    bmp.GetRow(y + 1, lower.data());
-    bool rowSame = true;
-    uint32_t left = Comparable(upper[0], trueColor);
-    for (int32_t x = 0; x < width; ++x) {
-      const uint32_t above = Comparable(upper[static_cast<std::size_t>(x)], trueColor);
-      const uint32_t below = Comparable(lower[static_cast<std::size_t>(x)], trueColor);
-      ++histogram[Bucket(above, trueColor)];
-      ++counted;
-      if (x > 0) {
-        sameAcross += above == left;
-        ++across;
-      }
-      const bool same = above == below;
-      sameDown += same;
-      rowSame = rowSame && same;
-      left = above;
+  std::array<uint16_t, 256> colorOf{};
+  const bool indexed = bmp.BitsPerPixel <= 8 && bmp.Palette;
+  if (indexed) {
+    for (int i = 0; i < 256; ++i) {
+      colorOf[static_cast<std::size_t>(i)] =
+          i < bmp.Palette->GetCount() ? Reduced(bmp.Palette->GetRGBQuad(i)) : 0;
     }
-    ++down;
-    sameRows += rowSame;
-    ++rows;
   }
-  down *= width;
+  // The bands measured: every row of a picture up to kMaxPixels, evenly spread bands of a
+  // larger one.
+  const int64_t pixels = static_cast<int64_t>(width) * height;
+  const int32_t bandStep =
+      kBand * static_cast<int32_t>(std::max<int64_t>(1, (pixels + kMaxPixels - 1) / kMaxPixels));
+  const bool contiguous = bandStep == kBand;  // bands follow each other without a gap
+  std::vector<int32_t> bandStarts;
+  for (int32_t y = 0; y < height; y += bandStep) bandStarts.push_back(y);
+  const auto w = static_cast<std::size_t>(width);
+  std::vector<uint16_t> cells;  // bands of kBand rows (fewer in a last short band)
+  cells.reserve(static_cast<std::size_t>(std::min<int64_t>(pixels, kMaxPixels + kBand * width)));
+  std::vector<int32_t> bandRows;
+  {
+    std::vector<uint32_t> line(w);
+    for (int32_t y0 : bandStarts) {
+      const int32_t n = std::min(kBand, height - y0);
+      bandRows.push_back(n);
+      for (int32_t r = 0; r < n; ++r) {
+        bmp.GetRow(y0 + r, line.data());
+        for (std::size_t x = 0; x < w; ++x) {
+          cells.push_back(indexed ? colorOf[line[x] & 0xFF] : Reduced(line[x]));
+        }
+      }
+    }
+  }
+  // Pixels drawn as blocks (doubled, or one attribute colour filling a cell) hold their
+  // information at the block grid: measure there.
+  const auto uniformAcross = [&](int b) {
+    if (width < 2 * b) return false;
+    for (std::size_t row = 0; row * w < cells.size(); ++row) {
+      const uint16_t* line = cells.data() + row * w;
+      for (std::size_t x0 = 0; x0 + static_cast<std::size_t>(b) <= w;
+           x0 += static_cast<std::size_t>(b)) {
+        for (int i = 1; i < b; ++i) {
+          if (line[x0 + static_cast<std::size_t>(i)] != line[x0]) return false;
+        }
+      }
+    }
+    return true;
+  };
+  const auto uniformDown = [&](int b) {
+    if (height < 2 * b) return false;
+    std::size_t at = 0;
+    for (int32_t n : bandRows) {
+      for (int32_t r = 0; r + b <= n; r += b) {
+        const uint16_t* first = cells.data() + at + static_cast<std::size_t>(r) * w;
+        for (int i = 1; i < b; ++i) {
+          if (!std::equal(first, first + w, first + static_cast<std::size_t>(i) * w)) return false;
+        }
+      }
+      at += static_cast<std::size_t>(n) * w;
+    }
+    return true;
+  };
+  // Cells that show their two colours as a fine check (a picture of attributes alone)
+  // repeat every second pixel across and down inside each 8 x 8 cell.
+  const auto checkedCells = [&]() {
+    if (width < 16 || height < 16) return false;
+    std::size_t at = 0;
+    for (int32_t n : bandRows) {
+      for (int32_t r = 0; r + 8 <= n; ++r) {
+        const uint16_t* line = cells.data() + at + static_cast<std::size_t>(r) * w;
+        for (std::size_t x = 0; x + 2 < w; ++x) {
+          if (x % 8 < 6 && line[x] != line[x + 2]) return false;
+          if (r % 8 < 6 && line[x] != line[x + 2 * w]) return false;
+        }
+      }
+      at += static_cast<std::size_t>(n) * w;
+    }
+    return true;
+  };
+  int bx = 1, by = 1;
+  for (int b : {8, 4, 2}) {
+    if (bx == 1 && uniformAcross(b)) bx = b;
+    if (by == 1 && uniformDown(b)) by = b;
+  }
+  if (bx == 1 && by == 1 && checkedCells()) bx = by = 8;
+  result.BlockWidth = bx;
+  result.BlockHeight = by;
+
+  // The picture on its block grid, band by band.
+  std::vector<std::vector<uint16_t>> grid;  // rows of the grid
+  std::vector<int32_t> gridBand;            // the band each grid row comes from
+  {
+    std::size_t at = 0;
+    for (std::size_t band = 0; band < bandRows.size(); ++band) {
+      for (int32_t r = 0; r < bandRows[band]; r += by) {
+        const uint16_t* line = cells.data() + at + static_cast<std::size_t>(r) * w;
+        std::vector<uint16_t>& row = grid.emplace_back();
+        for (std::size_t x = 0; x < w; x += static_cast<std::size_t>(bx)) row.push_back(line[x]);
+        gridBand.push_back(static_cast<int32_t>(band));
+      }
+      at += static_cast<std::size_t>(bandRows[band]) * w;
+    }
+  }
+  const std::size_t m = grid.empty() ? 0 : grid[0].size();
+  std::array<uint32_t, 512> histogram{};
+  int64_t counted = 0, across = 0, sameAcross = 0, down = 0, sameDown = 0, near = 0, nearDown = 0;
+  for (std::size_t y = 0; y < grid.size(); ++y) {
+    const std::vector<uint16_t>& row = grid[y];
+    const bool hasUp2 = y >= 2 && gridBand[y - 2] == gridBand[y];
+    for (std::size_t x = 0; x < m; ++x) {
+      const uint16_t v = row[x];
+      ++histogram[v];
+      ++counted;
+      // A neighbour one or two pixels away: dithered areas repeat at two.
+      if (x >= 2) {
+        ++across;
+        sameAcross += v == row[x - 1];
+        near += v == row[x - 1] || v == row[x - 2];
+      }
+      if (hasUp2) {
+        ++down;
+        sameDown += v == grid[y - 1][x];
+        nearDown += v == grid[y - 1][x] || v == grid[y - 2][x];
+      }
+    }
+  }
+  // Each 8 x 8 tile's main colour (the lower of equals).
+  std::array<uint16_t, 512> seen{};
+  std::vector<std::vector<uint16_t>> cellRows;
+  std::vector<int32_t> cellBand;
+  for (std::size_t y0 = 0; y0 + 8 <= grid.size(); y0 += 8) {
+    if (gridBand[y0] != gridBand[y0 + 7]) continue;
+    std::vector<uint16_t>& cellRow = cellRows.emplace_back();
+    cellBand.push_back(gridBand[y0]);
+    for (std::size_t x0 = 0; x0 + 8 <= m; x0 += 8) {
+      uint16_t main = 0, mainCount = 0;
+      for (std::size_t r = 0; r < 8; ++r) {
+        for (std::size_t i = 0; i < 8; ++i) {
+          const uint16_t v = grid[y0 + r][x0 + i];
+          ++seen[v];
+          if (seen[v] > mainCount || (seen[v] == mainCount && v < main)) {
+            main = v;
+            mainCount = seen[v];
+          }
+        }
+      }
+      for (std::size_t r = 0; r < 8; ++r) {
+        for (std::size_t i = 0; i < 8; ++i) seen[grid[y0 + r][x0 + i]] = 0;
+      }
+      cellRow.push_back(main);
+    }
+  }
+  // A picture without neighbours to compare, or of one colour all over, says nothing.
+  if (counted == 0 || across == 0 || down == 0) return result;
   double chance = 0;
   for (uint32_t count : histogram) {
     if (count == 0) continue;
@@ -78,31 +230,77 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
     const double share = static_cast<double>(count) / static_cast<double>(counted);
     chance += share * share;
   }
+  // The tiles' main colours as a picture of their own: attribute cells of random
+  // colours look coherent inside, but not from cell to cell.
+  std::array<uint32_t, 512> cellHistogram{};
+  int64_t cellCount = 0, cellPairs = 0, cellSame = 0;
+  for (std::size_t y = 0; y < cellRows.size(); ++y) {
+    for (std::size_t x = 0; x < cellRows[y].size(); ++x) {
+      ++cellHistogram[cellRows[y][x]];
+      ++cellCount;
+      if (x > 0) {
+        ++cellPairs;
+        cellSame += cellRows[y][x] == cellRows[y][x - 1];
+      }
+      if (y > 0 &&
+          (cellBand[y - 1] == cellBand[y] || (contiguous && cellBand[y - 1] + 1 == cellBand[y]))) {
+        ++cellPairs;
+        cellSame += cellRows[y][x] == cellRows[y - 1][x];
+      }
+    }
+  }
+  double cellChance = 1.0;
+  if (cellCount > 0) cellChance = 0;
+  for (uint32_t count : cellHistogram) {
+    if (count == 0) continue;
+    const double share = static_cast<double>(count) / static_cast<double>(cellCount);
+    cellChance += share * share;
+  }
   result.SameAcross = static_cast<double>(sameAcross) / static_cast<double>(across);
   result.SameDown = static_cast<double>(sameDown) / static_cast<double>(down);
   result.SameByChance = chance;
-  result.RowRepeat = static_cast<double>(sameRows) / static_cast<double>(rows);
-
-  // How far above chance the neighbours agree, as a share of the room above chance
-  // (0 for noise, 1 when every neighbour agrees).
-  const auto aboveChance = [&](double same) {
-    if (chance >= 0.999) return 0.0;
-    return std::clamp((same - chance) / (1.0 - chance), 0.0, 1.0);
+  result.NearAcross = static_cast<double>(near) / static_cast<double>(across);
+  result.NearDown = static_cast<double>(nearDown) / static_cast<double>(down);
+  result.CellSame =
+      cellPairs ? static_cast<double>(cellSame) / static_cast<double>(cellPairs) : 1.0;
+  result.CellChance = cellChance;
+  // How far above chance neighbours agree, as a share of the room above chance: 0 for
+  // noise, 1 when every neighbour agrees. A pair of neighbours (one or two pixels away,
+  // for dithered areas) agrees by chance with 1 - (1 - chance)^2.
+  const auto aboveChance = [](double same, double byChance) {
+    if (byChance >= 0.999) return 1.0;
+    return std::clamp((same - byChance) / (1.0 - byChance), 0.0, 1.0);
   };
-  const double acrossScore = aboveChance(result.SameAcross);
-  const double downScore = aboveChance(result.SameDown);
-  result.Score = static_cast<int32_t>(100.0 * std::min(acrossScore, downScore) + 0.5);
+  if (chance >= 0.999) return result;
+  const double pairChance = 1.0 - (1.0 - chance) * (1.0 - chance);
+  const double acrossScore =
+      std::max(aboveChance(result.SameAcross, chance), aboveChance(result.NearAcross, pairChance));
+  const double downScore =
+      std::max(aboveChance(result.SameDown, chance), aboveChance(result.NearDown, pairChance));
+  // Tiles mostly of one colour (a dark background) say nothing from tile to tile; only
+  // where the tiles' main colours vary must they agree more than chance. A picture
+  // measured on its block grid has been judged cell by cell already.
+  const bool cellsTell = bx == 1 && by == 1 && cellCount >= 48 && cellChance < 0.5;
+  const double cellScore = cellsTell ? aboveChance(result.CellSame, cellChance) : 1.0;
+  result.Score = static_cast<int32_t>(100.0 * std::min({acrossScore, downScore, cellScore}) + 0.5);
   return result;
 }
 
 int32_t QoLikenessThreshold(bool ownExtension) {
-  return ownExtension ? 10 : 20;
+  return ownExtension ? 12 : 25;
 }
 
 namespace {
 
+// Names that say nothing of a file's format: disc-image tools and build scripts give them
+// to files of every kind, so they do not lower the bar as a format's own name does.
+bool QoIsGenericExtension(const std::string& extension) {
+  return extension == ".bin" || extension == ".dat" || extension == ".raw";
+}
+
 bool ClaimedBySizeAlone(const TQoSourceEngine& engine) {
-  return (engine.DetectFlags & kQoDetectSize) != 0 && (engine.DetectFlags & kQoDetectSignature) == 0;
+  return (engine.DetectFlags & kQoDetectSize) != 0 &&
+         (engine.DetectFlags & kQoDetectSignature) == 0;
 }
 
 // Decodes and measures one claim; the reason it is set aside, or empty when it passes.
@@ -128,15 +326,26 @@ std::string Measure(TQoSourceEngine& engine) {
 }  // namespace
 
 void QoJudgeCandidates(TQoSourceEngineList& list, bool force) {
+  // A generic name (".bin") says nothing of the format even where a format lists it as its
+  // own: such a claim rests on the size alone and ranks with the other size claims. An
+  // inner name before it ("PENGUIN.DHGR.BIN") still counts. The list is still in registry
+  // order here, so the sort below breaks the new ties as it breaks every other.
+  for (const auto& engine : list) {
+    const uint8_t flags = engine->DetectFlags;
+    if (ClaimedBySizeAlone(*engine) && (flags & kQoDetectExtension) &&
+        !(flags & kQoDetectInnerExtension) && QoIsGenericExtension(engine->Source->Extension)) {
+      engine->DetectFlags = static_cast<uint8_t>(flags & ~kQoDetectExtension);
+      engine->Rating -= 4;
+    }
+  }
+  list.Sort();
   for (const auto& engine : list) {
     if (engine->DetectFlags & kQoDetectSignature) return;
   }
-  std::vector<std::unique_ptr<TQoSourceEngine>> kept, setAside;
+  std::vector<std::unique_ptr<TQoSourceEngine>> kept, offered, setAside;
   while (list.Count() > 0) kept.push_back(list.Extract(0));
-
-  std::vector<std::unique_ptr<TQoSourceEngine>> offered;
   int measured = 0;
-  bool decided = false;  // a measured claim passed: the rest need not be decoded
+  bool decided = false;  // a claim is offered first: the rest need not be decoded
   for (std::size_t first = 0; first < kept.size();) {
     std::size_t end = first;
     while (end < kept.size() && kept[end]->Rating == kept[first]->Rating) ++end;
@@ -157,11 +366,15 @@ void QoJudgeCandidates(TQoSourceEngineList& list, bool force) {
       }
       group.push_back(std::move(engine));
     }
-    // Among claims of one rating the more picture-like goes first; unmeasured claims and
-    // equal scores keep registry order.
-    std::stable_sort(group.begin(), group.end(), [](const auto& a, const auto& b) {
-      return a->Likeness > b->Likeness;
-    });
+    // Two decodings of one picture differ by a few points: a claim moves ahead of an
+    // equally rated one registered before it only when it scores kOrderMargin more.
+    for (std::size_t pass = 0; pass < group.size(); ++pass) {
+      for (std::size_t i = 0; i + 1 < group.size(); ++i) {
+        if (group[i + 1]->Likeness >= group[i]->Likeness + kOrderMargin) {
+          std::swap(group[i], group[i + 1]);
+        }
+      }
+    }
     decided = decided || !group.empty();
     for (auto& engine : group) offered.push_back(std::move(engine));
     first = end;

@@ -14,12 +14,16 @@ class TQoSourceEngineList;
 
 // The statistics behind the score, for the tool's info and for tuning.
 struct TQoLikeness {
-  double SameAcross = 0;  // share of horizontally neighbouring pixels that are equal
-  double SameDown = 0;    // share of vertically neighbouring pixels that are equal
+  double SameAcross = 0;    // share of horizontally neighbouring pixels that are equal
+  double SameDown = 0;      // share of vertically neighbouring pixels that are equal
   double SameByChance = 0;  // the share two pixels drawn at random would be equal
-  double RowRepeat = 0;     // share of whole rows equal to the row above
-  int32_t Colors = 0;       // distinct values seen
-  int32_t Score = 0;        // 0 (noise) to 100 (coherent picture)
+  int32_t BlockWidth = 1, BlockHeight = 1;  // the grid the picture's pixels are drawn on
+  double NearAcross = 0;                    // share of pixels equal to one of the two to their left
+  double NearDown = 0;                      // share of pixels equal to one of the two above them
+  double CellSame = 0;                      // share of neighbouring tiles of the same main colour
+  double CellChance = 0;                    // the chance two tiles drawn at random share it
+  int32_t Colors = 0;                       // distinct values seen
+  int32_t Score = 0;                        // 0 (noise) to 100 (coherent picture)
 };
 
 // Measures bmp (every row, at most kQoLikenessMaxPixels pixels by sampling rows).

@@ -329,7 +329,7 @@ class TAnyInner : public TQoSourceEngine {
  public:
   static constexpr const char* ClassName = "TAnyInner";
   explicit TAnyInner(TQoLoadSource& s) : TQoSourceEngine(s, ClassName) {}
-  static uint8_t Detect(TQoLoadSource& s) { return s.Name == "file.dat" ? 8 : 0; }
+  static uint8_t Detect(TQoLoadSource& s) { return s.Name == "file.dat" ? 9 : 0; }
 };
 
 TEST(Unwrap, RealPlus3DosFile) {
