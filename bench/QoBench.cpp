@@ -111,6 +111,31 @@ void ExportPng(benchmark::State& state, TQoPngCompression compression) {
   }
 }
 
+// Detection of every sample file (pictures and non-pictures) as the tool runs it, with
+// claims told by size judged by how their pictures look, and without the judge, as
+// detection ran before it: the judge's cost is the difference.
+void DetectSamples(benchmark::State& state, bool judge) {
+  static const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = [] {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> all;
+    for (const TQoSample& sample : QoSamples()) {
+      all.emplace_back(sample.File.substr(sample.File.rfind('/') + 1), ReadFile(sample.Path));
+    }
+    return all;
+  }();
+  if (files.empty()) {
+    state.SkipWithError("no sample files");
+    return;
+  }
+  for (auto _ : state) {
+    for (const auto& [name, bytes] : files) {
+      TQoMemoryLoadSource source(name, bytes.data(), static_cast<int32_t>(bytes.size()), false);
+      auto engines = DetectWithUnwrap(source, QoDefaultRegistry(), nullptr, {.Judge = judge});
+      benchmark::DoNotOptimize(engines);
+    }
+  }
+  state.counters["files"] = static_cast<double>(files.size());
+}
+
 // Every sample picture as the tool exports it, decoded once.
 std::vector<std::unique_ptr<TQoBitmap>>& SamplePictures() {
   static std::vector<std::unique_ptr<TQoBitmap>> pictures = [] {
@@ -222,6 +247,8 @@ void RegisterAll() {
         ->Args({320, 200})
         ->Args({640, 400});
   }
+  benchmark::RegisterBenchmark("detect-samples/judged", DetectSamples, true);
+  benchmark::RegisterBenchmark("detect-samples/unjudged", DetectSamples, false);
   benchmark::RegisterBenchmark("export-png-samples/fast", ExportSamplesPng,
                                TQoPngCompression::Fast);
   benchmark::RegisterBenchmark("export-png-samples/default", ExportSamplesPng,

@@ -10,7 +10,7 @@
 //     areas repeat at two; that pair agrees by chance with 1 - (1 - c)^2);
 //   - down: the same with the pixels above, which fails when the row stride is wrong,
 //     the telling mark of code or tables shown as a screen;
-//   - cells: the main colours of 8 x 8 tiles agree with their neighbours' above chance,
+//   - cells: the two main colours of 8 x 8 tiles agree with their neighbours' above chance,
 //     which fails for attribute screens of random colours (each cell is coherent inside,
 //     as it has two colours, but cells do not agree); skipped where the tiles are mostly
 //     of one colour (chance 0.5 or more) or the picture was measured on its block grid.
@@ -61,6 +61,47 @@ uint16_t Reduced(uint32_t rgb) {
 // Rows are measured in bands of this many, so that a sampled large picture still has
 // neighbours above and below, also on a grid of blocks eight pixels high.
 constexpr int32_t kBand = 64;
+
+// How far above chance an agreement is, as a share of the room above chance: 0 for noise,
+// 1 when every neighbour agrees. Chance near 1 leaves no room to tell anything.
+double AboveChance(double same, double byChance) {
+  if (byChance >= 0.999) return 0.0;
+  return std::clamp((same - byChance) / (1.0 - byChance), 0.0, 1.0);
+}
+
+// Neighbour agreement of a set of pixels, and their colours.
+struct TAgreement {
+  std::array<uint32_t, 512> Histogram{};
+  int64_t Pixels = 0;
+  int64_t Across = 0, SameAcross = 0, NearAcross = 0;  // left, one of the two to the left
+  int64_t Down = 0, SameDown = 0, NearDown = 0;        // above, one of the two above
+
+  static double Share(int64_t part, int64_t whole) {
+    return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+  }
+  // The share of pairs of these pixels that are equal by chance, from their colour counts.
+  double Chance() const {
+    double chance = 0;
+    for (uint32_t count : Histogram) {
+      const double share = Share(count, Pixels);
+      chance += share * share;
+    }
+    return chance;
+  }
+  // The weaker of the agreement across and down above chance; a pair of neighbours (one
+  // or two away, for dithered areas) agrees by chance with 1 - (1 - chance)^2. Too few
+  // pixels, or pixels of one colour, tell nothing: 0.
+  double Score() const {
+    if (Pixels < 64 || Across == 0 || Down == 0) return 0.0;
+    const double chance = Chance();
+    const double pairChance = 1.0 - (1.0 - chance) * (1.0 - chance);
+    const double across = std::max(AboveChance(Share(SameAcross, Across), chance),
+                                   AboveChance(Share(NearAcross, Across), pairChance));
+    const double down = std::max(AboveChance(Share(SameDown, Down), chance),
+                                 AboveChance(Share(NearDown, Down), pairChance));
+    return std::min(across, down);
+  }
+};
 
 }  // namespace
 
@@ -157,137 +198,155 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
   result.BlockWidth = bx;
   result.BlockHeight = by;
 
-  // The picture on its block grid, band by band.
-  std::vector<std::vector<uint16_t>> grid;  // rows of the grid
-  std::vector<int32_t> gridBand;            // the band each grid row comes from
+  // The picture on its block grid: rows of gridWidth colours, each row's band kept so that
+  // neighbours are only taken inside a band.
+  const std::size_t gridWidth =
+      (w + static_cast<std::size_t>(bx) - 1) / static_cast<std::size_t>(bx);
+  std::vector<uint16_t> grid;
+  std::vector<int32_t> rowBand;
   {
     std::size_t at = 0;
     for (std::size_t band = 0; band < bandRows.size(); ++band) {
       for (int32_t r = 0; r < bandRows[band]; r += by) {
         const uint16_t* line = cells.data() + at + static_cast<std::size_t>(r) * w;
-        std::vector<uint16_t>& row = grid.emplace_back();
-        for (std::size_t x = 0; x < w; x += static_cast<std::size_t>(bx)) row.push_back(line[x]);
-        gridBand.push_back(static_cast<int32_t>(band));
+        for (std::size_t x = 0; x < w; x += static_cast<std::size_t>(bx)) grid.push_back(line[x]);
+        rowBand.push_back(static_cast<int32_t>(band));
       }
       at += static_cast<std::size_t>(bandRows[band]) * w;
     }
   }
-  const std::size_t m = grid.empty() ? 0 : grid[0].size();
-  std::array<uint32_t, 512> histogram{};
-  int64_t counted = 0, across = 0, sameAcross = 0, down = 0, sameDown = 0, near = 0, nearDown = 0;
-  for (std::size_t y = 0; y < grid.size(); ++y) {
-    const std::vector<uint16_t>& row = grid[y];
-    const bool hasUp2 = y >= 2 && gridBand[y - 2] == gridBand[y];
-    for (std::size_t x = 0; x < m; ++x) {
-      const uint16_t v = row[x];
-      ++histogram[v];
-      ++counted;
-      // A neighbour one or two pixels away: dithered areas repeat at two.
-      if (x >= 2) {
-        ++across;
-        sameAcross += v == row[x - 1];
-        near += v == row[x - 1] || v == row[x - 2];
-      }
-      if (hasUp2) {
-        ++down;
-        sameDown += v == grid[y - 1][x];
-        nearDown += v == grid[y - 1][x] || v == grid[y - 2][x];
-      }
-    }
-  }
-  // Each 8 x 8 tile's main colour (the lower of equals).
-  std::array<uint16_t, 512> seen{};
-  std::vector<std::vector<uint16_t>> cellRows;
-  std::vector<int32_t> cellBand;
-  for (std::size_t y0 = 0; y0 + 8 <= grid.size(); y0 += 8) {
-    if (gridBand[y0] != gridBand[y0 + 7]) continue;
-    std::vector<uint16_t>& cellRow = cellRows.emplace_back();
-    cellBand.push_back(gridBand[y0]);
-    for (std::size_t x0 = 0; x0 + 8 <= m; x0 += 8) {
-      uint16_t main = 0, mainCount = 0;
-      for (std::size_t r = 0; r < 8; ++r) {
-        for (std::size_t i = 0; i < 8; ++i) {
-          const uint16_t v = grid[y0 + r][x0 + i];
-          ++seen[v];
-          if (seen[v] > mainCount || (seen[v] == mainCount && v < main)) {
-            main = v;
-            mainCount = seen[v];
+  const std::size_t gridRows = rowBand.size();
+  const auto at = [&](std::size_t y, std::size_t x) { return grid[y * gridWidth + x]; };
+
+  // The tiles of 8 x 8 pixels on the grid (whole ones, inside one band): whether each is
+  // of one colour, and its two main colours (the lower of equals).
+  const std::size_t tileWidth = std::max<std::size_t>(1, 8 / static_cast<std::size_t>(bx));
+  const std::size_t tileHeight = std::max<std::size_t>(1, 8 / static_cast<std::size_t>(by));
+  const std::size_t tilePixels = tileWidth * tileHeight;
+  const std::size_t tilesAcross = gridWidth / tileWidth;
+  std::vector<int32_t> tileRowOf(gridRows, -1);
+  std::vector<uint8_t> tileFlat;
+  std::vector<uint32_t> tileMain;
+  std::vector<int32_t> tileBand;
+  {
+    std::array<uint16_t, 512> seen{};
+    for (std::size_t y0 = 0; y0 + tileHeight <= gridRows; y0 += tileHeight) {
+      if (rowBand[y0] != rowBand[y0 + tileHeight - 1]) continue;
+      const auto tileRow = static_cast<int32_t>(tileBand.size());
+      tileBand.push_back(rowBand[y0]);
+      for (std::size_t r = 0; r < tileHeight; ++r) tileRowOf[y0 + r] = tileRow;
+      for (std::size_t x0 = 0; x0 + tileWidth <= tilesAcross * tileWidth; x0 += tileWidth) {
+        uint16_t main = 0, mainCount = 0;
+        for (std::size_t r = 0; r < tileHeight; ++r) {
+          for (std::size_t i = 0; i < tileWidth; ++i) {
+            const uint16_t v = at(y0 + r, x0 + i);
+            ++seen[v];
+            if (seen[v] > mainCount || (seen[v] == mainCount && v < main)) {
+              main = v;
+              mainCount = seen[v];
+            }
           }
         }
+        uint16_t second = main, secondCount = 0;
+        for (std::size_t r = 0; r < tileHeight; ++r) {
+          for (std::size_t i = 0; i < tileWidth; ++i) {
+            const uint16_t v = at(y0 + r, x0 + i);
+            if (v != main && (seen[v] > secondCount || (seen[v] == secondCount && v < second))) {
+              second = v;
+              secondCount = seen[v];
+            }
+          }
+        }
+        for (std::size_t r = 0; r < tileHeight; ++r) {
+          for (std::size_t i = 0; i < tileWidth; ++i) seen[at(y0 + r, x0 + i)] = 0;
+        }
+        // A tile of a few blocks is too small to call flat: every block is one colour.
+        tileFlat.push_back(tilePixels >= 16 && mainCount == tilePixels);
+        // The tile's two main colours, in either order: neighbouring cells of one ink and
+        // paper share them whichever covers more.
+        tileMain.push_back(std::min(main, second) * 512u + std::max(main, second));
       }
-      for (std::size_t r = 0; r < 8; ++r) {
-        for (std::size_t i = 0; i < 8; ++i) seen[grid[y0 + r][x0 + i]] = 0;
-      }
-      cellRow.push_back(main);
     }
   }
-  // A picture without neighbours to compare, or of one colour all over, says nothing.
-  if (counted == 0 || across == 0 || down == 0) return result;
-  double chance = 0;
-  for (uint32_t count : histogram) {
-    if (count == 0) continue;
-    ++result.Colors;
-    const double share = static_cast<double>(count) / static_cast<double>(counted);
-    chance += share * share;
+
+  // Neighbour agreement over the pixels outside flat tiles, where a picture's detail is (a
+  // screen of zeros with a little code in it is flat but for the code, which is noise).
+  TAgreement active;
+  std::array<uint32_t, 512> colors{};
+  for (std::size_t y = 0; y < gridRows; ++y) {
+    const bool up2 = y >= 2 && rowBand[y - 2] == rowBand[y];
+    const int32_t tileRow = tileRowOf[y];
+    for (std::size_t x = 0; x < gridWidth; ++x) {
+      const uint16_t v = at(y, x);
+      const bool flat = tileRow >= 0 && x / tileWidth < tilesAcross &&
+                        tileFlat[static_cast<std::size_t>(tileRow) * tilesAcross + x / tileWidth];
+      const int sameLeft = x >= 2 && v == at(y, x - 1);
+      const int nearLeft = x >= 2 && (sameLeft || v == at(y, x - 2));
+      const int sameUp = up2 && v == at(y - 1, x);
+      const int nearUp = up2 && (sameUp || v == at(y - 2, x));
+      ++colors[v];
+      if (flat) continue;
+      ++active.Histogram[v];
+      ++active.Pixels;
+      if (x >= 2) {
+        ++active.Across;
+        active.SameAcross += sameLeft;
+        active.NearAcross += nearLeft;
+      }
+      if (up2) {
+        ++active.Down;
+        active.SameDown += sameUp;
+        active.NearDown += nearUp;
+      }
+    }
   }
-  // The tiles' main colours as a picture of their own: attribute cells of random
-  // colours look coherent inside, but not from cell to cell.
-  std::array<uint32_t, 512> cellHistogram{};
+  for (uint32_t count : colors) result.Colors += count > 0;
+
+  // The tiles' colour pairs as a picture of their own: attribute cells of random colours
+  // look coherent inside, as each has two colours, but not from cell to cell.
+  std::vector<uint32_t> cellHistogram(4096);
   int64_t cellCount = 0, cellPairs = 0, cellSame = 0;
-  for (std::size_t y = 0; y < cellRows.size(); ++y) {
-    for (std::size_t x = 0; x < cellRows[y].size(); ++x) {
-      ++cellHistogram[cellRows[y][x]];
+  for (std::size_t ty = 0; ty < tileBand.size(); ++ty) {
+    for (std::size_t tx = 0; tx < tilesAcross; ++tx) {
+      const uint32_t v = tileMain[ty * tilesAcross + tx];
+      ++cellHistogram[(v * 2654435761u) >> 20];
       ++cellCount;
-      if (x > 0) {
+      if (tx > 0) {
         ++cellPairs;
-        cellSame += cellRows[y][x] == cellRows[y][x - 1];
+        cellSame += v == tileMain[ty * tilesAcross + tx - 1];
       }
-      if (y > 0 &&
-          (cellBand[y - 1] == cellBand[y] || (contiguous && cellBand[y - 1] + 1 == cellBand[y]))) {
+      if (ty > 0 && (tileBand[ty - 1] == tileBand[ty] ||
+                     (contiguous && tileBand[ty - 1] + 1 == tileBand[ty]))) {
         ++cellPairs;
-        cellSame += cellRows[y][x] == cellRows[y - 1][x];
+        cellSame += v == tileMain[(ty - 1) * tilesAcross + tx];
       }
     }
   }
-  double cellChance = 1.0;
-  if (cellCount > 0) cellChance = 0;
+  double cellChance = 0;
   for (uint32_t count : cellHistogram) {
-    if (count == 0) continue;
-    const double share = static_cast<double>(count) / static_cast<double>(cellCount);
+    const double share =
+        static_cast<double>(count) / static_cast<double>(std::max<int64_t>(cellCount, 1));
     cellChance += share * share;
   }
-  result.SameAcross = static_cast<double>(sameAcross) / static_cast<double>(across);
-  result.SameDown = static_cast<double>(sameDown) / static_cast<double>(down);
-  result.SameByChance = chance;
-  result.NearAcross = static_cast<double>(near) / static_cast<double>(across);
-  result.NearDown = static_cast<double>(nearDown) / static_cast<double>(down);
+  result.SameAcross = active.Share(active.SameAcross, active.Across);
+  result.SameDown = active.Share(active.SameDown, active.Down);
+  result.NearAcross = active.Share(active.NearAcross, active.Across);
+  result.NearDown = active.Share(active.NearDown, active.Down);
+  result.SameByChance = active.Chance();
   result.CellSame =
       cellPairs ? static_cast<double>(cellSame) / static_cast<double>(cellPairs) : 1.0;
   result.CellChance = cellChance;
-  // How far above chance neighbours agree, as a share of the room above chance: 0 for
-  // noise, 1 when every neighbour agrees. A pair of neighbours (one or two pixels away,
-  // for dithered areas) agrees by chance with 1 - (1 - chance)^2.
-  const auto aboveChance = [](double same, double byChance) {
-    if (byChance >= 0.999) return 1.0;
-    return std::clamp((same - byChance) / (1.0 - byChance), 0.0, 1.0);
-  };
-  if (chance >= 0.999) return result;
-  const double pairChance = 1.0 - (1.0 - chance) * (1.0 - chance);
-  const double acrossScore =
-      std::max(aboveChance(result.SameAcross, chance), aboveChance(result.NearAcross, pairChance));
-  const double downScore =
-      std::max(aboveChance(result.SameDown, chance), aboveChance(result.NearDown, pairChance));
   // Tiles mostly of one colour (a dark background) say nothing from tile to tile; only
-  // where the tiles' main colours vary must they agree more than chance. A picture
-  // measured on its block grid has been judged cell by cell already.
-  const bool cellsTell = bx == 1 && by == 1 && cellCount >= 48 && cellChance < 0.5;
-  const double cellScore = cellsTell ? aboveChance(result.CellSame, cellChance) : 1.0;
-  result.Score = static_cast<int32_t>(100.0 * std::min({acrossScore, downScore, cellScore}) + 0.5);
+  // where the tiles' main colours vary must they agree more than chance. A grid of
+  // blocks as large as tiles has been judged tile by tile already.
+  const bool cellsTell = tilePixels > 1 && cellCount >= 48 && cellChance < 0.5;
+  const double cellScore = cellsTell ? AboveChance(result.CellSame, cellChance) : 1.0;
+  result.Score = static_cast<int32_t>(100.0 * std::min(active.Score(), cellScore) + 0.5);
   return result;
 }
 
 int32_t QoLikenessThreshold(bool ownExtension) {
-  return ownExtension ? 12 : 25;
+  return ownExtension ? 12 : 20;
 }
 
 namespace {

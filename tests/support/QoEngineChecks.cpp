@@ -31,8 +31,8 @@ std::vector<std::string> TQoDetected::Classes() const {
 }
 
 std::unique_ptr<TQoDetected> QoDetectIn(const TQoEngineRegistry& registry, const std::string& name,
-                                        std::vector<uint8_t> bytes,
-                                        std::vector<uint8_t> companion) {
+                                        std::vector<uint8_t> bytes, std::vector<uint8_t> companion,
+                                        const TQoDetectOptions& options) {
   auto d = std::make_unique<TQoDetected>();
   d->Bytes = std::move(bytes);
   d->Companion = std::move(companion);
@@ -43,7 +43,7 @@ std::unique_ptr<TQoDetected> QoDetectIn(const TQoEngineRegistry& registry, const
     d->Source = std::make_unique<TQoCarvedSource>(name, d->Bytes.data(), size, d->Companion.data(),
                                                   static_cast<int32_t>(d->Companion.size()));
   }
-  d->Engines = DetectEngines(*d->Source, registry);
+  d->Engines = DetectEngines(*d->Source, registry, options);
   return d;
 }
 
@@ -94,8 +94,9 @@ int QoCheckRealPictures(const TQoEngineRegistry& registry,
   for (const auto& [format, engineClass] : expectedEngine) {
     for (const TQoSample& sample : QoSamples(format)) {
       SCOPED_TRACE(sample.File);
+      // Real pictures must pass the picture-likeness judge as users' files do.
       const auto d = QoDetectIn(registry, std::filesystem::path(sample.File).filename().string(),
-                                QoReadWholeFile(sample.Path));
+                                QoReadWholeFile(sample.Path), {}, TQoDetectOptions{});
       if (checkedByCaller && checkedByCaller(sample, engineClass, *d)) continue;
       TQoSourceEngine* first = d->First();
       if (!first) {

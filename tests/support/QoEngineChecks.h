@@ -24,9 +24,13 @@ struct TQoDetected {
   std::vector<std::string> Classes() const;
 };
 
+// Files built in a test are a format's layout with a few marks on black, not pictures:
+// by default their claims are rated as their formats' rules make them, without the
+// picture-likeness judge (tested on its own, and on the real pictures below).
 std::unique_ptr<TQoDetected> QoDetectIn(const TQoEngineRegistry& registry, const std::string& name,
                                         std::vector<uint8_t> bytes,
-                                        std::vector<uint8_t> companion = {});
+                                        std::vector<uint8_t> companion = {},
+                                        const TQoDetectOptions& options = {.Judge = false});
 
 std::vector<uint8_t> QoReadWholeFile(const std::string& path);
 

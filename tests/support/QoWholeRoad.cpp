@@ -47,7 +47,10 @@ bool DecodeOnce(TQoSourceEngine& engine, int& budget) {
 TQoRoadResult QoRunWholeRoad(TQoLoadSource& source, const TQoEngineRegistry& registry,
                              int maxDecodes) {
   TQoRoadResult result;
-  std::unique_ptr<TQoSourceEngineList> engines = DetectWithUnwrap(source, registry);
+  // Every claim, also those the picture measure sets aside: the viewer offers them when
+  // the user forces the file.
+  std::unique_ptr<TQoSourceEngineList> engines =
+      DetectWithUnwrap(source, registry, nullptr, {.Force = true});
   if (!engines) return result;
   result.Engines = engines->Count();
   int budget = maxDecodes;

@@ -47,7 +47,7 @@ struct TFolder {
   std::unique_ptr<TQoSourceEngineList> Engines;
   TQoSourceEngine* Run(const std::string& name) {
     Source = std::make_unique<TQoFileLoadSource>(Folder.PathOf(name));
-    Engines = DetectEngines(*Source, TI99Registry());
+    Engines = DetectEngines(*Source, TI99Registry(), {.Judge = false});
     return Engines->Count() ? Engines->GetEngine(0) : nullptr;
   }
 };
