@@ -118,17 +118,23 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
           i < bmp.Palette->GetCount() ? Reduced(bmp.Palette->GetRGBQuad(i)) : 0;
     }
   }
-  // The bands measured: every row of a picture up to kMaxPixels, evenly spread bands of a
-  // larger one.
+  // The bands measured: every row of a picture up to kMaxPixels, else at least two bands
+  // spread evenly from top to bottom.
   const int64_t pixels = static_cast<int64_t>(width) * height;
-  const int32_t bandStep =
-      kBand * static_cast<int32_t>(std::max<int64_t>(1, (pixels + kMaxPixels - 1) / kMaxPixels));
-  const bool contiguous = bandStep == kBand;  // bands follow each other without a gap
+  const int64_t bandCount = (height + kBand - 1) / kBand;
+  const int64_t sampled =
+      pixels <= kMaxPixels || bandCount <= 2
+          ? bandCount
+          : std::clamp<int64_t>(kMaxPixels / (int64_t{kBand} * width), 2, bandCount);
+  const bool contiguous = sampled == bandCount;  // bands follow each other without a gap
   std::vector<int32_t> bandStarts;
-  for (int32_t y = 0; y < height; y += bandStep) bandStarts.push_back(y);
+  for (int64_t i = 0; i < sampled; ++i) {
+    bandStarts.push_back(contiguous ? static_cast<int32_t>(i * kBand)
+                                    : static_cast<int32_t>(i * (height - kBand) / (sampled - 1)));
+  }
   const auto w = static_cast<std::size_t>(width);
   std::vector<uint16_t> cells;  // bands of kBand rows (fewer in a last short band)
-  cells.reserve(static_cast<std::size_t>(std::min<int64_t>(pixels, kMaxPixels + kBand * width)));
+  cells.reserve(static_cast<std::size_t>(sampled * kBand * width));
   std::vector<int32_t> bandRows;
   {
     std::vector<uint32_t> line(w);
@@ -202,21 +208,22 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
   // neighbours are only taken inside a band.
   const std::size_t gridWidth =
       (w + static_cast<std::size_t>(bx) - 1) / static_cast<std::size_t>(bx);
-  std::vector<uint16_t> grid;
+  std::vector<uint16_t> blocks;  // the grid when it is coarser than the pixels
   std::vector<int32_t> rowBand;
-  {
-    std::size_t at = 0;
-    for (std::size_t band = 0; band < bandRows.size(); ++band) {
-      for (int32_t r = 0; r < bandRows[band]; r += by) {
-        const uint16_t* line = cells.data() + at + static_cast<std::size_t>(r) * w;
-        for (std::size_t x = 0; x < w; x += static_cast<std::size_t>(bx)) grid.push_back(line[x]);
-        rowBand.push_back(static_cast<int32_t>(band));
-      }
-      at += static_cast<std::size_t>(bandRows[band]) * w;
+  for (std::size_t band = 0, start = 0; band < bandRows.size(); ++band) {
+    for (int32_t r = 0; r < bandRows[band]; r += by) {
+      rowBand.push_back(static_cast<int32_t>(band));
+      if (bx == 1 && by == 1) continue;
+      const uint16_t* line = cells.data() + start + static_cast<std::size_t>(r) * w;
+      for (std::size_t x = 0; x < w; x += static_cast<std::size_t>(bx)) blocks.push_back(line[x]);
     }
+    start += static_cast<std::size_t>(bandRows[band]) * w;
   }
+  const uint16_t* grid = bx == 1 && by == 1 ? cells.data() : blocks.data();
   const std::size_t gridRows = rowBand.size();
-  const auto at = [&](std::size_t y, std::size_t x) { return grid[y * gridWidth + x]; };
+  const auto at = [grid, gridWidth](std::size_t y, std::size_t x) {
+    return grid[y * gridWidth + x];
+  };
 
   // The tiles of 8 x 8 pixels on the grid (whole ones, inside one band): whether each is
   // of one colour, and its two main colours (the lower of equals).

@@ -47,17 +47,34 @@ Bytes SweepAttributes() {
   return attributes;
 }
 
+// Rings on a 512 x 256 one-bit screen whose rows lie 2048 bytes apart in eight blocks, as
+// the CPC's CRTC addresses its lines (64 bytes a row in the FutureOS layout).
+Bytes CpcFutureOsRings() {
+  Bytes screen(16384, 0);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 512; ++x) {
+      const double dx = (x - 256.0) / 2, dy = y - 128.0;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      if (r < 120 && (static_cast<int>(r) / 8) % 2 == 0) {
+        screen[static_cast<std::size_t>((y % 8) * 2048 + (y / 8) * 64 + x / 8)] |=
+            static_cast<uint8_t>(0x80 >> (x & 7));
+      }
+    }
+  }
+  return screen;
+}
+
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
 }
 
-// Screen memory in runs of one texture each (solid, stripes, checks): raw screens of any
-// layout show bands of them rather than noise.
+// Screen memory in runs of one texture each (solid, wide stripes): raw screens of any
+// layout show bands of them, coarse enough to look like a picture rather than noise.
 Bytes Pattern(std::size_t size, unsigned seed = 0) {
-  static constexpr uint8_t kTextures[] = {0x00, 0xFF, 0xAA, 0x55, 0xCC,
-                                          0x33, 0xF0, 0x0F, 0x81, 0x3C};
+  static constexpr uint8_t kTextures[] = {0x00, 0xFF, 0xF0, 0x0F, 0xFF,
+                                          0x00, 0xC3, 0x3C, 0xFF, 0xF0};
   Bytes bytes(size);
   for (std::size_t i = 0; i < size; ++i) {
     const std::size_t run = i / 384 + seed;
@@ -681,7 +698,8 @@ std::vector<TQoDemoPicture> QoDemoPictures() {
   // header, then the whole screen, a byte a pixel (GGGRRRBB).
   Bytes rawScreen8(7 + 54272);
   for (std::size_t i = 0; i < 54272; ++i)
-    rawScreen8[7 + i] = static_cast<uint8_t>((i / 256 / 27) << 5 | (i % 256 / 32) << 2 | (i % 4));
+    rawScreen8[7 + i] =
+        static_cast<uint8_t>((i / 256 / 27) << 5 | (i % 256 / 32) << 2 | (i / 256 / 53));
   pictures.push_back({"MSX", "bands-raw.sc8", rawScreen8});
   pictures.push_back({"DVK", "rings-kcgd.pic", DvkPicture()});
   pictures.push_back({"Elektronika KR-04", "blocks.krs", Kr04Screen()});
@@ -697,7 +715,7 @@ std::vector<TQoDemoPicture> QoDemoPictures() {
   pictures.push_back({"Sega Master System", "tiles.sbm", SegaScreen()});
 
   // Plain screen memory, the size and extension telling the format.
-  pictures.push_back({"Amstrad CPC", "stripes.hgb", Pattern(16384)});
+  pictures.push_back({"Amstrad CPC", "rings.hgb", CpcFutureOsRings()});
   pictures.push_back({"Apple II", "stripes-hires.bin", Pattern(8192, 1)});
   pictures.push_back({"BBC Micro", "stripes-mode4.as4", Pattern(10240, 2)});
   pictures.push_back({"BBC Micro", "rings-mode1.bin", BbcMode1Dump()});
