@@ -134,7 +134,8 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
   }
   const auto w = static_cast<std::size_t>(width);
   std::vector<uint16_t> cells;  // bands of kBand rows (fewer in a last short band)
-  cells.reserve(static_cast<std::size_t>(sampled * kBand * width));
+  std::size_t filled = 0;
+  cells.resize(static_cast<std::size_t>(sampled * kBand * width));
   std::vector<int32_t> bandRows;
   {
     std::vector<uint32_t> line(w);
@@ -143,12 +144,17 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
       bandRows.push_back(n);
       for (int32_t r = 0; r < n; ++r) {
         bmp.GetRow(y0 + r, line.data());
-        for (std::size_t x = 0; x < w; ++x) {
-          cells.push_back(indexed ? colorOf[line[x] & 0xFF] : Reduced(line[x]));
+        uint16_t* out = cells.data() + filled;
+        if (indexed) {
+          for (std::size_t x = 0; x < w; ++x) out[x] = colorOf[line[x] & 0xFF];
+        } else {
+          for (std::size_t x = 0; x < w; ++x) out[x] = Reduced(line[x]);
         }
+        filled += w;
       }
     }
   }
+  cells.resize(filled);
   // Pixels drawn as blocks (doubled, or one attribute colour filling a cell) hold their
   // information at the block grid: measure there.
   const auto uniformAcross = [&](int b) {
@@ -236,17 +242,25 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
   std::vector<uint32_t> tileMain;
   std::vector<int32_t> tileBand;
   {
+    // Counts of the colours of the tile at hand; a count is current when its stamp is.
     std::array<uint16_t, 512> seen{};
+    std::array<uint32_t, 512> stamp{};
+    uint32_t tile = 0;
     for (std::size_t y0 = 0; y0 + tileHeight <= gridRows; y0 += tileHeight) {
       if (rowBand[y0] != rowBand[y0 + tileHeight - 1]) continue;
       const auto tileRow = static_cast<int32_t>(tileBand.size());
       tileBand.push_back(rowBand[y0]);
       for (std::size_t r = 0; r < tileHeight; ++r) tileRowOf[y0 + r] = tileRow;
       for (std::size_t x0 = 0; x0 + tileWidth <= tilesAcross * tileWidth; x0 += tileWidth) {
+        ++tile;
         uint16_t main = 0, mainCount = 0;
         for (std::size_t r = 0; r < tileHeight; ++r) {
           for (std::size_t i = 0; i < tileWidth; ++i) {
             const uint16_t v = at(y0 + r, x0 + i);
+            if (stamp[v] != tile) {
+              stamp[v] = tile;
+              seen[v] = 0;
+            }
             ++seen[v];
             if (seen[v] > mainCount || (seen[v] == mainCount && v < main)) {
               main = v;
@@ -264,9 +278,6 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
             }
           }
         }
-        for (std::size_t r = 0; r < tileHeight; ++r) {
-          for (std::size_t i = 0; i < tileWidth; ++i) seen[at(y0 + r, x0 + i)] = 0;
-        }
         // A tile of a few blocks is too small to call flat: every block is one colour.
         tileFlat.push_back(tilePixels >= 16 && mainCount == tilePixels);
         // The tile's two main colours, in either order: neighbouring cells of one ink and
@@ -282,29 +293,37 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
   std::array<uint32_t, 512> colors{};
   for (std::size_t y = 0; y < gridRows; ++y) {
     const bool up2 = y >= 2 && rowBand[y - 2] == rowBand[y];
-    const int32_t tileRow = tileRowOf[y];
-    for (std::size_t x = 0; x < gridWidth; ++x) {
-      const uint16_t v = at(y, x);
-      const bool flat = tileRow >= 0 && x / tileWidth < tilesAcross &&
-                        tileFlat[static_cast<std::size_t>(tileRow) * tilesAcross + x / tileWidth];
-      const int sameLeft = x >= 2 && v == at(y, x - 1);
-      const int nearLeft = x >= 2 && (sameLeft || v == at(y, x - 2));
-      const int sameUp = up2 && v == at(y - 1, x);
-      const int nearUp = up2 && (sameUp || v == at(y - 2, x));
-      ++colors[v];
-      if (flat) continue;
-      ++active.Histogram[v];
-      ++active.Pixels;
-      if (x >= 2) {
-        ++active.Across;
-        active.SameAcross += sameLeft;
-        active.NearAcross += nearLeft;
+    const uint16_t* row = grid + y * gridWidth;
+    const uint16_t* above = up2 ? row - gridWidth : row;
+    const uint16_t* above2 = up2 ? row - 2 * gridWidth : row;
+    const uint8_t* flats =
+        tileRowOf[y] >= 0 ? tileFlat.data() + static_cast<std::size_t>(tileRowOf[y]) * tilesAcross
+                          : nullptr;
+    // Span by span: a tile's width of the row, flat or not as its tile is.
+    for (std::size_t x0 = 0, tx = 0; x0 < gridWidth; x0 += tileWidth, ++tx) {
+      const std::size_t x1 = std::min(gridWidth, x0 + tileWidth);
+      if (flats && tx < tilesAcross && flats[tx]) {
+        ++colors[row[x0]];
+        continue;
       }
-      if (up2) {
-        ++active.Down;
-        active.SameDown += sameUp;
-        active.NearDown += nearUp;
+      for (std::size_t x = x0; x < x1; ++x) {
+        const uint16_t v = row[x];
+        ++colors[v];
+        ++active.Histogram[v];
+        if (x >= 2) {
+          const bool sameLeft = v == row[x - 1];
+          active.SameAcross += sameLeft;
+          active.NearAcross += sameLeft || v == row[x - 2];
+        }
+        if (up2) {
+          const bool sameUp = v == above[x];
+          active.SameDown += sameUp;
+          active.NearDown += sameUp || v == above2[x];
+        }
       }
+      active.Pixels += static_cast<int64_t>(x1 - x0);
+      if (x1 > 2) active.Across += static_cast<int64_t>(x1 - std::max<std::size_t>(x0, 2));
+      if (up2) active.Down += static_cast<int64_t>(x1 - x0);
     }
   }
   for (uint32_t count : colors) result.Colors += count > 0;
