@@ -328,32 +328,61 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
   }
   for (uint32_t count : colors) result.Colors += count > 0;
 
-  // The tiles' colour pairs as a picture of their own: attribute cells of random colours
-  // look coherent inside, as each has two colours, but not from cell to cell.
-  std::vector<uint32_t> cellHistogram(4096);
+  // The tiles' colours as a picture of their own: attribute cells of random colours look
+  // coherent inside, as each has two colours, but neighbouring cells share none. The
+  // colour most tiles hold (a background, a paper all cells share) is left out, so that
+  // cells are told by what they hold besides it; tiles of nothing else are not compared.
+  std::array<uint32_t, 512> tilesHolding{};
+  for (uint32_t pair : tileMain) {
+    ++tilesHolding[pair >> 9];
+    if ((pair & 511) != pair >> 9) ++tilesHolding[pair & 511];
+  }
+  const auto background = static_cast<uint32_t>(
+      std::max_element(tilesHolding.begin(), tilesHolding.end()) - tilesHolding.begin());
+  // A tile's colours other than the background, as a two-bit mask of its pair.
+  const auto others = [background](uint32_t pair) {
+    return ((pair >> 9) != background ? 1u : 0u) | ((pair & 511) != background ? 2u : 0u);
+  };
+  const auto share = [&](uint32_t a, uint32_t b) {
+    const uint32_t ma = others(a), mb = others(b);
+    if (!ma || !mb) return -1;  // not compared
+    for (uint32_t i = 0; i < 2; ++i) {
+      for (uint32_t j = 0; j < 2; ++j) {
+        const uint32_t ca = i ? a & 511 : a >> 9, cb = j ? b & 511 : b >> 9;
+        if ((ma >> i & 1) && (mb >> j & 1) && ca == cb) return 1;
+      }
+    }
+    return 0;
+  };
+  std::array<uint32_t, 512> holding{};  // tiles holding a colour besides the background
   int64_t cellCount = 0, cellPairs = 0, cellSame = 0;
   for (std::size_t ty = 0; ty < tileBand.size(); ++ty) {
+    const bool hasAbove = ty > 0 && (tileBand[ty - 1] == tileBand[ty] ||
+                                     (contiguous && tileBand[ty - 1] + 1 == tileBand[ty]));
     for (std::size_t tx = 0; tx < tilesAcross; ++tx) {
-      const uint32_t v = tileMain[ty * tilesAcross + tx];
-      ++cellHistogram[(v * 2654435761u) >> 20];
+      const uint32_t pair = tileMain[ty * tilesAcross + tx];
+      const uint32_t mask = others(pair);
+      if (!mask) continue;
       ++cellCount;
-      if (tx > 0) {
+      if (mask & 1) ++holding[pair >> 9];
+      if ((mask & 2) && (pair & 511) != pair >> 9) ++holding[pair & 511];
+      for (const int same : {tx > 0 ? share(pair, tileMain[ty * tilesAcross + tx - 1]) : -1,
+                             hasAbove ? share(pair, tileMain[(ty - 1) * tilesAcross + tx]) : -1}) {
+        if (same < 0) continue;
         ++cellPairs;
-        cellSame += v == tileMain[ty * tilesAcross + tx - 1];
-      }
-      if (ty > 0 && (tileBand[ty - 1] == tileBand[ty] ||
-                     (contiguous && tileBand[ty - 1] + 1 == tileBand[ty]))) {
-        ++cellPairs;
-        cellSame += v == tileMain[(ty - 1) * tilesAcross + tx];
+        cellSame += same;
       }
     }
   }
+  // Two tiles drawn at random share a colour about as often as the sum over colours of
+  // the square of the share of tiles that hold it.
   double cellChance = 0;
-  for (uint32_t count : cellHistogram) {
-    const double share =
+  for (uint32_t count : holding) {
+    const double part =
         static_cast<double>(count) / static_cast<double>(std::max<int64_t>(cellCount, 1));
-    cellChance += share * share;
+    cellChance += part * part;
   }
+  cellChance = std::min(cellChance, 1.0);
   result.SameAcross = active.Share(active.SameAcross, active.Across);
   result.SameDown = active.Share(active.SameDown, active.Down);
   result.NearAcross = active.Share(active.NearAcross, active.Across);
@@ -362,10 +391,10 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
   result.CellSame =
       cellPairs ? static_cast<double>(cellSame) / static_cast<double>(cellPairs) : 1.0;
   result.CellChance = cellChance;
-  // Tiles mostly of one colour (a dark background) say nothing from tile to tile; only
-  // where the tiles' main colours vary must they agree more than chance. A grid of
-  // blocks as large as tiles has been judged tile by tile already.
-  const bool cellsTell = tilePixels > 1 && cellCount >= 48 && cellChance < 0.5;
+  // Tiles mostly of one colour say nothing from tile to tile; only where their colours
+  // vary must they agree more than chance. A grid of blocks as large as tiles has been
+  // judged tile by tile already.
+  const bool cellsTell = tilePixels > 1 && cellPairs >= 48 && cellChance < 0.5;
   const double cellScore = cellsTell ? AboveChance(result.CellSame, cellChance) : 1.0;
   result.Score = static_cast<int32_t>(100.0 * std::min(active.Score(), cellScore) + 0.5);
   return result;

@@ -80,12 +80,13 @@ TEST(CliPipe, PictureToStandardOutputAndToAReaderThatHasGone) {
   const fs::path folder = fs::temp_directory_path() / ("orvalon-pipe-" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
-  // A ZX Spectrum screen: stripes of pixels over changing attributes.
+  // A ZX Spectrum screen: ink columns changing with each third, attributes in bands.
   std::string screen(6912, '\0');
   for (std::size_t i = 0; i < screen.size(); ++i) {
-    screen[i] = static_cast<char>(i < 6144 ? (i % 3 ? 0x55 : 0xFF) : 0x38 + i % 7);
+    screen[i] = static_cast<char>(i < 6144 ? ((i % 32 / 8 + i / 2048) % 2 ? 0xFF : 0x00)
+                                           : 0x38 + i / 256 % 7);
   }
-  const fs::path input = folder / "stripes.scr";
+  const fs::path input = folder / "columns.scr";
   std::ofstream(input, std::ios::binary) << screen;
   const fs::path errFile = folder / "stderr.txt";
 

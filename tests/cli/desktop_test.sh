@@ -20,9 +20,10 @@ done
 "$tmp/usr/bin/orvalon" --version | grep -q '^orvalon [0-9]' || fail "installed tool has no --version"
 grep -q 'orvalon thumbnail' "$share/man/man1/orvalon.1" || fail "the man page lacks the commands"
 
-# A ZX Spectrum screen with a border (.bsc): 6912 screen bytes and 4224 border bytes.
-pic=$tmp/stripes.bsc
-LC_ALL=C awk 'BEGIN { for (i = 0; i < 11136; i++) printf "%c", (i < 6144 ? (i % 3 ? 85 : 255) : 56 + i % 7) }' >"$pic"
+# A ZX Spectrum screen with a border (.bsc): 6912 screen bytes and 4224 border bytes; ink
+# columns changing with each third, attributes and border in bands (a picture, not noise).
+pic=$tmp/columns.bsc
+LC_ALL=C awk 'BEGIN { for (i = 0; i < 11136; i++) printf "%c", (i < 6144 ? ((int(i % 32 / 8) + int(i / 2048)) % 2 ? 255 : 0) : 56 + int(i / 256) % 7) }' >"$pic"
 [ "$(wc -c <"$pic")" -eq 11136 ] || fail "could not build the test picture"
 
 # The thumbnailer entry, read the way file managers read it.

@@ -186,7 +186,7 @@ TEST(LoadSourceEx, EnginesUseCompanionsAndGoFirst) {
   folder.Write("Pic.Pal", Bytes{2});
   gSeenAtExit = 0;
   {
-    TQoLoadSourceEx with(path, registry);
+    TQoLoadSourceEx with(path, registry, {.Judge = false});
     ASSERT_NE(with.Engines, nullptr);
     ASSERT_EQ(with.Engines->Count(), 1);
     EXPECT_EQ(with.Engines->GetEngine(0)->Source, &with);
