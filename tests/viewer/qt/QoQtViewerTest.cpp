@@ -96,21 +96,23 @@ std::vector<uint8_t> DegasEliteCycling() {
   return bytes;
 }
 
-// Two ZX Spectrum screens of different ink and paper: a gigascreen picture.
-std::vector<uint8_t> Gigascreen() {
-  std::vector<uint8_t> bytes(13824, 0);
-  for (int s = 0; s < 2; ++s) {
-    for (int i = 0; i < 6144; ++i) bytes[s * 6912 + i] = static_cast<uint8_t>(i * (s + 3));
-    for (int i = 0; i < 768; ++i) bytes[s * 6912 + 6144 + i] = static_cast<uint8_t>(i * 7 + s * 9);
-  }
-  return bytes;
-}
-
 std::vector<uint8_t> DemoPicture(const std::string& name) {
   for (const TQoDemoPicture& picture : QoDemoPictures()) {
     if (picture.Name == name) return picture.Data;
   }
   return {};
+}
+
+// Two ZX screens (a gigascreen): the demo's rings, then the same with every ink moved on
+// by one, so that the two calculations mix them differently.
+std::vector<uint8_t> Gigascreen() {
+  std::vector<uint8_t> bytes = DemoPicture("rings.scr");
+  std::vector<uint8_t> second = bytes;
+  for (std::size_t i = 6144; i < second.size(); ++i) {
+    second[i] = static_cast<uint8_t>((second[i] & 0xF8) | ((second[i] + 1) & 7));
+  }
+  bytes.insert(bytes.end(), second.begin(), second.end());
+  return bytes;
 }
 
 // The window with the dialogs answered by the test.
