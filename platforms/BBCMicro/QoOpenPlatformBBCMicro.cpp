@@ -82,29 +82,49 @@ void TQoBBCMicroEngine::SetEightColors() {
 
 namespace {
 
-const TQoBBCDumpSize* SizeOf(const TQoLoadSource& source, const TQoBBCMicroFormat& format) {
-  for (const TQoBBCDumpSize& size : format.Sizes) {
-    if (size.Size != 0 && static_cast<std::size_t>(source.Size) == size.Size) return &size;
+// Whether a file of this size is a whole screen of some mode, with or without what leads it.
+bool WholeScreenSize(std::size_t size) {
+  for (const TQoBBCMicroFormat* format :
+       {&kQoBBCMicro0Format, &kQoBBCMicro1Format, &kQoBBCMicro2Format, &kQoBBCMicro4Format,
+        &kQoBBCMicro5Format, &kQoBBCMicro8Format}) {
+    for (const TQoBBCDumpSize& entry : format->Sizes) {
+      if (entry.Size != 0 && entry.Size == size) return true;
+    }
   }
-  return nullptr;
+  return false;
+}
+
+// The kind of dump a file of this size is in this format: one of its sizes, or whole
+// character rows from the top of the screen; Size 0 when neither.
+TQoBBCDumpSize SizeOf(const TQoLoadSource& source, const TQoBBCMicroFormat& format) {
+  const std::size_t size = source.Size > 0 ? static_cast<std::size_t>(source.Size) : 0;
+  for (const TQoBBCDumpSize& entry : format.Sizes) {
+    if (entry.Size != 0 && size == entry.Size) return entry;
+  }
+  const std::size_t row = static_cast<std::size_t>(format.Columns) * 8;
+  if (format.WholeRows && size > 0 && size % row == 0 && size <= row * 32 &&
+      !WholeScreenSize(size)) {
+    return {size, 0, false, format.Extensions, false};
+  }
+  return {};
 }
 
 }  // namespace
 
 uint8_t TQoBBCMicroScreenEngine::Detect(TQoLoadSource& source, const TQoBBCMicroFormat& format) {
-  const TQoBBCDumpSize* size = SizeOf(source, format);
-  if (!size) return 0;
-  if (size->PaletteBytes) {
+  const TQoBBCDumpSize size = SizeOf(source, format);
+  if (size.Size == 0) return 0;
+  if (size.PaletteBytes) {
     for (std::size_t i = 0; i < 4; ++i) {
       if (source.Bytes().U8(i) > 7) return 0;
     }
   }
-  const uint8_t flags = QoDetect(source, {.Size = size->Size, .Extensions = size->Extensions});
+  const uint8_t flags = QoDetect(source, {.Size = size.Size, .Extensions = size.Extensions});
   // A bare size match among modes of one size: the mode whose packing the data favours
   // ranks above the others, yet below any format the name or a signature tells. The
   // others stay, for the user to choose.
-  if (flags == kQoDetectSize && size->OrderedByData &&
-      QoBBCFavouredBits(source.Bytes().From(size->ScreenAt), format.Columns) == format.Bits) {
+  if (flags == kQoDetectSize && size.OrderedByData &&
+      QoBBCFavouredBits(source.Bytes().From(size.ScreenAt), format.Columns) == format.Bits) {
     return flags | kQoDetectInnerExtension;
   }
   return flags;
@@ -113,25 +133,25 @@ uint8_t TQoBBCMicroScreenEngine::Detect(TQoLoadSource& source, const TQoBBCMicro
 TQoBBCMicroScreenEngine::TQoBBCMicroScreenEngine(TQoLoadSource& source,
                                                  const TQoBBCMicroFormat& format)
     : TQoBBCMicroEngine(source, format.ClassName), format_(format), size_(SizeOf(source, format)) {
-  DefaultExtension = std::string(format.Sizes[0].Extensions.First());
+  DefaultExtension = std::string(format.Extensions.First());
   SetMode(format.Mode, format.Columns, format.Bits, format.Bits == 4 ? 3 : format.Bits);
 }
 
 std::unique_ptr<TQoBitmap> TQoBBCMicroScreenEngine::Decode() {
-  if (!size_) qo::RaiseInternalError();
+  if (size_.Size == 0) qo::RaiseInternalError();
   const TQoByteView data = Bytes();
   switch (format_.Bits) {
     case 1:
       SetMonoPalette(false);
       break;
     case 2:
-      SetFourColors(size_->PaletteBytes ? data.Ptr(0, 4) : nullptr);
+      SetFourColors(size_.PaletteBytes ? data.Ptr(0, 4) : nullptr);
       break;
     default:
       SetEightColors();
       break;
   }
-  return DecodeScreen(data, size_->ScreenAt, format_.Columns, format_.Bits, 7);
+  return DecodeScreen(data, size_.ScreenAt, format_.Columns, format_.Bits, 7);
 }
 
 // NuLA pictures.
@@ -152,6 +172,49 @@ TQoBBCMicro2NulaEngine::TQoBBCMicro2NulaEngine(TQoLoadSource& source)
 std::unique_ptr<TQoBitmap> TQoBBCMicro2NulaEngine::Decode() {
   TQoBBCNulaHeader::ReadPalette(Bytes(), *Palette);
   return DecodeScreen(Bytes(), TQoBBCNulaHeader::kSize, 80, 4, 15);
+}
+
+// Teletext pages.
+
+uint8_t TQoBBCMicro7Engine::Detect(TQoLoadSource& source) {
+  if (source.Size <= 0 || !QoTeletextPageSize(static_cast<std::size_t>(source.Size))) return 0;
+  // Pages of up to 1 KB share their sizes with text, fonts and tables: unless the name
+  // says mode 7, what the bytes hold must read as a page.
+  if (!QoExtensionFlags(source, Extensions) && !QoLooksLikeTeletextPage(source.Bytes())) return 0;
+  return QoDetect(source, {.Extensions = Extensions});
+}
+
+TQoBBCMicro7Engine::TQoBBCMicro7Engine(TQoLoadSource& source)
+    : TQoBBCMicroEngine(source, ClassName) {
+  if (Bytes().Size() == 0 || !QoTeletextPageSize(Bytes().Size())) qo::RaiseInternalError();
+  DefaultExtension = ".m7";
+  Width = kQoTeletextWidth;
+  Height = kQoTeletextHeight;
+  ColorDepth = 3;
+  Description = " Mode 7 image";
+  // The page fills the 4:3 screen about as the other modes do: 480 x 500 pixels 7:5 wide.
+  AspectIndex = 36;
+  AspectMask = QoAspectBit(36);
+  cells_ = QoLayOutTeletextPage(Bytes());
+  if (QoTeletextFlashes(cells_)) FrameCount = 2;
+}
+
+std::unique_ptr<TQoBitmap> TQoBBCMicro7Engine::Decode() {
+  SetEightColors();
+  auto bmp = QoCreateBitmapFor(Width, Height, Palette.get());
+  const auto fill = [this](TQoBitmap& target, bool flashShown) {
+    const std::vector<uint32_t> values = QoRenderTeletext(cells_, flashShown);
+    for (int32_t y = 0; y < Height; ++y) {
+      target.SetRow(
+          y, values.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width), Width);
+    }
+  };
+  fill(*bmp, true);
+  if (FrameCount == 2) {
+    fill(*bmp->AddFrame(Palette.get()), true);
+    fill(*bmp->AddFrame(Palette.get()), false);
+  }
+  return bmp;
 }
 
 // LdPic pictures.
@@ -201,5 +264,6 @@ void RegisterBBCMicroEngines(TQoEngineRegistry& registry) {
   registry.RegisterEngine(QoEngineClassOf<TQoBBCMicro4Engine>());
   registry.RegisterEngine(QoEngineClassOf<TQoBBCMicro5Engine>());
   registry.RegisterEngine(QoEngineClassOf<TQoBBCMicro8Engine>());
+  registry.RegisterEngine(QoEngineClassOf<TQoBBCMicro7Engine>());
   registry.RegisterEngine(QoEngineClassOf<TQoBBCMicroLdPicEngine>());
 }

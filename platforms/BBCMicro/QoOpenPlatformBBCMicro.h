@@ -1,6 +1,7 @@
 #pragma once
 // The BBC Micro module: screen dumps of modes 0, 1, 2, 4, 5 and 8 (some with the logical
-// palette in front), NuLA 16-colour mode 2 pictures and packed LdPic pictures.
+// palette in front, some saved partly), teletext pages of mode 7, NuLA 16-colour mode 2
+// pictures and packed LdPic pictures.
 
 #include <array>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "engine/QoFormatRow.h"
 #include "platforms/BBCMicro/QoPlatformBBCMicro.h"
+#include "platforms/BBCMicro/QoPlatformBBCMicroTeletext.h"
 
 // One size a mode's dump comes in: where the screen starts, whether four logical palette
 // bytes lead, the extensions that are the format's own at that size, and whether other
@@ -27,6 +29,10 @@ struct TQoBBCMicroFormat {
   int Columns;  // byte-wide cells a line: 80 for 20 KB screens, 40 for 10 KB
   int Bits;     // bits a pixel
   std::array<TQoBBCDumpSize, 3> Sizes;
+  // Whether a file of whole character rows (Columns * 8 bytes each) short of the whole
+  // screen is taken too: a screen saved partly, from its top. A size that is a whole
+  // screen of another mode stays that mode's.
+  bool WholeRows;
   const char* FormatName;
   TQoExtensions Extensions;  // those of every size
 };
@@ -56,25 +62,25 @@ class TQoBBCMicroScreenEngine : public TQoBBCMicroEngine {
 
  private:
   const TQoBBCMicroFormat& format_;
-  const TQoBBCDumpSize* size_ = nullptr;
+  TQoBBCDumpSize size_;  // the size of the file's kind (Size 0: none)
 };
 
 // clang-format off
 inline constexpr TQoBBCMicroFormat kQoBBCMicro0Format{
-    "TQoBBCMicro0Engine", 0, 80, 1, {{{20480, 0, false, ".bb0 .as0", true}}}, "BBC Micro screen (mode 0)", ".bb0 .as0"};
+    "TQoBBCMicro0Engine", 0, 80, 1, {{{20480, 0, false, ".bb0 .as0", true}}}, true, "BBC Micro screen (mode 0)", ".bb0 .as0"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro1Format{
     "TQoBBCMicro1Engine", 1, 80, 2,
     {{{20480, 0, false, ".bb1 .as1", true}, {21248, 768, false, ".bb1", false},
-      {20484, 4, true, ".bb1", false}}}, "BBC Micro screen (mode 1)", ".bb1 .as1"};
+      {20484, 4, true, ".bb1", false}}}, true, "BBC Micro screen (mode 1)", ".bb1 .as1"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro2Format{
-    "TQoBBCMicro2Engine", 2, 80, 4, {{{20480, 0, false, ".bb2 .as2", true}}}, "BBC Micro screen (mode 2)", ".bb2 .as2"};
+    "TQoBBCMicro2Engine", 2, 80, 4, {{{20480, 0, false, ".bb2 .as2", true}}}, true, "BBC Micro screen (mode 2)", ".bb2 .as2"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro4Format{
-    "TQoBBCMicro4Engine", 4, 40, 1, {{{10240, 0, false, ".bb4 .as4", false}}}, "BBC Micro screen (mode 4)", ".bb4 .as4"};
+    "TQoBBCMicro4Engine", 4, 40, 1, {{{10240, 0, false, ".bb4 .as4", false}}}, true, "BBC Micro screen (mode 4)", ".bb4 .as4"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro5Format{
     "TQoBBCMicro5Engine", 5, 40, 2,
-    {{{10240, 0, false, ".bb5 .as5", false}, {10244, 4, true, ".bb5", false}}}, "BBC Micro screen (mode 5)", ".bb5 .as5"};
+    {{{10240, 0, false, ".bb5 .as5", false}, {10244, 4, true, ".bb5", false}}}, true, "BBC Micro screen (mode 5)", ".bb5 .as5"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro8Format{
-    "TQoBBCMicro8Engine", 8, 40, 4, {{{10240, 0, false, ".bb8", false}}}, "BBC Micro screen (mode 8)", ".bb8"};
+    "TQoBBCMicro8Engine", 8, 40, 4, {{{10240, 0, false, ".bb8", false}}}, false, "BBC Micro screen (mode 8)", ".bb8"};
 // clang-format on
 
 using TQoBBCMicro0Engine = TQoRowEngine<TQoBBCMicroScreenEngine, kQoBBCMicro0Format>;
@@ -93,6 +99,23 @@ class TQoBBCMicro2NulaEngine : public TQoBBCMicroEngine {
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoBBCMicro2NulaEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
+};
+
+// A MODE 7 screen: a teletext page of 40 x 25 characters, shown as the SAA5050 draws it.
+// A page that flashes has two frames, the flashing characters shown and hidden.
+class TQoBBCMicro7Engine : public TQoBBCMicroEngine {
+ public:
+  static constexpr const char* ClassName = "TQoBBCMicro7Engine";
+  static constexpr const char* FormatName = "BBC Micro screen (mode 7, teletext)";
+  static constexpr TQoExtensions Extensions = ".m7 .ttx";
+  // Told by its size and by what a page holds (QoLooksLikeTeletextPage), unless named.
+  static constexpr TQoToldBy ToldBy = tbSize;
+  static uint8_t Detect(TQoLoadSource& source);
+  explicit TQoBBCMicro7Engine(TQoLoadSource& source);
+  std::unique_ptr<TQoBitmap> Decode() override;
+
+ private:
+  std::vector<TQoTeletextCell> cells_;
 };
 
 class TQoBBCMicroLdPicEngine : public TQoBBCMicroEngine {

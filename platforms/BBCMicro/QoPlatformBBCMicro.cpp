@@ -96,8 +96,9 @@ std::vector<uint32_t> QoBBCScreenValues(TQoByteView data, std::size_t at, int co
   const int perByte = 8 / bits;
   const std::size_t width = static_cast<std::size_t>(columns * perByte);
   std::vector<uint32_t> values(width * kQoBBCLines);
-  const std::size_t size = static_cast<std::size_t>(columns) * 8 * 32;
-  const uint8_t* screen = data.Ptr(at, size);
+  const std::size_t full = static_cast<std::size_t>(columns) * 8 * 32;
+  const std::size_t size = std::min(full, data.Size() > at ? data.Size() - at : 0);
+  const uint8_t* screen = size > 0 ? data.Ptr(at, size) : nullptr;
   for (std::size_t n = 0; n < size; ++n) {
     const std::size_t row = n / (8 * static_cast<std::size_t>(columns));
     const std::size_t column = (n / 8) % static_cast<std::size_t>(columns);

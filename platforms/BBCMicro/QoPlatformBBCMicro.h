@@ -19,7 +19,8 @@ uint32_t QoBBCPixel(uint8_t byte, int bits, int p, uint32_t mask = 15);
 uint32_t QoBBCColor(int number);
 
 // Every pixel value of a screen of `columns` byte-wide cells packed `bits` to a pixel,
-// starting at offset `at`; width = columns * 8 / bits.
+// starting at offset `at`; width = columns * 8 / bits. A file that ends before the screen
+// does (a screen saved partly, from its top) leaves the rest of the screen value 0.
 std::vector<uint32_t> QoBBCScreenValues(TQoByteView data, std::size_t at, int columns, int bits,
                                         uint32_t mask);
 

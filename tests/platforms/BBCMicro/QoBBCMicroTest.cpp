@@ -83,14 +83,15 @@ TBytes RingsScreen(int bits) {
 
 TEST(QoBBCMicroTest, RegistersInOrder) {
   EXPECT_EQ(QoClassNames(Registry()),
-            (std::vector<std::string>{"TQoBBCMicro0Engine", "TQoBBCMicro1Engine",
-                                      "TQoBBCMicro2Engine", "TQoBBCMicro2NulaEngine",
-                                      "TQoBBCMicro4Engine", "TQoBBCMicro5Engine",
-                                      "TQoBBCMicro8Engine", "TQoBBCMicroLdPicEngine"}));
+            (std::vector<std::string>{
+                "TQoBBCMicro0Engine", "TQoBBCMicro1Engine", "TQoBBCMicro2Engine",
+                "TQoBBCMicro2NulaEngine", "TQoBBCMicro4Engine", "TQoBBCMicro5Engine",
+                "TQoBBCMicro8Engine", "TQoBBCMicro7Engine", "TQoBBCMicroLdPicEngine"}));
 }
 
 TEST(QoBBCMicroTest, CellLayoutPackingsAndPalettes) {
-  TBytes screen(20480, 0);
+  // A few bytes set on a mode 0 picture (a blank screen is no picture to detection).
+  TBytes screen = RingsScreen(1);
   screen[0] = 0x88;    // row 0, column 0, line 0
   screen[9] = 0xAA;    // column 1, line 1
   screen[640] = 0x80;  // character row 1, line 0: y = 8
@@ -125,7 +126,7 @@ TEST(QoBBCMicroTest, CellLayoutPackingsAndPalettes) {
   EXPECT_EQ(Detect("p.bb1", withPalette)->Engines->Count(), 0);
 
   // Mode 8: four bits a pixel in 40 columns of a 10 KB screen.
-  TBytes small(10240, 0);
+  TBytes small(screen.begin(), screen.begin() + 10240);
   small[8] = 0xFF;
   auto eight = Detect("p.bb8", small);
   EXPECT_EQ(eight->First()->Width, 80);
@@ -133,7 +134,7 @@ TEST(QoBBCMicroTest, CellLayoutPackingsAndPalettes) {
 }
 
 // A 20 KB dump carries no mode: the three engines all take it, the mode whose packing the
-// data favours first; a telling extension still decides, and a blank screen keeps mode 0.
+// data favours first; a telling extension still decides, and a blank screen favours none.
 TEST(QoBBCMicroTest, TwentyKilobyteDumpsPutTheModeTheirDataFavoursFirst) {
   const std::vector<std::string> engines = {"TQoBBCMicro0Engine", "TQoBBCMicro1Engine",
                                             "TQoBBCMicro2Engine"};
@@ -157,7 +158,57 @@ TEST(QoBBCMicroTest, TwentyKilobyteDumpsPutTheModeTheirDataFavoursFirst) {
   }
   const TBytes blank(20480, 0);
   EXPECT_EQ(0, QoBBCFavouredBits(TQoByteView(blank.data(), blank.size()), 80));
-  EXPECT_EQ(engines, Detect("p.bin", blank)->Classes());
+}
+
+// A headerless file of whole character rows is a screen saved partly: taken by every mode
+// whose rows it fills (the picture measure orders them), decoded from the top of a full
+// 256-line screen, the rest colour 0. A size that is a whole screen of a mode stays that
+// mode's alone.
+TEST(QoBBCMicroTest, WholeRowsAreScreensSavedPartly) {
+  const TQoEngineRegistry registry = Registry();
+  const auto claims = [&registry](const std::string& name, std::size_t size) {
+    const TBytes bytes(size, 0x55);
+    TQoMemoryLoadSource source(name, bytes.data(), static_cast<int32_t>(size), false);
+    std::vector<std::string> classes;
+    for (const TQoEngineClass& c : registry.Classes()) {
+      if (c.Detect(source) != 0) classes.push_back(c.Name);
+    }
+    return classes;
+  };
+  // 3840 bytes: 6 rows of 640 or 12 of 320; 320 bytes one row of modes 4 and 5.
+  EXPECT_EQ(
+      (std::vector<std::string>{"TQoBBCMicro0Engine", "TQoBBCMicro1Engine", "TQoBBCMicro2Engine",
+                                "TQoBBCMicro4Engine", "TQoBBCMicro5Engine"}),
+      claims("p.bin", 3840));
+  EXPECT_EQ((std::vector<std::string>{"TQoBBCMicro4Engine", "TQoBBCMicro5Engine"}),
+            claims("p.bin", 320));
+  EXPECT_EQ(
+      (std::vector<std::string>{"TQoBBCMicro4Engine", "TQoBBCMicro5Engine", "TQoBBCMicro8Engine"}),
+      claims("p.bin", 10240));
+  EXPECT_TRUE(claims("p.bin", 1792).empty());  // 256-byte rows of a 32-column screen
+  EXPECT_TRUE(claims("p.bin", 3841).empty());
+
+  const TBytes full = RingsScreen(2);
+  const TBytes part(full.begin(), full.begin() + 6 * 640);
+  auto d = Detect("p.bb1", part);
+  TQoSourceEngine& one = *d->First();
+  EXPECT_EQ("TQoBBCMicro1Engine", one.EngineClass);
+  EXPECT_EQ(kQoDetectSize | kQoDetectExtension, one.DetectFlags);
+  EXPECT_EQ(256, one.Height);
+  const auto bmp = one.Decode();
+  const auto whole = Detect("p.bb1", full)->First()->Decode();
+  int differ = 0, lit = 0;
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      if (y < 48) {
+        differ += bmp->GetPixel(x, y) != whole->GetPixel(x, y);
+      } else {
+        lit += bmp->GetPixel(x, y) != 0;
+      }
+    }
+  }
+  EXPECT_EQ(0, differ);
+  EXPECT_EQ(0, lit);
 }
 
 TEST(QoBBCMicroTest, NulaPictures) {
@@ -213,13 +264,32 @@ TEST(QoBBCMicroTest, LdPicRunsFillColumnsAndTheStreamMustEndRight) {
 TEST(QoBBCMicroTest, RealDumpsAreRecognisedAndDecode) {
   QO_REQUIRE_SAMPLES();
   const std::map<std::string, std::string> expectedEngine = {
-      {"bbc-mode1-dump", "TQoBBCMicro1Engine"}};
+      {"bbc-mode1-dump", "TQoBBCMicro1Engine"},    {"bbc-mode5", "TQoBBCMicro5Engine"},
+      {"bbc-mode4-partial", "TQoBBCMicro4Engine"}, {"bbc-mode7", "TQoBBCMicro7Engine"},
+      {"bbc-mode7-partial", "TQoBBCMicro7Engine"}, {"teletext-page", "TQoBBCMicro7Engine"}};
   // Pinned after checking each picture by eye.
   const std::map<std::string, std::string> pinned = {
       {"bbc/parallax1-mode1.bin", "42116c0d80b577ed"},
       {"bbc/parallax2-mode1.bin", "b1e91814f797de6d"},
+      {"bbc/sentinel_senlscr.bin", "a19a89022bb297e0"},
+      {"bbc/aviator_dashbd.bin", "69ab534b089ed3bb"},
+      {"bbc/badapple_testcard.txt.bin", "9a15e0bdd2cac179"},
+      {"bbc/badapple_blockparty.txt.bin", "a9779c25ff9c5d19"},
+      {"bbc/elite_screen.bin", "1d74c9b097c2e0f9"},
+      {"bbc/elite_dials_full.bin", "ba732e224e2f2d49"},
+      {"bbc/teletext_c64.bin", "5c4504464a99c939"},
+      {"bbc/teletext_mosaic.bin", "1522b5e173691f09"},
   };
-  EXPECT_EQ(2, QoCheckRealPictures(Registry(), expectedEngine, pinned));
+  // A partial mode 4 dump reads about as well in modes 0 and 1: mode 4 need only be offered.
+  const auto offered = [&](const TQoSample& sample, const std::string& engineClass,
+                           const TQoDetected& d) {
+    if (sample.Format != "bbc-mode4-partial") return false;
+    TQoSourceEngine* engine = d.Find(engineClass);
+    EXPECT_NE(nullptr, engine) << sample.File;
+    if (engine) QoExpectPinnedHash(pinned, sample.File, *engine->Decode());
+    return true;
+  };
+  EXPECT_EQ(9, QoCheckRealPictures(Registry(), expectedEngine, pinned, offered));
 }
 
 }  // namespace
