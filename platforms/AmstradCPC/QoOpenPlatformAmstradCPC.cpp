@@ -12,6 +12,12 @@ namespace {
 
 // Standard screens: 16 KiB of video memory, whole or without the last 48 bytes.
 constexpr int32_t kScreenSizes[2] = {16512, 16464};
+constexpr std::size_t kScreenBytes = 16384;
+// A screen saved short of the last 48 bytes still holds every line when its data runs
+// past the first character row of the eighth line block (7 * 0x800 + 80); shorter
+// saves stop in the first row's lines.
+constexpr std::size_t kShortScreenMinimum = 7 * 2048 + 80;
+constexpr std::size_t kShortScreenLimit = kScreenBytes - 48;
 constexpr uint16_t kScreenLoad = 0xC000;
 constexpr uint16_t kScreenBankLoad = 0x4000;
 // The screen keeps its mode and firmware inks in the unused bytes after the first 2000.
@@ -73,25 +79,53 @@ bool IsScreenHeader(TQoByteView bytes, uint16_t length) {
          (header.LoadAddress == kScreenLoad || header.LoadAddress == kScreenBankLoad);
 }
 
+// The length of the screen data a file saved from the video memory holds: the whole
+// screen (or all but its last 48 bytes) filling the file, or a screen saved short that
+// still reaches every line, in a file that may keep the rest of its last disc block;
+// 0 for any other file.
+std::size_t SavedScreenLength(TQoByteView bytes) {
+  const std::size_t size = bytes.Size();
+  if (size == static_cast<std::size_t>(kScreenSizes[0]) ||
+      size == static_cast<std::size_t>(kScreenSizes[1])) {
+    const auto length = static_cast<uint16_t>(size - TQoAmsdosHeader::kSize);
+    return IsScreenHeader(bytes, length) ? length : 0;
+  }
+  TQoAmsdosHeader header;
+  if (!header.Read(bytes)) return 0;
+  const uint16_t length = header.LogicalLength;
+  if (length < kShortScreenMinimum || length >= kShortScreenLimit ||
+      !QoAmsdosFileHolds(size, length) || !IsScreenHeader(bytes, length)) {
+    return 0;
+  }
+  return length;
+}
+
 }  // namespace
 
 uint8_t TQoAmstradCPCScreenEngine::Detect(TQoLoadSource& source, const TQoCPCScreenFormat& format) {
-  return format.Overscan ? DetectOverscan(source, format.Mode) : DetectScreen(source, format.Mode);
+  return format.Overscan ? DetectOverscan(source, format.Mode) : DetectScreen(source, format);
 }
 
-uint8_t TQoAmstradCPCScreenEngine::DetectScreen(TQoLoadSource& source, int mode) {
-  if (source.Size != kScreenSizes[0] && source.Size != kScreenSizes[1]) return 0;
+uint8_t TQoAmstradCPCScreenEngine::DetectScreen(TQoLoadSource& source,
+                                                const TQoCPCScreenFormat& format) {
   const TQoByteView bytes = source.Bytes();
-  const auto length = static_cast<uint16_t>(source.Size - TQoAmsdosHeader::kSize);
-  if (!IsScreenHeader(bytes, length)) return 0;
+  // The bare video memory: nothing but its size and name tell it, nor its mode.
+  if (bytes.Size() == kScreenBytes) {
+    return QoDetect(source, {.Size = kScreenBytes, .Extensions = format.Extensions});
+  }
+  const std::size_t length = SavedScreenLength(bytes);
+  if (length == 0) return 0;
   TQoCPCPalFile pal;
   bool present = false;
   if (ReadPal(source, pal, present)) {
-    if (pal.Mode != mode) return 0;
-  } else if (present || bytes.U8(TQoAmsdosHeader::kSize + kScreenModeByte) != mode) {
+    if (pal.Mode != format.Mode) return 0;
+  } else if (present || bytes.U8(TQoAmsdosHeader::kSize + kScreenModeByte) != format.Mode) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".scr"});
+  // A screen saved short has no size of its own to match.
+  return QoDetect(
+      source,
+      {.Signed = true, .SizeFlag = length >= kShortScreenLimit, .Extensions = format.Extensions});
 }
 
 uint8_t TQoAmstradCPCScreenEngine::DetectOverscan(TQoLoadSource& source, int mode) {
@@ -183,8 +217,18 @@ TQoAmstradCPCScreenEngine::TQoAmstradCPCScreenEngine(TQoLoadSource& source,
     }
     Width =
         static_cast<int32_t>(lineBytes_) * QoCPCPixelsPerByte(std::max(LineModes[0], LineModes[1]));
+  } else if (Bytes().Size() == kScreenBytes) {
+    data = Bytes();
   } else {
-    data = Bytes().From(TQoAmsdosHeader::kSize);
+    const std::size_t length = SavedScreenLength(Bytes());
+    if (length == 0) qo::RaiseInternalError();
+    data = Bytes().Sub(TQoAmsdosHeader::kSize, length);
+    if (length < kShortScreenLimit) {
+      // What the save left out stays ink 0.
+      filled_.assign(kScreenBytes, 0);
+      std::copy(data.Data(), data.Data() + length, filled_.begin());
+      data = TQoByteView(filled_.data(), filled_.size());
+    }
   }
   screen_ = data;
   TQoCPCPalFile pal;
@@ -197,8 +241,14 @@ TQoAmstradCPCScreenEngine::TQoAmstradCPCScreenEngine(TQoLoadSource& source,
     InkSource = TQoCPCInkSource::Firmware;
     for (std::size_t i = 0; i < InkNumbers.size(); ++i) InkNumbers[i] = data.U8(kScreenInks + i);
     // A screen saved without its inks (all zero: every ink black) is shown with the
-    // inks the firmware sets at power-on, so its content stays visible.
-    if (std::all_of(InkNumbers.begin(), InkNumbers.end(), [](uint8_t n) { return n == 0; })) {
+    // inks the firmware sets at power-on, so its content stays visible; so is the bare
+    // video memory unless a paint program left its mode and inks there.
+    const bool bare = Bytes().Size() == kScreenBytes;
+    const bool stored = !bare || (data.U8(kScreenModeByte) == mode &&
+                                  std::all_of(InkNumbers.begin(), InkNumbers.end(),
+                                              [](uint8_t n) { return n < kQoCPCFirmwareColors; }));
+    if (!stored ||
+        std::all_of(InkNumbers.begin(), InkNumbers.end(), [](uint8_t n) { return n == 0; })) {
       InkNumbers = kPowerOnInks;
     }
   } else if (ReadKit(source, kit, present)) {

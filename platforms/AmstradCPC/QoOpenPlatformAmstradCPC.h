@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "engine/QoFormatRow.h"
 #include "engine/QoLoadSource.h"
@@ -38,14 +39,16 @@ struct TQoCPCScreenFormat {
   int Mode;  // 0 .. 2
   bool Overscan;
   const char* FormatName;
+  TQoExtensions Extensions;
 };
 
 // A standard (16 KiB) or overscan (32 KiB) screen of one mode; an overscan screen whose
-// lines alternate between two modes (EGX) belongs to the engine of the coarser one.
+// lines alternate between two modes (EGX) belongs to the engine of the coarser one. A
+// standard screen is also taken as the bare 16 KiB of video memory, and saved short of
+// its end (the rest of the screen in ink 0).
 class TQoAmstradCPCScreenEngine : public TQoAmstradCPCSourceEngine {
  public:
-  // Told by the disc header of a screen of the exact length.
-  static constexpr TQoExtensions Extensions = ".scr";
+  // Told by the disc header of a screen of the exact length, or the bare screen's size.
   static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source, const TQoCPCScreenFormat& format);
   TQoAmstradCPCScreenEngine(TQoLoadSource& source, const TQoCPCScreenFormat& format);
@@ -60,21 +63,23 @@ class TQoAmstradCPCScreenEngine : public TQoAmstradCPCSourceEngine {
   std::array<uint16_t, 16> PlusWords{};
 
  private:
-  static uint8_t DetectScreen(TQoLoadSource& source, int mode);
+  static uint8_t DetectScreen(TQoLoadSource& source, const TQoCPCScreenFormat& format);
   static uint8_t DetectOverscan(TQoLoadSource& source, int mode);
   void BuildPalette();
 
-  TQoByteView screen_;  // the screen data: after the disc header, or the overscan body
+  TQoByteView screen_;           // the screen data: after the disc header, or the overscan body
+  std::vector<uint8_t> filled_;  // a screen saved short, the rest in ink 0
   std::size_t lineBytes_ = 80;
 };
 
 // clang-format off
-inline constexpr TQoCPCScreenFormat kQoCPCMode0Format{"TQoAmstradCPCMode0SourceEngine", 0, false, "Amstrad CPC screen (mode 0)"};
-inline constexpr TQoCPCScreenFormat kQoCPCMode0ExFormat{"TQoAmstradCPCMode0ExSourceEngine", 0, true, "Amstrad CPC overscan screen (mode 0)"};
-inline constexpr TQoCPCScreenFormat kQoCPCMode1Format{"TQoAmstradCPCMode1SourceEngine", 1, false, "Amstrad CPC screen (mode 1)"};
-inline constexpr TQoCPCScreenFormat kQoCPCMode1ExFormat{"TQoAmstradCPCMode1ExSourceEngine", 1, true, "Amstrad CPC overscan screen (mode 1)"};
-inline constexpr TQoCPCScreenFormat kQoCPCMode2Format{"TQoAmstradCPCMode2SourceEngine", 2, false, "Amstrad CPC screen (mode 2)"};
-inline constexpr TQoCPCScreenFormat kQoCPCMode2ExFormat{"TQoAmstradCPCMode2ExSourceEngine", 2, true, "Amstrad CPC overscan screen (mode 2)"};
+// Converters write the bare screen as ".scn" too.
+inline constexpr TQoCPCScreenFormat kQoCPCMode0Format{"TQoAmstradCPCMode0SourceEngine", 0, false, "Amstrad CPC screen (mode 0)", ".scr .scn"};
+inline constexpr TQoCPCScreenFormat kQoCPCMode0ExFormat{"TQoAmstradCPCMode0ExSourceEngine", 0, true, "Amstrad CPC overscan screen (mode 0)", ".scr"};
+inline constexpr TQoCPCScreenFormat kQoCPCMode1Format{"TQoAmstradCPCMode1SourceEngine", 1, false, "Amstrad CPC screen (mode 1)", ".scr .scn"};
+inline constexpr TQoCPCScreenFormat kQoCPCMode1ExFormat{"TQoAmstradCPCMode1ExSourceEngine", 1, true, "Amstrad CPC overscan screen (mode 1)", ".scr"};
+inline constexpr TQoCPCScreenFormat kQoCPCMode2Format{"TQoAmstradCPCMode2SourceEngine", 2, false, "Amstrad CPC screen (mode 2)", ".scr .scn"};
+inline constexpr TQoCPCScreenFormat kQoCPCMode2ExFormat{"TQoAmstradCPCMode2ExSourceEngine", 2, true, "Amstrad CPC overscan screen (mode 2)", ".scr"};
 // clang-format on
 
 using TQoAmstradCPCMode0SourceEngine = TQoRowEngine<TQoAmstradCPCScreenEngine, kQoCPCMode0Format>;

@@ -73,6 +73,12 @@ uint16_t QoAmsdosChecksum(TQoByteView header) {
   return static_cast<uint16_t>(sum);
 }
 
+bool QoAmsdosFileHolds(std::size_t fileSize, std::size_t length) {
+  constexpr std::size_t kBlock = 1024;
+  const std::size_t exact = TQoAmsdosHeader::kSize + length;
+  return fileSize >= exact && fileSize <= (exact + kBlock - 1) / kBlock * kBlock;
+}
+
 bool TQoAmsdosHeader::Read(TQoByteView file) {
   if (!file.Has(0, kSize)) return false;
   FileType = file.U8(18);
@@ -244,14 +250,14 @@ bool TQoCPCOverscanBody::HasSignature(TQoByteView body) {
 bool TQoCPCOverscanBody::Read(TQoByteView file) {
   const auto isBodySize = [](std::size_t n) { return n == kSize || n == kWholeSize; };
   TQoAmsdosHeader header;
-  Headed = file.Size() > TQoAmsdosHeader::kSize &&
-           isBodySize(file.Size() - TQoAmsdosHeader::kSize) && header.Read(file) &&
-           header.Passes(0, static_cast<uint16_t>(file.Size() - TQoAmsdosHeader::kSize)) &&
+  Headed = header.Read(file) && isBodySize(header.LogicalLength) &&
+           QoAmsdosFileHolds(file.Size(), header.LogicalLength) &&
+           header.Passes(0, header.LogicalLength) &&
            (header.DataLength == header.LogicalLength || header.DataLength == 0) &&
            header.LoadAddress == kLoadAddress &&
            (header.EntryAddress == 0 || header.EntryAddress == kLoadAddress);
   if (Headed) {
-    Body = file.From(TQoAmsdosHeader::kSize);
+    Body = file.Sub(TQoAmsdosHeader::kSize, header.LogicalLength);
   } else if (isBodySize(file.Size())) {
     Body = file;
   } else {

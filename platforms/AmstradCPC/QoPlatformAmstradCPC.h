@@ -40,6 +40,11 @@ struct TQoAmsdosHeader {
 // The 16-bit sum of bytes 0 to 66, as the header stores it at 67.
 uint16_t QoAmsdosChecksum(TQoByteView header);
 
+// Whether a file of fileSize bytes is a disc header and `length` bytes of data, exactly or
+// followed by the rest of the last 1 KiB block the disc keeps it in (as copies taken off
+// disc images come).
+bool QoAmsdosFileHolds(std::size_t fileSize, std::size_t length);
+
 inline constexpr int kQoCPCFirmwareColors = 27;
 
 // The firmware colour of a hardware colour number 0x40..0x5F; anything else gives 0.
@@ -120,7 +125,8 @@ struct TQoCPCOverscanBody {
   uint8_t EgxFlag = 0;        // 0 one mode; 1..4 the modes of even and odd lines
 
   // Takes a whole file: the disc header of a BASIC file of the body's size loaded at
-  // 0x0170 and run from 0 or 0x0170, or none when the file starts with the BASIC line.
+  // 0x0170 and run from 0 or 0x0170 (the file padded to its last disc block or not), or
+  // none when the file starts with the BASIC line.
   // The file the disc system wrote of the short body run from 0 needs no BASIC line, as
   // it always has been taken; every other form does. False as well when the CRTC table
   // lacks R1 or R6 or leaves a screen that does not fit the body.

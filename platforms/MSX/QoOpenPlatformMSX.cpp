@@ -18,24 +18,52 @@ TQoByteView VramFrom(TQoByteView vram, std::size_t address) {
   return address <= vram.Size() ? vram.From(address) : TQoByteView();
 }
 
-// A bitmap screen that BSAVE ,S wrote for fewer lines than the screen has: a header
-// for address 0 (execution 0) whose range ends on a whole line below the dump's minimum
-// and lies within the file (converters append their own data after it). Answers the
-// lines the range holds, or 0.
-int CutDumpLines(TQoByteView file, const TQoMSXScreenFormat& format) {
-  const bool bitmap = (format.Screen >= 5 && format.Screen <= 8) || format.Screen == 10;
+bool IsBitmapScreen(const TQoMSXScreenFormat& format) {
+  return (format.Screen >= 5 && format.Screen <= 8) || format.Screen == 10;
+}
+
+std::size_t LineBytes(const TQoMSXScreenFormat& format) {
+  return format.Screen <= 6 ? 128 : 256;
+}
+
+// The VRAM range of a dump that BSAVE ,S wrote for less than the screen's minimum: a
+// header for address 0 (execution 0) whose range lies within the file (converters append
+// their own data after it); 0 for any other file.
+std::size_t ShortDumpRange(TQoByteView file, const TQoMSXScreenFormat& format) {
   TQoBloadHeader header;
-  if (!bitmap || !header.Read(file) || header.Marker != 0xFE || header.Start != 0 ||
-      header.Execution != 0) {
+  if (!header.Read(file) || header.Marker != 0xFE || header.Start != 0 || header.Execution != 0) {
     return 0;
   }
   const std::size_t range = static_cast<std::size_t>(header.End) + 1;
-  const std::size_t lineBytes = format.Screen <= 6 ? 128 : 256;
-  if (range >= format.MinimumVram || range % lineBytes != 0 ||
-      range > file.Size() - TQoBloadHeader::kSize) {
-    return 0;
-  }
+  if (range >= format.MinimumVram || range > file.Size() - TQoBloadHeader::kSize) return 0;
+  return range;
+}
+
+// A bitmap screen saved for fewer lines than the screen has: a range that ends on a
+// whole line and holds at least a character row of 8 lines. Answers its lines, or 0.
+int CutDumpLines(TQoByteView file, const TQoMSXScreenFormat& format) {
+  const std::size_t range = IsBitmapScreen(format) ? ShortDumpRange(file, format) : 0;
+  const std::size_t lineBytes = LineBytes(format);
+  if (range % lineBytes != 0 || range < 8 * lineBytes) return 0;
   return static_cast<int>(range / lineBytes);
+}
+
+// A SCREEN 2 or 4 saved short of its colour table's end (the loader leaves the rest
+// zero): the range, when it holds the patterns, names and colours of the first third
+// and so its first character row; else 0.
+constexpr std::size_t kFirstThirdColours = 0x2800;
+std::size_t ShortPatternRange(TQoByteView file, const TQoMSXScreenFormat& format) {
+  if (format.Screen != 2 && format.Screen != 4) return 0;
+  const std::size_t range = ShortDumpRange(file, format);
+  return range >= kFirstThirdColours ? range : 0;
+}
+
+// The lines of a bare bitmap of this size, or 0.
+int BareLines(std::size_t size, const TQoMSXScreenFormat& format) {
+  const bool listed = std::any_of(format.BareSizes.begin(), format.BareSizes.end(), [&](int32_t s) {
+    return s != 0 && static_cast<std::size_t>(s) == size;
+  });
+  return listed ? static_cast<int>(size / LineBytes(format)) : 0;
 }
 
 // A whole screen (the minimum VRAM and nothing more) behind seven zero bytes.
@@ -50,6 +78,33 @@ bool IsZeroHeaderScreen(const TQoLoadSource& source, const TQoMSXScreenFormat& f
 
 bool SizeListed(const std::array<int32_t, 4>& sizes, int32_t size) {
   return std::any_of(sizes.begin(), sizes.end(), [&](int32_t s) { return s != 0 && s == size; });
+}
+
+// How a file holds the video RAM of a screen.
+enum class TDumpForm { None, Bsave, Short, ZeroHeader, Bare };
+
+TDumpForm DumpForm(const TQoLoadSource& source, const TQoMSXScreenFormat& format) {
+  const TQoByteView file = source.Bytes();
+  // Under its own name a dump needs only the marker and enough VRAM; under any other
+  // name it must have one of the sizes BSAVE writes and a header for address 0.
+  if (format.Extensions.Has(source.Extension)) {
+    if (format.ZeroHeaderExtensions.Has(source.Extension) && IsZeroHeaderScreen(source, format)) {
+      return TDumpForm::ZeroHeader;
+    }
+    if (CutDumpLines(file, format) > 0 || ShortPatternRange(file, format) > 0) {
+      return TDumpForm::Short;
+    }
+    if (file.Size() >= TQoBloadHeader::kSize + format.MinimumVram && file.U8(0) == 0xFE) {
+      return TDumpForm::Bsave;
+    }
+  } else {
+    TQoBloadHeader header;
+    if (SizeListed(format.ExactSizes, source.Size) && header.Read(file) &&
+        header.Matches(file.Size(), 0xFE, 0, 0)) {
+      return TDumpForm::Bsave;
+    }
+  }
+  return BareLines(file.Size(), format) > 0 ? TDumpForm::Bare : TDumpForm::None;
 }
 
 std::string ScreenDescription(int screen, bool interlaced = false) {
@@ -168,46 +223,49 @@ void TQoBaseMSXEngine::SelectMSXPalette(TQoByteView vram, std::size_t paletteAdd
 // Video RAM dumps.
 
 uint8_t TQoSCEngine::Detect(TQoLoadSource& source, const TQoMSXScreenFormat& format) {
-  const bool exact = SizeListed(format.ExactSizes, source.Size);
-  // Under its own name a dump needs only the marker and enough VRAM; under any other
-  // name it must have one of the sizes BSAVE writes and a header for address 0.
-  if (format.Extensions.Has(source.Extension)) {
-    if (format.ZeroHeaderExtensions.Has(source.Extension) && IsZeroHeaderScreen(source, format)) {
+  switch (DumpForm(source, format)) {
+    case TDumpForm::Bsave:
+      return QoDetect(source, {.Signed = true,
+                               .SizeFlag = SizeListed(format.ExactSizes, source.Size),
+                               .Extensions = format.Extensions});
+    case TDumpForm::Short:
+      return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = format.Extensions});
+    case TDumpForm::ZeroHeader:
+    case TDumpForm::Bare:
       // Nothing but the size and the name vouch for it: below a dump with its header.
       return QoDetect(source, {.Extensions = format.Extensions});
-    }
-    if (CutDumpLines(source.Bytes(), format) > 0) {
-      return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = format.Extensions});
-    }
-    return QoDetect(source, {.MinSize = TQoBloadHeader::kSize + format.MinimumVram,
-                             .Signature = kBsaveMarker,
-                             .SizeFlag = exact,
-                             .Extensions = format.Extensions});
+    default:
+      return 0;
   }
-  TQoBloadHeader header;
-  if (!exact || !header.Read(source.Bytes()) ||
-      !header.Matches(static_cast<std::size_t>(source.Size), 0xFE, 0, 0)) {
-    return 0;
-  }
-  return QoDetect(source, {.Signed = true, .Extensions = format.Extensions});
 }
 
 TQoSCEngine::TQoSCEngine(TQoLoadSource& source, const TQoMSXScreenFormat& format)
     : TQoBaseMSXEngine(source, format.ClassName), format_(format) {
-  if (source.Size < static_cast<int32_t>(TQoBloadHeader::kSize)) qo::RaiseInternalError();
-  Vram = Bytes().From(TQoBloadHeader::kSize);
+  const TDumpForm form = DumpForm(source, format);
+  if (form == TDumpForm::None) qo::RaiseInternalError();
+  Bare = form == TDumpForm::Bare;
+  Vram = Bare ? Bytes() : Bytes().From(TQoBloadHeader::kSize);
   Width = format.Width;
   Height = format.Height;
-  if (format.Screen == 12) {
+  if (Bare) {
+    // As many lines as the bitmap holds: 192, 212, or a whole page of 256.
+    Height = BareLines(Vram.Size(), format);
+  } else if (format.Screen == 12) {
     // SCREEN 12 dumps often stop below the last lines; the picture ends with them.
     Height = std::min<int32_t>(format.Height, static_cast<int32_t>(Vram.Size() / 256));
     if (Height < 1) qo::RaiseInternalError();
-  } else if (Vram.Size() < format.MinimumVram) {
-    // So do the others where the header says so; what follows the range is not VRAM.
+  } else if (form == TDumpForm::Short) {
     const int lines = CutDumpLines(Bytes(), format);
     if (lines > 0) {
+      // So do the others where the header says so; what follows the range is not VRAM.
       Height = std::min<int32_t>(format.Height, lines);
-      Vram = Vram.Sub(0, static_cast<std::size_t>(lines) * (format.Screen <= 6 ? 128 : 256));
+      Vram = Vram.Sub(0, static_cast<std::size_t>(lines) * LineBytes(format));
+    } else {
+      // A pattern screen cut short: what the range leaves out is zero, colour 0.
+      const std::size_t range = ShortPatternRange(Bytes(), format);
+      filled_.assign(format.MinimumVram, 0);
+      std::copy(Vram.Data(), Vram.Data() + range, filled_.begin());
+      Vram = TQoByteView(filled_.data(), filled_.size());
     }
   }
   ColorDepth = format.Depth;
@@ -220,7 +278,7 @@ TQoSCEngine::TQoSCEngine(TQoLoadSource& source, const TQoMSXScreenFormat& format
                          : std::string(format.Extensions.First());
   AspectIndex = format.Width > 256 ? kQoAspect1138to2 : kQoAspect1138to1;
 
-  if (format.Screen >= 5) FindSecondPage();
+  if (format.Screen >= 5 && !Bare) FindSecondPage();
   static constexpr TQoExtensions kPalUsers = ".s02 .s03 .s04 .s05 .s06 .s07";
   bool pal = false;
   if (kPalUsers.Has(extension)) {
@@ -250,8 +308,9 @@ TQoSCEngine::TQoSCEngine(TQoLoadSource& source, const TQoMSXScreenFormat& format
   } else if (IsMSX2) {
     SetMSX2();
   }
+  // A bare page is all bitmap: what lies where the sprite tables would is picture.
   ShowSprites = format.Screen != 3 && extension == format.Extensions.First() &&
-                Vram.Size() > format.SpritesAboveVram && SecondPage.Empty();
+                Vram.Size() > format.SpritesAboveVram && SecondPage.Empty() && !Bare;
   AspectMask |= QoAspectBit(AspectIndex);
 }
 
@@ -312,7 +371,7 @@ void TQoSCEngine::DecodeLine(TQoByteView vram, int line, uint32_t* values) const
     default:
       break;
   }
-  const std::size_t lineBytes = format_.Screen == 5 || format_.Screen == 6 ? 128 : 256;
+  const std::size_t lineBytes = LineBytes(format_);
   const uint8_t* row = vram.Ptr(y * lineBytes, lineBytes);
   const int bitsPerPixel = format_.Screen == 6 ? 2 : (format_.Screen == 8 ? 8 : 4);
   for (std::size_t x = 0; x < static_cast<std::size_t>(format_.Width); ++x) {

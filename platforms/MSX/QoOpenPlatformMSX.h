@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/QoFormatRow.h"
 #include "engine/QoLoadSource.h"
@@ -55,9 +56,14 @@ struct TQoMSXScreenFormat {
   // program's raw export writes seven zero bytes where BSAVE writes its header.
   TQoExtensions ZeroHeaderExtensions;
   const char* FormatName;
+  // Sizes of the bare bitmap without any header, as programs keep it to copy it to the
+  // video RAM themselves: 192 or 212 lines, or a whole page; 0 ends the list.
+  std::array<int32_t, 3> BareSizes{};
 
   // Told by the BSAVE header, and by the size alone where a headerless export is taken.
-  constexpr TQoToldBy ToldBy() const { return ZeroHeaderExtensions.Empty() ? tbSignature : tbBoth; }
+  constexpr TQoToldBy ToldBy() const {
+    return ZeroHeaderExtensions.Empty() && BareSizes[0] == 0 ? tbSignature : tbBoth;
+  }
 };
 
 // Video RAM dumps: one engine for every row of the screen table.
@@ -73,6 +79,7 @@ class TQoSCEngine : public TQoBaseMSXEngine {
   TQoByteView SecondPage;  // the VRAM of the interlaced partner, or empty
   bool ShowSprites = false;
   bool IsMSX2 = false;
+  bool Bare = false;  // the bitmap without a header
 
   // Draws the sprites of vram over a picture of the given screen mode; the YJK screens
   // take the sprite colours from palette.
@@ -81,6 +88,7 @@ class TQoSCEngine : public TQoBaseMSXEngine {
 
  private:
   const TQoMSXScreenFormat& format_;
+  std::vector<uint8_t> filled_;  // a pattern screen saved short, the rest zero
   void FindSecondPage();
   std::unique_ptr<TQoBitmap> DecodeYJK();
   // One line of page values: indices, or at SCREEN 8 the bytes themselves.
@@ -99,16 +107,20 @@ inline constexpr TQoMSXScreenFormat kQoSC4Format{
     {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1E00, 0x3800, 16383, nullptr, "", "MSX SCREEN 4 dump"};
 inline constexpr TQoMSXScreenFormat kQoSC5Format{
     "TQoSC5Engine", 5, 256, 212, 4, ".sc5 .s05 .sr5 .ge5",
-    {27143, 30375, 30471, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl5", "", "MSX SCREEN 5 dump"};
+    {27143, 30375, 30471, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl5", "", "MSX SCREEN 5 dump",
+    {24576, 27136, 32768}};
 inline constexpr TQoMSXScreenFormat kQoSC6Format{
     "TQoSC6Engine", 6, 512, 212, 2, ".sc6 .s06 .sr6",
-    {27143, 30351, 30375, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl6", "", "MSX SCREEN 6 dump"};
+    {27143, 30351, 30375, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl6", "", "MSX SCREEN 6 dump",
+    {24576, 27136, 0}};
 inline constexpr TQoMSXScreenFormat kQoSC7Format{
     "TQoSC7Engine", 7, 512, 212, 4, ".sc7 .s07 .sr7 .ge7",
-    {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, ".pl7", "", "MSX SCREEN 7 dump"};
+    {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, ".pl7", "", "MSX SCREEN 7 dump",
+    {49152, 54272, 0}};
 inline constexpr TQoMSXScreenFormat kQoSC8Format{
     "TQoSC8Engine", 8, 256, 212, 8, ".sc8 .s08 .sr8 .ge8 .pic",
-    {54279, 64135, 0, 0}, 0xD400, 0, 0xFA00, 0xF000, 64127, nullptr, ".sc8 .pic", "MSX SCREEN 8 dump"};
+    {54279, 64135, 0, 0}, 0xD400, 0, 0xFA00, 0xF000, 64127, nullptr, ".sc8 .pic", "MSX SCREEN 8 dump",
+    {49152, 54272, 0}};
 inline constexpr TQoMSXScreenFormat kQoSCAFormat{
     "TQoSCAEngine", 10, 256, 212, 14, ".sca",
     {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, "", "MSX SCREEN 10/11 dump"};

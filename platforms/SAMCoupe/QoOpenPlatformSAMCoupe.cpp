@@ -38,6 +38,19 @@ TQoByteView CompanionClut(TQoLoadSource& source, const TQoSAMCoupeFormat& format
   return clut;
 }
 
+// The CLUT the machine starts with, the Spectrum's colours in SAM colours (black, blue,
+// red, magenta, green, cyan, yellow, white, then bright): the colours of a bare screen
+// whose CLUT was not kept.
+constexpr std::array<uint8_t, 16> kPowerOnClut = {0, 17, 34, 51, 68, 85, 102, 119,
+                                                  8, 25, 42, 59, 76, 93, 110, 127};
+
+// A screen of modes 3 and 4 alone, neither its CLUT after it nor a ".pal" file beside it
+// (one that does not fit the mode belongs to the other mode, or to nothing).
+bool IsBareScreen(TQoLoadSource& source, const TQoSAMCoupeFormat& format) {
+  return format.Kind == kQoSAMSsxFile && format.Mode >= 3 &&
+         source.Bytes().Size() == format.ClutAt && source.CompanionWithExtension(".pal").Empty();
+}
+
 std::string ModeDescription(const TQoSAMCoupeFormat& format) {
   return " mode " + std::to_string(format.Mode) +
          (format.Kind == kQoSAMLineChangeFile ? " PCHG" : "") + " image";
@@ -117,10 +130,12 @@ uint8_t TQoSAMCoupeScreenEngine::Detect(TQoLoadSource& source, const TQoSAMCoupe
     if (size == format.ClutAt + n && QoIsSAMColorRun(file.From(format.ClutAt), n)) {
       return QoDetect(source, {.Extensions = format.Extensions});
     }
-    // The screen alone: only its CLUT beside it tells the file and its mode.
+    // The screen alone: its CLUT beside it tells the file and its mode; without one
+    // only the size does.
     if (size == format.ClutAt && !CompanionClut(source, format).Empty()) {
       return QoDetect(source, {.Signed = true, .Extensions = format.Extensions});
     }
+    if (IsBareScreen(source, format)) return QoDetect(source, {.Extensions = format.Extensions});
     return 0;
   }
   const std::size_t tableAt = format.ClutAt + TQoSAMCoupePaletteBlock::kSize;
@@ -143,8 +158,13 @@ TQoSAMCoupeScreenEngine::TQoSAMCoupeScreenEngine(TQoLoadSource& source,
   if (Detect(source, format) == 0) qo::RaiseInternalError();
   const TQoByteView file = Bytes();
   Screen = file.Sub(0, format.ClutAt);
-  Clut = file.Size() == format.ClutAt ? CompanionClut(source, format)
-                                      : file.Sub(format.ClutAt, ClutCount(format));
+  if (IsBareScreen(source, format)) {
+    Clut = TQoByteView(kPowerOnClut.data(), ClutCount(format));
+  } else if (file.Size() == format.ClutAt) {
+    Clut = CompanionClut(source, format);
+  } else {
+    Clut = file.Sub(format.ClutAt, ClutCount(format));
+  }
   if (format.Kind == kQoSAMLineChangeFile &&
       !LineChanges.Read(file, format.ClutAt + TQoSAMCoupePaletteBlock::kSize)) {
     qo::RaiseInternalError();

@@ -1,7 +1,8 @@
 #pragma once
 // The engines of the SAM Coupé module: screen files of modes 1 to 4 (screen memory and
 // CLUT), their ".ssx" cousins without the palette block (in modes 3 and 4 also split
-// into the screen and a ".pal" file of the CLUT), the files that recolour the picture
+// into the screen and a ".pal" file of the CLUT, or the bare screen memory alone, told by
+// its size and shown in the power-on CLUT), the files that recolour the picture
 // line by line through a table of line interrupts, interlaced mode 4 pairs and raw
 // pictures of one SAM colour per pixel.
 
@@ -53,7 +54,8 @@ class TQoSAMCoupeScreenEngine : public TQoSAMCoupeEngine {
   static uint8_t Detect(TQoLoadSource& source, const TQoSAMCoupeFormat& format);
 
   TQoByteView Screen;  // the screen data
-  TQoByteView Clut;    // 16 CLUT bytes (4 in mode 3 ".ssx" files), or the ".pal" file's
+  TQoByteView Clut;    // 16 CLUT bytes (4 in mode 3 ".ssx" files), the ".pal" file's,
+                       // or the power-on CLUT's
   TQoSAMCoupeLineTable LineChanges;
 
  private:

@@ -258,9 +258,60 @@ void TQoVectorRMBEngine::DrawVectorRow(TQoBitmap& bmp, int y, const TQoPalette25
   bmp.SetRow(y, values.data(), Width);
 }
 
+// The bare screen memory.
+
+namespace {
+
+// The registers of a screen that keeps none: black, the primaries and white from the
+// planes as the bits of a colour number (the last plane blue, the one before it red,
+// the one before that green), bright by the first plane, as the usual 16-colour sets.
+std::array<uint8_t, 16> BareScreenRegisters() {
+  std::array<uint8_t, 16> registers{};
+  for (std::size_t v = 0; v < registers.size(); ++v) {
+    const bool bright = (v & 8) != 0;
+    const unsigned level = bright ? 7 : 5;  // red and green: 3 bits
+    const unsigned blue = bright ? 3 : 2;   // 2 bits
+    unsigned color = 0;
+    if (v & 2) color |= level;
+    if (v & 4) color |= level << 3;
+    if (v & 1) color |= blue << 6;
+    if (v == 8) color = 2 | 2 << 3 | 1 << 6;  // bright black: dark grey
+    registers[v] = static_cast<uint8_t>(color);
+  }
+  return registers;
+}
+
+}  // namespace
+
+uint8_t TQoVectorScreenEngine::Detect(TQoLoadSource& source) {
+  const std::size_t size = source.Bytes().Size();
+  if (size != kQoVectorScreenSize && size != kQoVectorScreenSize - kPlaneSize) return 0;
+  return QoDetect(source, {.Size = size, .Extensions = Extensions});
+}
+
+TQoVectorScreenEngine::TQoVectorScreenEngine(TQoLoadSource& source)
+    : TQoVectorEngine(source, ClassName) {
+  DefaultExtension = ".scr";
+  Registers = BareScreenRegisters();
+  const TQoByteView file = Bytes();
+  if (file.Empty()) return;
+  if (file.Size() != kQoVectorScreenSize && file.Size() != kQoVectorScreenSize - kPlaneSize) {
+    qo::RaiseInternalError();
+  }
+  // Three planes are the upper ones; the first stays clear.
+  const std::size_t at = kQoVectorScreenSize - file.Size();
+  std::copy(file.Data(), file.Data() + file.Size(), ScreenBuffer() + at);
+  if (at > 0) ColorDepth = 3;
+}
+
+std::unique_ptr<TQoBitmap> TQoVectorScreenEngine::Decode() {
+  return DecodePicture();
+}
+
 void RegisterVectorEngines(TQoEngineRegistry& registry) {
   registry.RegisterEngine(QoEngineClassOf<TQoVectorSCREngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoVectorSPREngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoVectorRMBEngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoVectorGRFEngine>());
+  registry.RegisterEngine(QoEngineClassOf<TQoVectorScreenEngine>());
 }

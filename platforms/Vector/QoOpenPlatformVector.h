@@ -1,7 +1,8 @@
 #pragma once
 // The engines of the Vector-06C module: the packed screens of the Karandash and Draw
-// paint programs and of GRF pictures, and REMBRANDT pictures; Draw and REMBRANDT take an
-// optional ".pals" file that changes palette registers from line to line.
+// paint programs and of GRF pictures, REMBRANDT pictures, and the bare screen memory;
+// Draw and REMBRANDT take an optional ".pals" file that changes palette registers from
+// line to line.
 
 #include <array>
 #include <vector>
@@ -92,6 +93,19 @@ class TQoVectorRMBEngine : public TQoVectorEngine {
 
  private:
   std::size_t columns_ = 0;  // 8-pixel columns a line
+};
+
+// The screen memory as the machine holds it, without registers: all four planes (0x8000
+// to 0xFFFF), or the upper three (from 0xA000) that pictures of eight colours fill.
+class TQoVectorScreenEngine : public TQoVectorEngine {
+ public:
+  static constexpr const char* ClassName = "TQoVectorScreenEngine";
+  static constexpr const char* FormatName = "Vector-06C screen memory";
+  static constexpr TQoExtensions Extensions = ".scr";
+  static constexpr TQoToldBy ToldBy = tbSize;
+  static uint8_t Detect(TQoLoadSource& source);
+  explicit TQoVectorScreenEngine(TQoLoadSource& source);
+  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 void RegisterVectorEngines(TQoEngineRegistry& registry);

@@ -1,6 +1,9 @@
 #include "platforms/ZxSpectrum/QoOpenPlatformZxSpectrum.h"
 #include "color/QoAspect.h"
 
+#include <algorithm>
+
+#include "base/QoErrors.h"
 #include "color/QoPaletteTypes.h"
 #include "platforms/ZxSpectrum/QoOpenPlatformZxSpectrumMulticolor.h"
 #include "platforms/ZxSpectrum/QoOpenPlatformZxSpectrumNext.h"
@@ -13,12 +16,56 @@ constexpr int32_t kTricolorBytes = 3 * kZxScreenPixelBytes;
 constexpr int32_t kBscBytes = kZxScreenBytes + kZxBorderBytes;
 // A third of a screen: 64 lines of 32 bytes and their 8 rows of 32 attributes.
 constexpr std::size_t kThirdBytes = kZxScreenBytes / 3;
+constexpr std::size_t kThirdPixelBytes = kZxScreenPixelBytes / 3;
+// The attribute BASIC starts with and CLS spreads: paper 7, ink 0.
+constexpr uint8_t kBasicAttribute = 0x38;
+// The first character row is whole once its eighth line (7 * 256 bytes in) is there.
+constexpr std::size_t kFirstCharacterRow = 7 * 256 + 32;
+// The +3DOS header: file type (3 is CODE), data length and load address of the data.
+constexpr std::size_t kPlus3Header = 128;
+constexpr std::size_t kPlus3Type = 15;
+constexpr std::size_t kPlus3Length = 16;
+constexpr std::size_t kPlus3Load = 18;
+constexpr uint16_t kScreenAddress = 16384;
 
-// The thirds an RCS file of this size holds; 0 for any other size.
-int RcsThirds(std::size_t size) {
+// The thirds (with their attributes) a file of this size holds; 0 for any other size.
+int ScreenThirds(std::size_t size) {
   return size != 0 && size % kThirdBytes == 0 && size <= kZxScreenBytes
              ? static_cast<int>(size / kThirdBytes)
              : 0;
+}
+
+// The thirds of bitmap alone a file of this size holds; 0 for any other size.
+int BitmapThirds(std::size_t size) {
+  return size != 0 && size % kThirdPixelBytes == 0 && size <= kZxScreenPixelBytes
+             ? static_cast<int>(size / kThirdPixelBytes)
+             : 0;
+}
+
+// A screen saved as +3DOS CODE at 16384 and cut short of its attributes' end (the
+// loader leaves the rest as it was): the length of its data when that holds at least
+// the first character row, else 0.
+std::size_t Plus3ShortScreen(TQoByteView file) {
+  if (file.Size() <= kPlus3Header || !QoIsPlus3DosHeader(file) || file.U8(kPlus3Type) != 3 ||
+      file.LE16(kPlus3Load) != kScreenAddress) {
+    return 0;
+  }
+  const std::size_t length = file.LE16(kPlus3Length);
+  if (length != file.Size() - kPlus3Header) return 0;
+  return length >= kFirstCharacterRow && length < static_cast<std::size_t>(kZxScreenBytes) ? length
+                                                                                           : 0;
+}
+
+// A screen of `thirds` thirds (bitmap, then attributes) holding data from its start and,
+// where data ends, what BASIC leaves: blank bitmap bytes, attributes of paper 7, ink 0.
+std::vector<uint8_t> FilledScreen(TQoByteView data, int thirds) {
+  const auto t = static_cast<std::size_t>(thirds);
+  std::vector<uint8_t> screen(t * kThirdBytes, 0);
+  std::fill(screen.begin() + static_cast<std::ptrdiff_t>(t * kThirdPixelBytes), screen.end(),
+            kBasicAttribute);
+  const std::size_t n = std::min(data.Size(), screen.size());
+  if (n > 0) std::copy(data.Data(), data.Data() + n, screen.begin());
+  return screen;
 }
 
 }  // namespace
@@ -57,7 +104,13 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumBWEngine::Decode() {
 // Colour screen.
 
 uint8_t TQoZxSpectrumColorEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kZxScreenBytes, .Extensions = ".scr"});
+  const TQoByteView file = source.Bytes();
+  if (Plus3ShortScreen(file) > 0) {
+    return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = ".scr"});
+  }
+  // Headerless: the whole screen, or its top thirds as programs keep title pieces.
+  if (ScreenThirds(file.Size()) == 0) return 0;
+  return QoDetect(source, {.Size = file.Size(), .Extensions = ".scr"});
 }
 
 TQoZxSpectrumColorEngine::TQoZxSpectrumColorEngine(TQoLoadSource& source)
@@ -66,12 +119,25 @@ TQoZxSpectrumColorEngine::TQoZxSpectrumColorEngine(TQoLoadSource& source)
   Width = 256;
   Height = 192;
   ColorDepth = 4;
+  const TQoByteView file = Bytes();
+  if (file.Empty()) return;  // an empty source only names the class
+  const std::size_t length = Plus3ShortScreen(file);
+  if (length > 0) {
+    filled_ = FilledScreen(file.Sub(kPlus3Header, length), 3);
+    screen_ = TQoByteView(filled_.data(), filled_.size());
+    return;
+  }
+  shape_.Thirds = ScreenThirds(file.Size());
+  if (shape_.Thirds == 0) qo::RaiseInternalError();
+  Height = 64 * shape_.Thirds;
+  screen_ = file;
 }
 
 std::unique_ptr<TQoBitmap> TQoZxSpectrumColorEngine::Decode() {
   SetZxPalette16(*Palette, PaletteType);
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
-  DrawColorScreen(*bmp, 0, [](int y) { return y; });
+  DrawColorScreen(
+      *bmp, screen_, [](int y) { return y; }, 0, &StandardColors, shape_);
   return bmp;
 }
 
@@ -312,7 +378,7 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumBscEngine::Decode() {
 
 uint8_t TQoZxSpectrumRcsEngine::Detect(TQoLoadSource& source) {
   const std::size_t size = source.Bytes().Size();
-  if (RcsThirds(size) == 0) return 0;
+  if (ScreenThirds(size) == 0 && BitmapThirds(size) == 0) return 0;
   return QoDetect(source, {.Size = size, .ExtensionOnly = true, .Extensions = Extensions});
 }
 
@@ -323,9 +389,17 @@ TQoZxSpectrumRcsEngine::TQoZxSpectrumRcsEngine(TQoLoadSource& source)
   Width = 256;
   Height = 192;
   ColorDepth = 4;
-  if (Bytes().Size() == 0) return;  // an empty source only names the class
-  shape_.Thirds = RcsThirds(Bytes().Size());
-  if (shape_.Thirds == 0) qo::RaiseInternalError();
+  const TQoByteView file = Bytes();
+  if (file.Empty()) return;  // an empty source only names the class
+  screen_ = file;
+  shape_.Thirds = ScreenThirds(file.Size());
+  if (shape_.Thirds == 0) {
+    // The bitmap alone: shown in the attributes a screen has before any are loaded.
+    shape_.Thirds = BitmapThirds(file.Size());
+    if (shape_.Thirds == 0) qo::RaiseInternalError();
+    filled_ = FilledScreen(file, shape_.Thirds);
+    screen_ = TQoByteView(filled_.data(), filled_.size());
+  }
   Height = 64 * shape_.Thirds;
 }
 
@@ -333,7 +407,7 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumRcsEngine::Decode() {
   SetZxPalette16(*Palette, PaletteType);
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   DrawColorScreen(
-      *bmp, 0, [](int y) { return y; }, 0, &StandardColors, shape_);
+      *bmp, screen_, [](int y) { return y; }, 0, &StandardColors, shape_);
   return bmp;
 }
 
@@ -359,6 +433,7 @@ void RegisterZxSpectrumEngines(TQoEngineRegistry& registry) {
   registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumSxgEngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumBscEngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumBmc4Engine>());
+  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumMc4Engine>());
   registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumBspEngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumRcsEngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumNextNxiEngine>());

@@ -1,6 +1,8 @@
 #pragma once
 // The engines of the ZX Spectrum module for plain screens and their simple variants.
 
+#include <vector>
+
 #include "engine/QoFormatRow.h"
 #include "engine/QoLoadSource.h"
 #include "platforms/ZxSpectrum/QoPlatformZxSpectrum.h"
@@ -22,15 +24,24 @@ class TQoZxSpectrumBWEngine : public TQoZxSpectrumEngine {
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
+// The colour screen: whole, cut to its top two thirds or its top third (each with its
+// attributes), or saved short behind a +3DOS header for CODE at 16384, the rest of the
+// screen left as BASIC leaves it.
 class TQoZxSpectrumColorEngine : public TQoZxSpectrumPalettedEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumColorEngine";
   static constexpr const char* FormatName = "ZX Spectrum screen";
   static constexpr TQoExtensions Extensions = ".scr";
-  static constexpr TQoToldBy ToldBy = tbSize;
+  // Told by its length, or by the +3DOS header of a screen saved short.
+  static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumColorEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
+
+ private:
+  TQoZxScreenShape shape_;
+  TQoByteView screen_;
+  std::vector<uint8_t> filled_;  // a short screen with what it lacks filled in
 };
 
 class TQoZxSpectrumFlashColorEngine : public TQoZxSpectrumPalettedEngine {
@@ -104,7 +115,8 @@ class TQoZxSpectrumBscEngine : public TQoZxSpectrumPalettedEngine {
 };
 
 // RCS screen: a colour screen whose bitmap is kept cell column by cell column; also cut
-// to its top two thirds (128 lines) or its top third (64 lines). Told by its name alone.
+// to its top two thirds (128 lines) or its top third (64 lines), and also the bitmap
+// alone (its attributes kept in a file of their own). Told by its name alone.
 class TQoZxSpectrumRcsEngine : public TQoZxSpectrumPalettedEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumRcsEngine";
@@ -117,6 +129,8 @@ class TQoZxSpectrumRcsEngine : public TQoZxSpectrumPalettedEngine {
 
  private:
   TQoZxScreenShape shape_{.CellColumns = true};
+  TQoByteView screen_;
+  std::vector<uint8_t> filled_;  // a bitmap alone with the attributes BASIC starts with
 };
 
 void RegisterZxSpectrumEngines(TQoEngineRegistry& registry);

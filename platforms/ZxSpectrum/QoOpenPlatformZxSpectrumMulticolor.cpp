@@ -93,41 +93,52 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumAttributeMulticolorEngine::Decode() {
   return bmp;
 }
 
-// BMC4: pixels, attributes for the top and the bottom half of every character row, and
-// the border.
+// BMC4 and MC4: pixels, attributes for the top and the bottom half of every character
+// row, and the border where there is one.
 
 namespace {
 
-constexpr int32_t kBmc4Bytes = 11904;
-constexpr std::size_t kBmc4LowerAttributes = kZxScreenBytes;
+constexpr std::size_t kMulticolor4LowerAttributes = kZxScreenBytes;
 constexpr std::size_t kBmc4Border = 7680;
 
 }  // namespace
 
-uint8_t TQoZxSpectrumBmc4Engine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kBmc4Bytes, .Extensions = ".bmc4"});
+uint8_t TQoZxSpectrumMulticolor4Engine::Detect(TQoLoadSource& source,
+                                               const TQoZxMulticolor4Format& format) {
+  return QoDetect(source, {.Size = format.Size, .Extensions = format.Extensions});
 }
 
-TQoZxSpectrumBmc4Engine::TQoZxSpectrumBmc4Engine(TQoLoadSource& source)
-    : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".bmc4";
-  Width = 384;
-  Height = 304;
+TQoZxSpectrumMulticolor4Engine::TQoZxSpectrumMulticolor4Engine(TQoLoadSource& source,
+                                                               const TQoZxMulticolor4Format& format)
+    : TQoZxSpectrumPalettedEngine(source, format.ClassName), format_(format) {
+  DefaultExtension = std::string(format.Extensions.First());
+  Width = format.Border ? 384 : 256;
+  Height = format.Border ? 304 : 192;
   ColorDepth = 4;
+  // The framed form has always been named a plain image.
+  if (!format.Border) Description = kMulticolorDescription;
 }
 
-std::unique_ptr<TQoBitmap> TQoZxSpectrumBmc4Engine::Decode() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumMulticolor4Engine::Decode() {
   SetZxPalette16(*Palette, PaletteType);
-  auto bmp = std::make_unique<TQoBitmap8>(Width, Height, Palette.get());
+  // The border takes 8 colours of its own beside the screen's 16 only in the framed form.
+  std::unique_ptr<TQoBitmap> bmp;
+  if (format_.Border) {
+    bmp = std::make_unique<TQoBitmap8>(Width, Height, Palette.get());
+  } else {
+    bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
+  }
+  const int column = format_.Border ? 8 : 0;
+  const int top = format_.Border ? 64 : 0;
   const TQoByteView bytes = Bytes();
   for (int y = 0; y < 192; ++y) {
-    const std::size_t table = (y & 7) < 4 ? kZxScreenPixelBytes : kBmc4LowerAttributes;
+    const std::size_t table = (y & 7) < 4 ? kZxScreenPixelBytes : kMulticolor4LowerAttributes;
     for (int c = 0; c < 32; ++c) {
       const TQoZxCellColors colors = StandardColors(bytes.U8(AttributeAt(table, y, c, 8)));
-      PlotMono8(*bmp, bytes.U8(PixelAt(0, y, c)), colors.Paper, colors.Ink, 8 + c, 64 + y);
+      PlotMono8(*bmp, bytes.U8(PixelAt(0, y, c)), colors.Paper, colors.Ink, column + c, top + y);
     }
   }
-  DrawZxBorder(*bmp, bytes.Sub(kBmc4Border, kZxBorderBytes));
+  if (format_.Border) DrawZxBorder(*bmp, bytes.Sub(kBmc4Border, kZxBorderBytes));
   return bmp;
 }
 

@@ -77,17 +77,36 @@ using TQoZxSpectrumMulticolorMTLEngine =
 using TQoZxSpectrumMulticolor2AFLEngine =
     TQoRowEngine<TQoZxSpectrumAttributeMulticolorEngine, kQoZxAflFormat>;
 
-// Multicolour with border: 8 x 4 attributes from two tables, the border as in .bsc files.
-class TQoZxSpectrumBmc4Engine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumBmc4Engine";
-  static constexpr const char* FormatName = "ZX Spectrum multicolour 8x4 with border (BMC4)";
-  static constexpr TQoExtensions Extensions = ".bmc4";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumBmc4Engine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
+// Multicolour of 8 x 4 cells: the standard screen, whose attributes colour the top half
+// of every character row, a second table of 768 for the bottom halves, and with or
+// without the border of .bsc files after them.
+struct TQoZxMulticolor4Format {
+  const char* ClassName;
+  std::size_t Size;
+  TQoExtensions Extensions;
+  bool Border;
+  const char* FormatName;
 };
+
+class TQoZxSpectrumMulticolor4Engine : public TQoZxSpectrumPalettedEngine {
+ public:
+  static constexpr TQoToldBy ToldBy = tbSize;
+  static uint8_t Detect(TQoLoadSource& source, const TQoZxMulticolor4Format& format);
+  TQoZxSpectrumMulticolor4Engine(TQoLoadSource& source, const TQoZxMulticolor4Format& format);
+  std::unique_ptr<TQoBitmap> Decode() override;
+
+ private:
+  const TQoZxMulticolor4Format& format_;
+};
+
+inline constexpr TQoZxMulticolor4Format kQoZxBmc4Format{
+    "TQoZxSpectrumBmc4Engine", 11904, ".bmc4", true,
+    "ZX Spectrum multicolour 8x4 with border (BMC4)"};
+inline constexpr TQoZxMulticolor4Format kQoZxMc4Format{"TQoZxSpectrumMc4Engine", 7680, ".mc4",
+                                                       false, "ZX Spectrum multicolour 8x4 (MC4)"};
+
+using TQoZxSpectrumBmc4Engine = TQoRowEngine<TQoZxSpectrumMulticolor4Engine, kQoZxBmc4Format>;
+using TQoZxSpectrumMc4Engine = TQoRowEngine<TQoZxSpectrumMulticolor4Engine, kQoZxMc4Format>;
 
 // The base of the two-screen colour pictures: an 8-bit picture of the 256 mixes and two
 // 4-bit frames, one per screen.

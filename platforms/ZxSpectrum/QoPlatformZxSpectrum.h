@@ -108,11 +108,18 @@ class TQoZxSpectrumEngine : public TQoSourceEngine {
   void DrawColorScreen(TQoBitmap& bmp, std::size_t offset, RowOf rowOf, int firstColumn = 0,
                        ColorsOf colorsOf = &StandardColors,
                        const TQoZxScreenShape& shape = {}) const {
+    DrawColorScreen(bmp, Bytes().From(offset), rowOf, firstColumn, colorsOf, shape);
+  }
+  // The same from a screen held elsewhere than at an offset of the file.
+  template <class RowOf, class ColorsOf = TQoZxCellColors (*)(uint8_t)>
+  static void DrawColorScreen(TQoBitmap& bmp, TQoByteView data, RowOf rowOf, int firstColumn = 0,
+                              ColorsOf colorsOf = &StandardColors,
+                              const TQoZxScreenShape& shape = {}) {
     // The whole screen is checked once; cell colours are worked out once per cell, not
     // once per pixel line.
     const int cellRows = 8 * shape.Thirds;
     const std::size_t pixelBytes = static_cast<std::size_t>(cellRows) * 256;
-    const uint8_t* screen = Bytes().Ptr(offset, pixelBytes + pixelBytes / 8);
+    const uint8_t* screen = data.Ptr(0, pixelBytes + pixelBytes / 8);
     const uint8_t* attributes = screen + pixelBytes;
     // Next column byte of the same row: beside it, or a cell column (64 bytes) further.
     const std::size_t columnStep = shape.CellColumns ? 64 : 1;

@@ -11,6 +11,7 @@
 #include "platforms/AmstradCPC/QoOpenPlatformAmstradCPC.h"
 #include "support/QoEngineChecks.h"
 #include "support/QoSamples.h"
+#include "support/QoTestHash.h"
 #include "support/QoWholeRoad.h"
 
 namespace {
@@ -395,6 +396,59 @@ TEST(QoAmstradCPCTest, StandardScreenNeedsItsModeAndHeader) {
   EXPECT_EQ(futureOSOnly, Classes(*DetectAll(broken)));
 }
 
+// The video memory without a disc header: told by its size alone, in each mode, ".scr"
+// and ".scn" its own names; and a screen saved short of its end behind its header, told
+// by the header once it reaches every line, the rest of the screen in ink 0.
+TEST(QoAmstradCPCTest, BareAndShortScreens) {
+  const TBytes headed = StandardScreen(1);
+  TBytes bare(headed.begin() + 128, headed.begin() + 128 + 16384);
+  TQoMemoryLoadSource bin("s.bin", bare.data(), 16384, false);
+  TQoMemoryLoadSource scn("s.scn", bare.data(), 16384, false);
+  EXPECT_EQ(kQoDetectSize, TQoAmstradCPCMode0SourceEngine::Detect(bin));
+  EXPECT_EQ(kQoDetectSize | kQoDetectExtension, TQoAmstradCPCMode2SourceEngine::Detect(scn));
+  // The inks a paint program left beside the mode it names; power-on inks otherwise.
+  TQoMemoryLoadSource scr("s.scr", headed.data(), static_cast<int32_t>(headed.size()), false);
+  TQoAmstradCPCMode1SourceEngine saved(scr);
+  TQoAmstradCPCMode1SourceEngine mode1(scn);
+  EXPECT_EQ(kQoDetectSize | kQoDetectExtension, TQoAmstradCPCMode1SourceEngine::Detect(scn));
+  EXPECT_EQ(QoHashBitmapHex(*saved.Decode()), QoHashBitmapHex(*mode1.Decode()));
+  TQoAmstradCPCMode0SourceEngine mode0(bin);
+  TQoPalette256 colors;
+  QoSetCPCPalette27(colors, ptCPCGateArray);
+  EXPECT_EQ(colors.GetRGBQuad(1), mode0.Decode()->Palette->GetRGBQuad(0));
+
+  // Saved up to the first character row of the eighth line block.
+  const TBytes whole = StandardScreen(0);
+  const std::size_t length = 7 * 2048 + 80;
+  TBytes cut = WithHeader(length, 2, 0xC000, 0xC7D0);
+  std::copy(whole.begin() + 128, whole.begin() + 128 + static_cast<std::ptrdiff_t>(length),
+            cut.begin() + 128);
+  auto d = QoDetectIn(CPCRegistry(), "s.scr", cut);
+  ASSERT_EQ((std::vector<std::string>{"TQoAmstradCPCMode0SourceEngine"}), d->Classes());
+  EXPECT_EQ(kQoDetectSignature | kQoDetectExtension, d->First()->DetectFlags);
+  auto bmp = d->First()->Decode();
+  auto expected = QoDetectIn(CPCRegistry(), "s.scr", whole)->First()->Decode();
+  ASSERT_EQ(200, bmp->Height);
+  int differing = 0;
+  for (int y = 0; y < 200; ++y) {
+    // The first seven line blocks are whole; of the eighth only its first row is there.
+    const bool there = y % 8 < 7 || y == 7;
+    for (int x = 0; x < 160; ++x) {
+      differing += bmp->GetPixel(x, y) != (there ? expected->GetPixel(x, y) : 0u);
+    }
+  }
+  EXPECT_EQ(0, differing);
+  // The rest of its last 1 KiB disc block may follow; a byte less is no screen.
+  TBytes padded = cut;
+  padded.resize(15360);
+  EXPECT_EQ(1, QoDetectIn(CPCRegistry(), "s.scr", padded)->Engines->Count());
+  padded.push_back(0);
+  EXPECT_EQ(0, QoDetectIn(CPCRegistry(), "s.scr", padded)->Engines->Count());
+  TBytes shorter = WithHeader(length - 1, 2, 0xC000, 0xC7D0);
+  std::copy(cut.begin() + 128, cut.end() - 1, shorter.begin() + 128);
+  EXPECT_EQ(0, QoDetectIn(CPCRegistry(), "s.scr", shorter)->Engines->Count());
+}
+
 TEST(QoAmstradCPCTest, OverscanInksFromEachSource) {
   // Byte 60 = 0: hardware numbers inside the file, with palette types.
   auto hw = QoDetectIn(CPCRegistry(), "o.scr", OverscanScreen(0, 0));
@@ -499,6 +553,18 @@ TEST(QoAmstradCPCTest, OverscanBodiesWithOrWithoutDiscHeader) {
       EXPECT_EQ(colors.GetRGBQuad(25), bmp->Palette->GetRGBQuad(3));  // 0x43
     }
   }
+
+  // A copy off a disc image keeps the rest of the file's last 1 KiB block after the body
+  // the header counts; a longer file is no such copy.
+  const TBytes exact = Headed(ImpBody(32272, 1, 0), 0);
+  TBytes padded = exact;
+  padded.resize(32768, 0xE5);
+  auto p = QoDetectIn(CPCRegistry(), "o.scr", padded);
+  ASSERT_EQ((std::vector<std::string>{"TQoAmstradCPCMode1ExSourceEngine"}), p->Classes());
+  EXPECT_EQ(QoHashBitmapHex(*QoDetectIn(CPCRegistry(), "o.scr", exact)->First()->Decode()),
+            QoHashBitmapHex(*p->First()->Decode()));
+  padded.push_back(0xE5);
+  EXPECT_EQ(0, QoDetectIn(CPCRegistry(), "o.scr", padded)->Engines->Count());
 
   // Among every platform's engines the signature ranks first, whatever the name.
   for (const TBytes& file : {ImpBody(32640, 2, 0), Headed(ImpBody(32640, 2, 0), 0x0170)}) {
@@ -933,6 +999,7 @@ TEST(QoAmstradCPCTest, RealOverscanBodiesRankFirstAmongAllPlatforms) {
       {"cpc-impdraw2-overscan-egx", "TQoAmstradCPCMode0ExSourceEngine"},
       {"cpc-impdraw2-overscan-raw", "TQoAmstradCPCMode0ExSourceEngine"},
       {"cpc-impdraw2-overscan-egx-raw", "TQoAmstradCPCMode0ExSourceEngine"},
+      {"cpc-overscan-amsdos", "TQoAmstradCPCMode0ExSourceEngine"},
   };
   const std::map<std::string, std::string> pinned = {
       {"amstradcpc/hulk.scr", "0dab170a5a2542cf"},
@@ -941,8 +1008,20 @@ TEST(QoAmstradCPCTest, RealOverscanBodiesRankFirstAmongAllPlatforms) {
       {"amstradcpc/dia_noamsdosheader.scr", "34d15dfb6ad4b4d2"},
       {"amstradcpc/RAAG_noamsdosheader.SCR", "2b49b05048dffb14"},
       {"amstradcpc/www_noamsdosheader.scr", "54b564d473e3cd2a"},
+      {"amstradcpc/ironman.scr", "3a0c3709c5da9bdf"},  // padded to its last disc block
   };
-  EXPECT_EQ(6, QoCheckRealPictures(QoDefaultRegistry(), expected, pinned));
+  EXPECT_EQ(7, QoCheckRealPictures(QoDefaultRegistry(), expected, pinned));
+  // The bare video memory among the module's own engines: the measure of the pictures
+  // picks the mode. Pinned after checking them by eye.
+  const std::map<std::string, std::string> bare = {
+      {"cpc-mode0-raw", "TQoAmstradCPCMode0SourceEngine"},
+      {"cpc-mode1-raw", "TQoAmstradCPCMode1SourceEngine"},
+  };
+  const std::map<std::string, std::string> barePinned = {
+      {"amstradcpc/rpgcarlos_screen0.bin", "40daceacc4b5e7b3"},
+      {"amstradcpc/screen1.scn", "87e6acfb57215f49"},
+  };
+  EXPECT_EQ(2, QoCheckRealPictures(CPCRegistry(), bare, barePinned));
 }
 
 TEST(QoAmstradCPCTest, ClassesDescribeThemselvesWithoutData) {

@@ -165,11 +165,85 @@ TEST(QoMSXTest, DumpsOfFewerLinesEndWithTheirRange) {
   EXPECT_EQ(100, d8->First()->Height);
   EXPECT_EQ(0xE3u, d8->First()->Decode()->GetPixel(0, 99));
 
-  // A range that ends inside a line, or past the end of the file, is no such dump.
+  // A range that ends inside a line, past the end of the file, or before a character
+  // row of 8 lines, is no such dump.
   EXPECT_EQ(0, Detect("p.sc5", Bsave(0x6000 - 64))->Engines->Count());
   TBytes cut = Bsave(0x6000);
   cut.pop_back();
   EXPECT_EQ(0, Detect("p.sc5", cut)->Engines->Count());
+  EXPECT_EQ(0, Detect("p.sc5", Bsave(128 * 7))->Engines->Count());
+  EXPECT_EQ(8, Detect("p.sc5", Bsave(128 * 8))->First()->Height);
+
+  // SCREEN 2 saved short of its colour table: once the first third's patterns, names and
+  // colours are there it is whole, the rest colour 0.
+  TBytes sc2 = Bsave(0x2800);
+  Vram(sc2, 0x1800 + 32 * 7 + 31) = 9;  // row 7, column 31: pattern 9
+  Vram(sc2, 9 * 8 + 7) = 0x0F;          // its line 7: right half set
+  Vram(sc2, 0x2000 + 9 * 8 + 7) = 0xA4;
+  auto p2 = Detect("p.sc2", sc2);
+  ASSERT_EQ("TQoSC2Engine", p2->First()->EngineClass);
+  EXPECT_EQ(kQoDetectSignature | kQoDetectExtension, p2->First()->DetectFlags);
+  bmp = p2->First()->Decode();
+  ASSERT_EQ(192, bmp->Height);
+  EXPECT_EQ(4u, bmp->GetPixel(251, 63));
+  EXPECT_EQ(10u, bmp->GetPixel(252, 63));
+  EXPECT_EQ(0u, bmp->GetPixel(255, 191));
+  EXPECT_EQ(0, Detect("p.sc2", Bsave(0x27FF))->Engines->Count());
+  EXPECT_EQ(0, Detect("p.bin", sc2)->Engines->Count());
+}
+
+// The bitmap alone, as programs keep it to copy into the video RAM themselves: 192 or
+// 212 lines, or a whole 32 KiB page of SCREEN 5; told by its size, its screen's names
+// raising it, and shown from its first byte as tall as it is.
+TEST(QoMSXTest, BareBitmapsAreToldBySize) {
+  struct TBare {
+    int32_t Size;
+    const char* Name;
+    bool Screen5, Screen6, Screen7, Screen8;
+    int32_t Lines;  // of the engine of the name
+  };
+  const TBare cases[] = {
+      {24576, "f.sc5", true, true, false, false, 192},
+      {27136, "f.sc6", true, true, false, false, 212},
+      {32768, "f.ge5", true, false, false, false, 256},
+      {49152, "f.sc7", false, false, true, true, 192},
+      {54272, "f.pic", false, false, true, true, 212},
+  };
+  for (const TBare& c : cases) {
+    SCOPED_TRACE(c.Size);
+    TBytes bytes(static_cast<std::size_t>(c.Size));
+    bytes.front() = 0x9A;
+    bytes.back() = 0x5C;
+    TQoMemoryLoadSource named(c.Name, bytes.data(), c.Size, false);
+    TQoMemoryLoadSource bin("f.bin", bytes.data(), c.Size, false);
+    const bool takes[4] = {c.Screen5, c.Screen6, c.Screen7, c.Screen8};
+    const TQoMSXScreenFormat* formats[4] = {&kQoSC5Format, &kQoSC6Format, &kQoSC7Format,
+                                            &kQoSC8Format};
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(formats[k]->ClassName);
+      EXPECT_EQ(takes[k] ? kQoDetectSize : 0, TQoSCEngine::Detect(bin, *formats[k]));
+      const bool own = formats[k]->Extensions.Has(QoLowerExtension(c.Name));
+      EXPECT_EQ(takes[k] ? (own ? kQoDetectSize | kQoDetectExtension : kQoDetectSize) : 0,
+                TQoSCEngine::Detect(named, *formats[k]));
+    }
+    // Shown from its first byte, as tall as the bitmap.
+    for (int k = 0; k < 4; ++k) {
+      if (!takes[k]) continue;
+      TQoSCEngine engine(named, *formats[k]);
+      EXPECT_EQ(k < 2 ? c.Size / 128 : c.Size / 256, engine.Height);
+      auto bmp = engine.Decode();
+      EXPECT_EQ(k == 1 ? 2u : k == 3 ? 0x9Au : 9u, bmp->GetPixel(0, 0));
+    }
+  }
+  // The last byte of the whole page of SCREEN 5 is its last two pixels: no sprites drawn
+  // over it, though its name is the one sprites are shown under.
+  TBytes page(32768);
+  page.back() = 0x5C;
+  TQoMemoryLoadSource source("f.sc5", page.data(), 32768, false);
+  TQoSC5Engine engine(source);
+  auto bmp = engine.Decode();
+  EXPECT_EQ(5u, bmp->GetPixel(254, 255));
+  EXPECT_EQ(12u, bmp->GetPixel(255, 255));
 }
 
 TEST(QoMSXTest, Screen2PatternsColoursAndChipGeneration) {
@@ -363,20 +437,28 @@ TEST(QoMSXTest, RealScreensAreRecognisedAndDecode) {
       {"msx-bload-sc6", "TQoSC6Engine"}, {"msx-bload-sc7", "TQoSC7Engine"},
       {"msx-bload-sc8", "TQoSC8Engine"}, {"msx-bload-s12", "TQoSCCEngine"},
       {"msx-bload-sca", "TQoSCAEngine"}, {"msx-bload-scc", "TQoSCCEngine"},
+      {"msx2-sc5-raw", "TQoSC5Engine"},
   };
   // Pinned after checking each picture by eye.
   const std::map<std::string, std::string> pinned = {
-      {"msx/IMAGE01.SC2", "b389d80c67eb0752"},    {"msx/IMAGE04.SC2", "37bde7f91d6e32e5"},
-      {"msx/ascii.SC5", "2af97cceea5d85d3"},      {"msx/hero.sc5", "d1ae5d87909f088f"},
-      {"msx/rtype.SC5", "b7ca07364ff33772"},      {"msx/zanac.SC5", "0a3f703315474a87"},
-      {"msx/IMAGE03.SC6", "b883d68a95697498"},    {"msx/IMAGE04.SC7", "b1bfb58107bb8793"},
-      {"msx/IMAGE06.SC8", "3766e57eaa22771e"},    {"msx/IMAGE05.S12", "ee997619638a277c"},
-      {"msx/FONT.SCA", "1b8d73e8a79d7d46"},       {"msx/FONT.SCC", "4079f11fad154050"},
+      {"msx/IMAGE01.SC2", "b389d80c67eb0752"},
+      {"msx/IMAGE04.SC2", "37bde7f91d6e32e5"},
+      {"msx/ascii.SC5", "2af97cceea5d85d3"},
+      {"msx/hero.sc5", "d1ae5d87909f088f"},
+      {"msx/rtype.SC5", "b7ca07364ff33772"},
+      {"msx/zanac.SC5", "0a3f703315474a87"},
+      {"msx/IMAGE03.SC6", "b883d68a95697498"},
+      {"msx/IMAGE04.SC7", "b1bfb58107bb8793"},
+      {"msx/IMAGE06.SC8", "3766e57eaa22771e"},
+      {"msx/IMAGE05.S12", "ee997619638a277c"},
+      {"msx/FONT.SCA", "1b8d73e8a79d7d46"},
+      {"msx/FONT.SCC", "4079f11fad154050"},
       {"msx/data_pal24.sc5", "59e9a2ca5c79f254"},
+      {"msx/soccer_field.bin", "a922af1abc1d16da"},  // a whole page of 256 lines
   };
   // (data_pal24: a range of 192 lines, 45 bytes of the converter's own after it.)
   const int decoded = QoCheckRealPictures(MSXRegistry(), expectedEngine, pinned);
-  EXPECT_GE(decoded, 12);
+  EXPECT_GE(decoded, 13);
 }
 
 namespace {

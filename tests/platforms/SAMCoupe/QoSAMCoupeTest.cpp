@@ -229,6 +229,23 @@ TEST(QoSAMCoupeTest, Mode4NibblesAndTheSharedSizeWithMode3) {
 // A mode 3 or 4 screen saved on its own, its CLUT in the ".pal" file beside it: the CLUT
 // makes the file certain and tells the mode; the picture is the ".ssx" file's.
 TEST(QoSAMCoupeTest, ScreensSplitFromTheirClutTakeTheClutBeside) {
+  // Without a CLUT after it or beside it, only its size tells the bare screen of modes 3
+  // and 4; it shows in the CLUT the machine starts with.
+  TBytes alone(24576);
+  alone[191 * 128 + 127] = 0xE4;
+  TQoMemoryLoadSource bare("p.ssx", alone.data(), 24576, false);
+  EXPECT_EQ(kQoDetectSize | kQoDetectExtension,
+            TQoSAMCoupeScreenEngine::Detect(bare, kQoSAMCoupeMode3SSXFormat));
+  EXPECT_EQ(kQoDetectSize | kQoDetectExtension,
+            TQoSAMCoupeScreenEngine::Detect(bare, kQoSAMCoupeMode4SSXFormat));
+  TQoSAMCoupeScreenEngine mode4(bare, kQoSAMCoupeMode4SSXFormat);
+  auto bmp = mode4.Decode();
+  EXPECT_EQ(QoSAMColor(17), bmp->Palette->GetRGBQuad(1));  // blue
+  EXPECT_EQ(QoSAMColor(127), bmp->Palette->GetRGBQuad(15));
+  EXPECT_EQ(14u, bmp->GetPixel(254, 191));  // 0xE4
+  TQoSAMCoupeScreenEngine mode3(bare, kQoSAMCoupeMode3SSXFormat);
+  EXPECT_EQ(4, mode3.Decode()->Palette->GetCount());
+
   for (const std::size_t n : {std::size_t{16}, std::size_t{4}}) {
     SCOPED_TRACE(n);
     TBytes joined = SsxFile(24576, n, 0x60);
@@ -251,8 +268,7 @@ TEST(QoSAMCoupeTest, ScreensSplitFromTheirClutTakeTheClutBeside) {
     EXPECT_EQ(QoSAMColor(0x60 + static_cast<uint8_t>(n - 1)),
               engine.Palette->GetRGBQuad(static_cast<int>(n) - 1));
 
-    // Without the CLUT, with a byte of it above 127, or a byte short, nothing takes it.
-    EXPECT_EQ(0, Detect("p.bin", screen)->Engines->Count());
+    // With a byte of the CLUT above 127, or a byte short, nothing takes it.
     TBytes notSam = clut;
     notSam[1] = 0x80;
     EXPECT_EQ(0, QoDetectIn(SAMRegistry(), "p.bin", screen, notSam)->Engines->Count());

@@ -212,9 +212,44 @@ void ExpectPicture(const TQoBitmap& bmp, int width, int height) {
 
 TEST(QoVectorTest, RegistersItsEnginesAfterUKNC) {
   const std::vector<std::string> classes = {"TQoVectorSCREngine", "TQoVectorSPREngine",
-                                            "TQoVectorRMBEngine", "TQoVectorGRFEngine"};
+                                            "TQoVectorRMBEngine", "TQoVectorGRFEngine",
+                                            "TQoVectorScreenEngine"};
   EXPECT_EQ(classes, QoClassNames(VectorRegistry()));
   QoExpectModuleInStartUpOrder(classes, "TQoUKNCEngine", "TQoZxSpectrumBWEngine");
+}
+
+// The bare screen memory, in the machine's columns: all four planes, or the upper three;
+// told by its size, ".scr" its own name, and shown in colours of its own since it keeps
+// no registers: black, the primaries and white, bright by the first plane.
+TEST(QoVectorTest, BareScreensKeepTheMachineLayout) {
+  const TBytes screen = ScreenOfPicture();
+  auto d = QoDetectIn(VectorRegistry(), "p.scr", screen);
+  ASSERT_EQ((std::vector<std::string>{"TQoVectorScreenEngine"}), d->Classes());
+  EXPECT_EQ(kQoDetectSize | kQoDetectExtension, d->First()->DetectFlags);
+  EXPECT_EQ("Vector-06C 256x256x4 image", d->First()->GetDisplayName());
+  auto bmp = d->First()->Decode();
+  ExpectPicture(*bmp, 256, 256);
+  EXPECT_EQ(QoVectorColor(ptColoredLinear, 5), bmp->Palette->GetRGBQuad(2));  // red
+  EXPECT_EQ(QoVectorColor(ptColoredLinear, 5 << 3 | 2 << 6), bmp->Palette->GetRGBQuad(5));
+  EXPECT_EQ(0xFFFFFFu, bmp->Palette->GetRGBQuad(15));
+
+  const TBytes upper(screen.begin() + 8192, screen.end());
+  TQoMemoryLoadSource three("p.bin", upper.data(), 24576, false);
+  EXPECT_EQ(kQoDetectSize, TQoVectorScreenEngine::Detect(three));
+  TQoVectorScreenEngine engine(three);
+  EXPECT_EQ(3, engine.ColorDepth);
+  bmp = engine.Decode();
+  int wrong = 0;
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) wrong += bmp->GetPixel(x, y) != (PixelValue(x, y) & 7u);
+  }
+  EXPECT_EQ(0, wrong);
+  for (std::size_t size : {std::size_t{32767}, std::size_t{24577}, std::size_t{16384}}) {
+    EXPECT_EQ(0,
+              QoDetectIn(VectorRegistry(), "p.scr",
+                         TBytes(screen.begin(), screen.begin() + static_cast<std::ptrdiff_t>(size)))
+                  ->Engines->Count());
+  }
 }
 
 TEST(QoVectorTest, PaletteTypesFollowTheirLevels) {

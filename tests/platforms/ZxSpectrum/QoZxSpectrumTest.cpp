@@ -68,6 +68,7 @@ TEST(QoZxSpectrumTest, RegistersTheFamilyInOrder) {
                                       "TQoZxSpectrumSxgEngine",
                                       "TQoZxSpectrumBscEngine",
                                       "TQoZxSpectrumBmc4Engine",
+                                      "TQoZxSpectrumMc4Engine",
                                       "TQoZxSpectrumBspEngine",
                                       "TQoZxSpectrumRcsEngine",
                                       "TQoZxSpectrumNextNxiEngine",
@@ -250,7 +251,8 @@ TEST(QoZxSpectrumTest, RcsScreensKeepTheBitmapInCellColumns) {
     std::vector<uint8_t> cut(rcs.begin(), rcs.begin() + 2048 * thirds);
     cut.insert(cut.end(), standard.begin() + 6144, standard.begin() + 6144 + 256 * thirds);
     TDetected part = DetectBytes("pic.rcs", cut);
-    ASSERT_EQ(1, part.Engines->Count());
+    ASSERT_GE(part.Engines->Count(), 1);
+    ASSERT_EQ("TQoZxSpectrumRcsEngine", part.Engines->GetEngine(0)->EngineClass);
     auto bmp = part.Engines->GetEngine(0)->Decode();
     ASSERT_EQ(64 * thirds, bmp->Height);
     int differing = 0;
@@ -260,6 +262,119 @@ TEST(QoZxSpectrumTest, RcsScreensKeepTheBitmapInCellColumns) {
     EXPECT_EQ(0, differing);
   }
   EXPECT_EQ(0, DetectBytes("pic.rcs", std::vector<uint8_t>(4609)).Engines->Count());
+
+  // The bitmap alone (its attributes kept elsewhere) shows in the attributes BASIC starts
+  // with: set pixels ink 0, the others paper 7.
+  TQoMemoryLoadSource mono("pic.scr", standard.data(), 6144, false);
+  TQoZxSpectrumBWEngine bw(mono);
+  auto pixels = bw.Decode();
+  TQoMemoryLoadSource alone("pic.rcs", rcs.data(), 6144, false);
+  EXPECT_EQ(kQoDetectSize | kQoDetectExtension, TQoZxSpectrumRcsEngine::Detect(alone));
+  TQoZxSpectrumRcsEngine engine(alone);
+  auto bmp = engine.Decode();
+  ASSERT_EQ(192, bmp->Height);
+  int differing = 0;
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 256; ++x)
+      differing += bmp->GetPixel(x, y) != (pixels->GetPixel(x, y) ? 0u : 7u);
+  }
+  EXPECT_EQ(0, differing);
+}
+
+namespace {
+
+// A +3DOS file of data saved with the given BASIC type and load address.
+std::vector<uint8_t> Plus3Dos(const std::vector<uint8_t>& data, uint8_t type, uint16_t load) {
+  std::vector<uint8_t> file(128);
+  const std::string signature = "PLUS3DOS\x1A";
+  std::copy(signature.begin(), signature.end(), file.begin());
+  file[9] = 1;
+  const auto total = static_cast<uint32_t>(128 + data.size());
+  for (int i = 0; i < 4; ++i) file[11 + i] = static_cast<uint8_t>(total >> (8 * i));
+  file[15] = type;
+  file[16] = static_cast<uint8_t>(data.size());
+  file[17] = static_cast<uint8_t>(data.size() >> 8);
+  file[18] = static_cast<uint8_t>(load);
+  file[19] = static_cast<uint8_t>(load >> 8);
+  unsigned sum = 0;
+  for (int i = 0; i < 127; ++i) sum += file[static_cast<std::size_t>(i)];
+  file[127] = static_cast<uint8_t>(sum);
+  file.insert(file.end(), data.begin(), data.end());
+  return file;
+}
+
+}  // namespace
+
+// Screens kept short: the top thirds of a screen with their attributes, told by size and
+// shown as tall as they are; and a screen saved from 16384 behind a +3DOS header and cut
+// anywhere after its first character row, shown whole with the rest as BASIC leaves it.
+TEST(QoZxSpectrumTest, ShortScreensShowWhatTheyHold) {
+  std::vector<uint8_t> screen(6912);
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    screen[i] = static_cast<uint8_t>((i * 37 + (i >> 8) * 11) & 0xFF);
+  }
+  TQoMemoryLoadSource whole("pic.scr", screen.data(), 6912, false);
+  TQoZxSpectrumColorEngine wholeEngine(whole);
+  auto expected = wholeEngine.Decode();
+  const auto sameRows = [&](const TQoBitmap& bmp, int rows) {
+    int differing = 0;
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < 256; ++x) differing += bmp.GetPixel(x, y) != expected->GetPixel(x, y);
+    }
+    return differing;
+  };
+
+  for (int thirds : {1, 2}) {
+    SCOPED_TRACE(thirds);
+    std::vector<uint8_t> top(screen.begin(), screen.begin() + 2048 * thirds);
+    top.insert(top.end(), screen.begin() + 6144, screen.begin() + 6144 + 256 * thirds);
+    TQoMemoryLoadSource source("logo.scr", top.data(), static_cast<int32_t>(top.size()), false);
+    EXPECT_EQ(kQoDetectSize | kQoDetectExtension, TQoZxSpectrumColorEngine::Detect(source));
+    TQoZxSpectrumColorEngine engine(source);
+    auto bmp = engine.Decode();
+    ASSERT_EQ(64 * thirds, bmp->Height);
+    EXPECT_EQ(0, sameRows(*bmp, bmp->Height));
+  }
+
+  // The bitmap and the top third's attributes: the lower thirds show their pixels in
+  // ink 0 on paper 7.
+  const std::vector<uint8_t> cut(screen.begin(), screen.begin() + 6144 + 256);
+  std::vector<uint8_t> file = Plus3Dos(cut, 3, 16384);
+  TQoMemoryLoadSource source("pic.scr", file.data(), static_cast<int32_t>(file.size()), false);
+  EXPECT_EQ(kQoDetectSignature | kQoDetectExtension, TQoZxSpectrumColorEngine::Detect(source));
+  TQoZxSpectrumColorEngine engine(source);
+  auto bmp = engine.Decode();
+  ASSERT_EQ(192, bmp->Height);
+  EXPECT_EQ(0, sameRows(*bmp, 64));
+  const uint8_t bits = screen[QoZxPixelOffset(100, 3)];
+  for (int i = 0; i < 8; ++i) EXPECT_EQ((bits & (0x80 >> i)) ? 0u : 7u, bmp->GetPixel(24 + i, 100));
+
+  // The first character row alone (with the first lines of the rows below it, which
+  // share its 256-byte steps): the second third and the rest of row 1 are blank paper.
+  file = Plus3Dos(std::vector<uint8_t>(screen.begin(), screen.begin() + 7 * 256 + 32), 3, 16384);
+  TQoMemoryLoadSource row("pic.bin", file.data(), static_cast<int32_t>(file.size()), false);
+  EXPECT_EQ(kQoDetectSignature, TQoZxSpectrumColorEngine::Detect(row));
+  TQoZxSpectrumColorEngine rowEngine(row);
+  bmp = rowEngine.Decode();
+  EXPECT_EQ(screen[QoZxPixelOffset(7, 31)] & 1 ? 0u : 7u, bmp->GetPixel(255, 7));
+  EXPECT_EQ(screen[32] & 0x80 ? 0u : 7u, bmp->GetPixel(0, 8));
+  EXPECT_EQ(7u, bmp->GetPixel(0, 15));
+  EXPECT_EQ(7u, bmp->GetPixel(255, 64));
+
+  // Not a short screen: less than a character row, the whole screen (left to the
+  // unwrapping of the container), another address or type, a broken header.
+  const auto taken = [](std::vector<uint8_t> f) {
+    TQoMemoryLoadSource s("pic.scr", f.data(), static_cast<int32_t>(f.size()), false);
+    return TQoZxSpectrumColorEngine::Detect(s);
+  };
+  EXPECT_EQ(0, taken(Plus3Dos(std::vector<uint8_t>(screen.begin(), screen.begin() + 7 * 256 + 31),
+                              3, 16384)));
+  EXPECT_EQ(0, taken(Plus3Dos(screen, 3, 16384)));
+  EXPECT_EQ(0, taken(Plus3Dos(cut, 3, 32768)));
+  EXPECT_EQ(0, taken(Plus3Dos(cut, 0, 16384)));
+  std::vector<uint8_t> broken = Plus3Dos(cut, 3, 16384);
+  ++broken[127];
+  EXPECT_EQ(0, taken(broken));
 }
 
 TEST(QoZxSpectrumTest, CharacterSetsCheckKindAndLength) {
@@ -324,6 +439,9 @@ TEST(QoZxSpectrumTest, RealScreensAreRecognisedAndDecode) {
       {"zx-multiartist-mg8", "TQoZxSpectrumGigaMGEngine"},
       {"zx-multicolor-8x2", "TQoZxSpectrumMulticolorMCEngine"},
       {"zx-stellar", "TQoZxSpectrumStlEngine"},
+      {"zx-scr-third", "TQoZxSpectrumColorEngine"},
+      {"zx-bitmap-rcs", "TQoZxSpectrumRcsEngine"},
+      {"zx-multicolor-8x4", "TQoZxSpectrumMc4Engine"},
   };
   // Pinned after checking each picture by eye.
   const std::map<std::string, std::string> pinned = {
@@ -354,9 +472,12 @@ TEST(QoZxSpectrumTest, RealScreensAreRecognisedAndDecode) {
       {"zxspectrum/example.mg8", "ca346d14685dcdcd"},
       {"zxspectrum/example.mc", "1bb7b7e462dda33c"},
       {"zxspectrum/example.stl", "67ff802c0a77c2c0"},
+      {"zxspectrum/solargun_logo.scr", "1f6e9217ef875cae"},
+      {"zxspectrum/fase_loading.rcs", "468cd1689bb5fb62"},
+      {"zxspectrum/example.mc4", "16fbb8dc806b400d"},
   };
   const int decoded = QoCheckRealPictures(ZxRegistry(), expectedEngine, pinned,
                                           [](const TQoSample&, const std::string& engineClass,
                                              const TQoDetected&) { return engineClass.empty(); });
-  EXPECT_GE(decoded, 27);
+  EXPECT_GE(decoded, 30);
 }
