@@ -394,7 +394,7 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
   // Tiles mostly of one colour say nothing from tile to tile; only where their colours
   // vary must they agree more than chance. A grid of blocks as large as tiles has been
   // judged tile by tile already.
-  const bool cellsTell = tilePixels > 1 && cellPairs >= 48 && cellChance < 0.5;
+  const bool cellsTell = tilePixels > 1 && cellPairs >= 48 && cellChance < 0.4;
   const double cellScore = cellsTell ? AboveChance(result.CellSame, cellChance) : 1.0;
   result.Score = static_cast<int32_t>(100.0 * std::min(active.Score(), cellScore) + 0.5);
   return result;

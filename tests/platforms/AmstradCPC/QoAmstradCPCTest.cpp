@@ -56,7 +56,7 @@ class TFolderSource : public TQoMemoryLoadSource {
 };
 
 std::unique_ptr<TQoSourceEngineList> DetectAll(TQoLoadSource& source) {
-  return DetectEngines(source, CPCRegistry());
+  return DetectEngines(source, CPCRegistry(), {.Judge = false});
 }
 
 std::vector<std::string> Classes(const TQoSourceEngineList& list) {

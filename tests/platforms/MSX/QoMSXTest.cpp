@@ -51,7 +51,7 @@ struct TFolderDetect {
 
   std::unique_ptr<TQoSourceEngineList>& Run(const std::string& name) {
     Source = std::make_unique<TQoFileLoadSource>(Folder.PathOf(name));
-    Engines = DetectEngines(*Source, MSXRegistry());
+    Engines = DetectEngines(*Source, MSXRegistry(), {.Judge = false});
     return Engines;
   }
   TQoSourceEngine* First() const { return Engines->Count() ? Engines->GetEngine(0) : nullptr; }
@@ -598,7 +598,7 @@ TEST(QoMSXTest, YJKScreensAndTheirCopyFiles) {
   PutRecord(plb, 0, 3, 0, 0, 7);
   folder.Write("p.plb", plb);
   TQoFileLoadSource source(folder.PathOf("p.glb"));
-  auto engines = DetectEngines(source, MSXRegistry());
+  auto engines = DetectEngines(source, MSXRegistry(), {.Judge = false});
   TQoSourceEngine& gla = *engines->GetEngine(0);
   ASSERT_EQ("TQoGLAEngine", gla.EngineClass);
   EXPECT_EQ(".glb", gla.DefaultExtension);

@@ -30,7 +30,7 @@ TDetected DetectBytes(const std::string& name, std::vector<uint8_t> bytes) {
   d.Bytes = std::move(bytes);
   d.Source = std::make_unique<TQoMemoryLoadSource>(name, d.Bytes.data(),
                                                    static_cast<int32_t>(d.Bytes.size()), false);
-  d.Engines = DetectEngines(*d.Source, ZxRegistry());
+  d.Engines = DetectEngines(*d.Source, ZxRegistry(), {.Judge = false});
   return d;
 }
 
