@@ -9,9 +9,10 @@
 
 #include "engine/QoLoadSource.h"
 
-// The show flag the host sets when the user insists on seeing the file as an image
-// (Total Commander's "Image/Multimedia" mode, Double Commander's viewer in "Plugins"
-// mode): claims told by size alone that do not look like pictures are offered too.
+// The show flag the host sets when the user insists on seeing the file through the
+// plug-ins (Total Commander's Lister switched to its image/multimedia display, Double
+// Commander's viewer switched to "Plugins", key 7): claims told by size alone that do not
+// look like pictures are offered too.
 constexpr int kShowForceShow = 16;
 
 inline TQoDetectOptions QoListerDetectOptions(int showFlags) {
