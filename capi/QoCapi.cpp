@@ -335,14 +335,31 @@ struct orvalon_file {
 
 namespace {
 
+TQoDetectOptions OpenOptions(int flags) {
+  if (flags & ~ORVALON_OPEN_FORCE) {
+    Fail(ORVALON_INVALID_ARGUMENT, "unknown open flags " + std::to_string(flags));
+  }
+  TQoDetectOptions options;
+  options.Force = (flags & ORVALON_OPEN_FORCE) != 0;
+  return options;
+}
+
 // Detection over the default registry, one wrapper taken off when nothing accepts the
 // data; the file is handed over only when some engine accepts it.
-orvalon_file* Detect(std::unique_ptr<orvalon_file> file, const std::string& what) {
+orvalon_file* Detect(std::unique_ptr<orvalon_file> file, const std::string& what,
+                     const TQoDetectOptions& options) {
   if (file->Source->Size > 0) {
-    file->Engines = DetectWithUnwrap(*file->Source, QoDefaultRegistry(), &file->Wrapper);
+    file->Engines = DetectWithUnwrap(*file->Source, QoDefaultRegistry(), &file->Wrapper, options);
   }
   if (!file->Engines || file->Engines->Count() == 0) {
-    Fail(ORVALON_NO_ENGINE, what + ": no engine accepts this file");
+    const int setAside = file->Engines ? file->Engines->SetAside.Count() : 0;
+    Fail(ORVALON_NO_ENGINE,
+         what + ": no engine accepts this file" +
+             (setAside == 0
+                  ? std::string()
+                  : "; " + std::to_string(setAside) + (setAside == 1 ? " claim" : " claims") +
+                        " told by size alone did not look like a picture (open "
+                        "with ORVALON_OPEN_FORCE to take them)"));
   }
   file->Records.resize(static_cast<std::size_t>(file->Engines->Count()));
   file->Name = file->Source->Name;
@@ -409,10 +426,15 @@ const char* orvalon_last_message(void) {
 }
 
 orvalon_status orvalon_open_file(const char* path, orvalon_file** file) {
+  return orvalon_open_file_ex(path, 0, file);
+}
+
+orvalon_status orvalon_open_file_ex(const char* path, int flags, orvalon_file** file) {
   if (file) *file = nullptr;
   return Guarded([&] {
     Require(path, "path");
     Require(file, "file");
+    const TQoDetectOptions options = OpenOptions(flags);
     // The checks and messages of the tool: a file that is not there, or too large to
     // take, is a read error rather than a file nobody recognises.
     std::error_code error;
@@ -431,16 +453,23 @@ orvalon_status orvalon_open_file(const char* path, orvalon_file** file) {
     if (opened->Source->Size == 0 && !error && size > 0) {
       Fail(ORVALON_READ_ERROR, std::string(path) + ": cannot read the file");
     }
-    *file = Detect(std::move(opened), path);
+    *file = Detect(std::move(opened), path, options);
   });
 }
 
 orvalon_status orvalon_open_memory(const void* data, size_t size, const char* name,
                                    const char* companion_folder, orvalon_companion_fn companion,
                                    void* user_data, orvalon_file** file) {
+  return orvalon_open_memory_ex(data, size, name, companion_folder, companion, user_data, 0, file);
+}
+
+orvalon_status orvalon_open_memory_ex(const void* data, size_t size, const char* name,
+                                      const char* companion_folder, orvalon_companion_fn companion,
+                                      void* user_data, int flags, orvalon_file** file) {
   if (file) *file = nullptr;
   return Guarded([&] {
     Require(file, "file");
+    const TQoDetectOptions options = OpenOptions(flags);
     if (!data && size > 0) Require(data, "data");
     const std::string bareName = BareName(name);
     const std::string what = bareName.empty() ? std::string("the buffer") : bareName;
@@ -452,7 +481,7 @@ orvalon_status orvalon_open_memory(const void* data, size_t size, const char* na
     opened->Source = std::make_unique<TQoCapiMemorySource>(
         bareName, std::vector<uint8_t>(bytes, bytes + size),
         companion_folder ? std::string(companion_folder) : std::string(), companion, user_data);
-    *file = Detect(std::move(opened), what);
+    *file = Detect(std::move(opened), what, options);
   });
 }
 
@@ -478,6 +507,17 @@ orvalon_status orvalon_engine_get_info(orvalon_file* file, int engine,
     std::unique_ptr<TEngineRecord>& record = file->Records[static_cast<std::size_t>(engine)];
     record = RecordOf(engine, source);
     *info = &record->Info;
+  });
+}
+
+orvalon_status orvalon_engine_get_likeness(orvalon_file* file, int engine, int* likeness,
+                                           const char** set_aside_reason) {
+  if (likeness) *likeness = -1;
+  if (set_aside_reason) *set_aside_reason = nullptr;
+  return Guarded([&] {
+    const TQoSourceEngine& e = EngineOf(file, engine);
+    if (likeness) *likeness = e.Likeness;
+    if (set_aside_reason && !e.DropReason.empty()) *set_aside_reason = e.DropReason.c_str();
   });
 }
 
@@ -590,6 +630,11 @@ orvalon_status orvalon_thumbnail(orvalon_file* file, int box_width, int box_heig
   return Guarded([&] {
     TQoSourceEngine& e = EngineOf(file, 0);
     Require(picture, "picture");
+    // A file manager asks for whole folders: what only forcing brought in stays out.
+    if (!e.DropReason.empty()) {
+      Fail(ORVALON_NO_ENGINE,
+           file->Name + ": no thumbnail; the best engine was set aside (" + e.DropReason + ")");
+    }
     if (box_width < 0 || box_height < 0 || box_width > 4096 || box_height > 4096) {
       Fail(ORVALON_INVALID_ARGUMENT, "the box takes sides of 0 to 4096 pixels, not " +
                                          std::to_string(box_width) + "x" +

@@ -96,6 +96,8 @@ static GdkPixbuf* QoPixbufOfBytes(const void* data, size_t size, const char* pat
   gchar* name = path ? g_path_get_basename(path) : NULL;
   gchar* folder = path ? g_path_get_dirname(path) : NULL;
   orvalon_file* file = NULL;
+  /* Never forced (ORVALON_OPEN_FORCE): thumbnailers go through whole folders, where ROMs,
+     fonts and tables of a screen's size must not come out as pictures of noise. */
   orvalon_status status = orvalon_open_memory(data, size, name, folder, NULL, NULL, &file);
   g_free(folder);
   g_free(name);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/QoLoadSource.h"
+#include "plugin/QoListerSource.h"
 #include "plugin/QoThumbnail.h"
 
 namespace {
@@ -176,19 +177,13 @@ void CloseForm(TprWLXForm* form) {
 }
 #endif
 
-// The file read and rated; nil when nothing accepts it.
-std::unique_ptr<TQoLoadSourceEx> AcceptedSource(const std::string& fileToLoad) {
-  auto source = std::make_unique<TQoLoadSourceEx>(fileToLoad);
-  if (!source->Engines || source->Engines->Count() == 0) return nullptr;
-  return source;
-}
-
 void ApplyShowFlags(TprWLXForm& form, int showFlags) {
   form.SetDarkMode((showFlags & kShowDarkMode) != 0, (showFlags & kShowDarkModeNative) != 0);
 }
 
+// The show flags also say whether the user insists on an image (kShowForceShow).
 TQoListerWindow Load(TQoListerWindow parentWin, const std::string& fileToLoad, int showFlags) {
-  std::unique_ptr<TQoLoadSourceEx> source = AcceptedSource(fileToLoad);
+  std::unique_ptr<TQoLoadSourceEx> source = QoListerSource(fileToLoad, showFlags);
   if (!source) return nullptr;
   TQoListerWindow window = OpenForm(parentWin, std::move(source));
   // The colours follow the host's mode from the first paint on.
@@ -197,7 +192,7 @@ TQoListerWindow Load(TQoListerWindow parentWin, const std::string& fileToLoad, i
 }
 
 int LoadNext(TQoListerWindow listWin, const std::string& fileToLoad, int showFlags) {
-  std::unique_ptr<TQoLoadSourceEx> source = AcceptedSource(fileToLoad);
+  std::unique_ptr<TQoLoadSourceEx> source = QoListerSource(fileToLoad, showFlags);
   if (!source) return kListPluginError;
   TprWLXForm* form = FormOf(listWin);
   if (!form) return kListPluginError;
@@ -272,7 +267,8 @@ QO_LISTER_EXPORT void QO_LISTER_CALL ListGetDetectString(char* detectString, int
 QO_LISTER_EXPORT void QO_LISTER_CALL ListSetDefaultParams(TQoListDefaultParams*) {}
 
 #ifdef _WIN32
-// Thumbnails are asked for on Windows only; Double Commander makes its own.
+// Thumbnails are asked for on Windows only; Double Commander makes its own. They are
+// never forced: the host asks for every file of a folder, not for one the user insists on.
 QO_LISTER_EXPORT HBITMAP QO_LISTER_CALL ListGetPreviewBitmapW(wchar_t* fileToLoad, int width,
                                                               int height, char*, int) {
   return Guarded<HBITMAP>(nullptr, [&]() -> HBITMAP {

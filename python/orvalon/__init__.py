@@ -152,6 +152,11 @@ class Engine:
     info_title: str
     info_comment: str
     cycle_ranges: Tuple[CycleRange, ...]
+    # How detection judged a claim told by size alone: how much its picture looks like a
+    # picture, 0 to 100 (-1 when not measured), and why it was set aside (None when it is
+    # offered; set-aside engines are listed only when the file was opened with force).
+    likeness: int = -1
+    set_aside: Optional[str] = None
 
 
 @dataclass(frozen=True)
@@ -292,6 +297,13 @@ class File:
         record = ctypes.POINTER(_capi.EngineInfo)()
         _check(_capi.lib.orvalon_engine_get_info(self._live(), index, ctypes.byref(record)))
         e = record.contents
+        likeness = ctypes.c_int()
+        reason = ctypes.c_char_p()
+        _check(
+            _capi.lib.orvalon_engine_get_likeness(
+                self._live(), index, ctypes.byref(likeness), ctypes.byref(reason)
+            )
+        )
         return Engine(
             index=e.index,
             class_name=_text(e.class_name),
@@ -324,6 +336,8 @@ class File:
                 CycleRange(r.low, r.high, bool(r.reverse), r.delay)
                 for r in (e.cycle_ranges[i] for i in range(e.cycle_range_count))
             ),
+            likeness=likeness.value,
+            set_aside=None if reason.value is None else _text(reason.value),
         )
 
     @property
@@ -364,7 +378,8 @@ class File:
         return _picture(pointer)
 
     def thumbnail(self, width=96, height=96):
-        """The best engine's picture fitted into a box with its pixel aspect, RGBA."""
+        """The best engine's picture fitted into a box with its pixel aspect, RGBA. Never
+        of an engine that was set aside: NoEngineError when the file has only those."""
         pointer = ctypes.POINTER(_capi.Picture)()
         _check(_capi.lib.orvalon_thumbnail(self._live(), width, height, ctypes.byref(pointer)))
         return _picture(pointer)
@@ -391,16 +406,22 @@ def _companion_callback(companions):
     return _capi.COMPANION_FN(answer)
 
 
-def open(source, name=None, companions: Companions = None):  # noqa: A001 (like io.open)
-    """Opens a picture file.
+def open(source, name=None, companions: Companions = None, force=False):  # noqa: A001
+    """Opens a picture file (named like io.open).
 
     source: a path, or the bytes of a file. For bytes, name is the file name they had
     (its extension rates the formats told by it) and companions the folder to read
     companion files from, or a function that answers a companion's name with its bytes
     or None. A path takes its companions from its own folder.
 
+    Many formats are told by their size alone, and ROMs, fonts and tables often have a
+    screen's size: engines whose pictures do not look like pictures are set aside.
+    force=True takes them all the same, after the others (Engine.set_aside says why each
+    was set aside).
+
     Raises NoEngineError when no engine accepts the data, ReadError or TooLargeError
     when the file cannot be taken."""
+    flags = _capi.OPEN_FORCE if force else 0
     handle = ctypes.c_void_p()
     if isinstance(source, (bytes, bytearray, memoryview)):
         data = bytes(source)
@@ -411,18 +432,19 @@ def open(source, name=None, companions: Companions = None):  # noqa: A001 (like 
         elif companions is not None:
             folder = os.fsencode(companions)
         _check(
-            _capi.lib.orvalon_open_memory(
+            _capi.lib.orvalon_open_memory_ex(
                 data,
                 len(data),
                 os.fsencode(name) if name is not None else None,
                 folder,
                 callback,
                 None,
+                flags,
                 ctypes.byref(handle),
             )
         )
         return File(handle, keep=callback)
     if companions is not None:
         raise ValueError("a path takes its companion files from its own folder")
-    _check(_capi.lib.orvalon_open_file(os.fsencode(source), ctypes.byref(handle)))
+    _check(_capi.lib.orvalon_open_file_ex(os.fsencode(source), flags, ctypes.byref(handle)))
     return File(handle)

@@ -20,6 +20,8 @@ TOO_LARGE = 4
 DECODE_ERROR = 5
 OUT_OF_MEMORY = 6
 
+OPEN_FORCE = 1
+
 DECODE_INDEXED = 1
 DECODE_ENLARGE = 2
 
@@ -188,9 +190,27 @@ def _declare(lib):
                 p(file_p),
             ],
         ),
+        "orvalon_open_file_ex": (status, [ctypes.c_char_p, ctypes.c_int, p(file_p)]),
+        "orvalon_open_memory_ex": (
+            status,
+            [
+                ctypes.c_void_p,
+                ctypes.c_size_t,
+                ctypes.c_char_p,
+                ctypes.c_char_p,
+                COMPANION_FN,
+                ctypes.c_void_p,
+                ctypes.c_int,
+                p(file_p),
+            ],
+        ),
         "orvalon_file_free": (None, [file_p]),
         "orvalon_file_get_info": (status, [file_p, p(p(FileInfo))]),
         "orvalon_engine_get_info": (status, [file_p, ctypes.c_int, p(p(EngineInfo))]),
+        "orvalon_engine_get_likeness": (
+            status,
+            [file_p, ctypes.c_int, p(ctypes.c_int), p(ctypes.c_char_p)],
+        ),
         "orvalon_engine_set_palette_type": (status, [file_p, ctypes.c_int, ctypes.c_char_p]),
         "orvalon_engine_set_palette_variant": (status, [file_p, ctypes.c_int, ctypes.c_char_p]),
         "orvalon_engine_set_calc_mode": (status, [file_p, ctypes.c_int, ctypes.c_int]),

@@ -16,6 +16,11 @@ frame K screen K - 1. `im.info` carries:
 
 Pillow's own formats are asked first; files that none of them and no Orvalon engine
 takes raise PIL.UnidentifiedImageError as usual.
+
+Many formats are told by their size alone, and files that only have a screen's size
+(ROMs, fonts, tables) are not taken as pictures when their pictures look like noise.
+Setting `orvalon.pillow.FORCE = True` makes Image.open take them all the same (as
+`orvalon.open(..., force=True)` does); it applies to the files opened after it is set.
 """
 
 import io
@@ -26,6 +31,9 @@ from PIL import Image, ImageFile, ImagePalette
 import orvalon
 
 FORMAT = "ORVALON"
+
+# True: also the engines detection set aside as not looking like pictures.
+FORCE = False
 
 
 def _set_mode(image, mode):
@@ -51,7 +59,7 @@ class OrvalonImageFile(ImageFile.ImageFile):
             name = os.path.basename(path)
             folder = os.path.dirname(os.path.abspath(path))
         try:
-            self._orvalon = orvalon.open(data, name=name, companions=folder)
+            self._orvalon = orvalon.open(data, name=name, companions=folder, force=FORCE)
         except (orvalon.NoEngineError, orvalon.TooLargeError) as error:
             raise SyntaxError(str(error)) from error
         engine = self._orvalon.engine(0)

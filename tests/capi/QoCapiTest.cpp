@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -434,6 +435,93 @@ TEST(QoCapiTest, EveryStatusComesWithItsMessage) {
     texts.insert(orvalon_status_text(static_cast<orvalon_status>(s)));
   }
   EXPECT_EQ(texts.size(), 7u);
+}
+
+// A screen's size of pixels at random is no picture: every size-told claim is set aside
+// and the file declined, with a message that says how to take it all the same. Forced,
+// it opens from a path and from memory alike, each engine tells why it was set aside, the
+// pictures decode, and there is still no thumbnail. A real screen opened forced keeps its
+// own engines first, offered as before, with what was set aside after them.
+TEST(QoCapiTest, ForcingTakesWhatDetectionSetAside) {
+  TQoTempFolder folder;
+  std::vector<uint8_t> noise(6912, 0x38);  // black on white in every cell
+  std::mt19937 generator(6912);
+  for (std::size_t i = 0; i < 6144; ++i) noise[i] = static_cast<uint8_t>(generator());
+  const std::string path = folder.Write("x.dat", noise);
+
+  orvalon_file* file = reinterpret_cast<orvalon_file*>(1);
+  EXPECT_EQ(orvalon_open_file(path.c_str(), &file), ORVALON_NO_ENGINE);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_NE(std::string(orvalon_last_message()).find("open with ORVALON_OPEN_FORCE"),
+            std::string::npos)
+      << orvalon_last_message();
+  EXPECT_EQ(orvalon_open_memory_ex(noise.data(), noise.size(), "x.dat", nullptr, nullptr, nullptr,
+                                   0, &file),
+            ORVALON_NO_ENGINE);
+  EXPECT_EQ(orvalon_open_file_ex(path.c_str(), ORVALON_OPEN_FORCE | 2, &file),
+            ORVALON_INVALID_ARGUMENT);
+  EXPECT_STREQ(orvalon_last_message(), "unknown open flags 3");
+
+  ASSERT_EQ(orvalon_open_file_ex(path.c_str(), ORVALON_OPEN_FORCE, &file), ORVALON_OK)
+      << orvalon_last_message();
+  TFile forced(file, orvalon_file_free);
+  ASSERT_EQ(orvalon_open_memory_ex(noise.data(), noise.size(), "x.dat", nullptr, nullptr, nullptr,
+                                   ORVALON_OPEN_FORCE, &file),
+            ORVALON_OK);
+  TFile forcedMemory(file, orvalon_file_free);
+  const orvalon_file_info* fileInfo = nullptr;
+  ASSERT_EQ(orvalon_file_get_info(forced.get(), &fileInfo), ORVALON_OK);
+  const int count = fileInfo->engine_count;
+  ASSERT_EQ(orvalon_file_get_info(forcedMemory.get(), &fileInfo), ORVALON_OK);
+  EXPECT_EQ(fileInfo->engine_count, count);
+  for (int i = 0; i < count; ++i) {
+    int likeness = 0;
+    const char* reason = nullptr;
+    ASSERT_EQ(orvalon_engine_get_likeness(forced.get(), i, &likeness, &reason), ORVALON_OK);
+    EXPECT_TRUE(reason && *reason) << Info(forced.get(), i).class_name;
+    EXPECT_GE(likeness, i == 0 ? 0 : -1);  // the best claim was measured
+    EXPECT_LE(likeness, 100);
+    EXPECT_STREQ(Info(forced.get(), i).class_name, Info(forcedMemory.get(), i).class_name);
+  }
+  EXPECT_EQ(Decode(forced.get(), -1, 0).Width, 256);
+  orvalon_picture* picture = reinterpret_cast<orvalon_picture*>(1);
+  EXPECT_EQ(orvalon_thumbnail(forced.get(), 96, 96, &picture), ORVALON_NO_ENGINE);
+  EXPECT_EQ(picture, nullptr);
+  EXPECT_EQ(orvalon_engine_get_likeness(forced.get(), count, nullptr, nullptr),
+            ORVALON_INVALID_ARGUMENT);
+
+  // Bands of ink and paper in cells of eight colours: a picture.
+  std::vector<uint8_t> bands(6912);
+  for (std::size_t i = 0; i < 3072; ++i) bands[i] = 0xFF;
+  for (std::size_t cell = 0; cell < 768; ++cell) {
+    bands[6144 + cell] = static_cast<uint8_t>(((cell % 32) / 4) << 3 | (cell / 96));
+  }
+  TFile shown = OpenMemory(bands, "bands.scr");
+  ASSERT_EQ(orvalon_open_memory_ex(bands.data(), bands.size(), "bands.scr", nullptr, nullptr,
+                                   nullptr, ORVALON_OPEN_FORCE, &file),
+            ORVALON_OK);
+  TFile all(file, orvalon_file_free);
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(orvalon_file_get_info(shown.get(), &fileInfo), ORVALON_OK);
+  const int offered = fileInfo->engine_count;
+  ASSERT_EQ(orvalon_file_get_info(all.get(), &fileInfo), ORVALON_OK);
+  ASSERT_GE(fileInfo->engine_count, offered);
+  for (int i = 0; i < fileInfo->engine_count; ++i) {
+    int likeness = -2;
+    const char* reason = "";
+    ASSERT_EQ(orvalon_engine_get_likeness(all.get(), i, &likeness, &reason), ORVALON_OK);
+    EXPECT_EQ(reason == nullptr, i < offered) << Info(all.get(), i).class_name;
+    if (i >= offered) continue;
+    EXPECT_STREQ(Info(all.get(), i).class_name, Info(shown.get(), i).class_name);
+    int shownLikeness = -2;
+    ASSERT_EQ(orvalon_engine_get_likeness(shown.get(), i, &shownLikeness, nullptr), ORVALON_OK);
+    EXPECT_EQ(likeness, shownLikeness);
+  }
+  int best = -2;
+  ASSERT_EQ(orvalon_engine_get_likeness(shown.get(), 0, &best, nullptr), ORVALON_OK);
+  EXPECT_GT(best, 0) << "a screen told by its size and extension is measured";
+  ASSERT_EQ(orvalon_thumbnail(all.get(), 96, 96, &picture), ORVALON_OK);
+  orvalon_picture_free(picture);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -6,6 +6,7 @@ them."""
 import csv
 import json
 import os
+import random
 import subprocess
 import sys
 
@@ -30,6 +31,21 @@ def tool(*args, check=True):
             raise AssertionError("orvalon %s: %s" % (" ".join(args), done.stderr))
         return None
     return done.stdout
+
+
+def banded_screen():
+    """A ZX Spectrum screen that is a picture whatever else it may be taken for: ink
+    above, paper below, in cells of eight colours."""
+    cells = bytes(((cell % 32) // 4) << 3 | (cell // 96) for cell in range(768))
+    return bytes([0xFF] * 3072 + [0x00] * 3072) + cells
+
+
+def screen_sized_noise():
+    """A ZX Spectrum screen's size with no picture in it: pixels at random, black on white
+    in every cell. Every engine told by that size claims it, and every claim is set
+    aside."""
+    generator = random.Random(6912)
+    return bytes(generator.getrandbits(8) for _ in range(6144)) + bytes([0x38] * 768)
 
 
 class Sample:

@@ -7,7 +7,7 @@ from PIL import Image, UnidentifiedImageError
 
 import orvalon
 import orvalon.pillow  # noqa: F401 (registers the plug-in)
-from conftest import tool
+from conftest import screen_sized_noise, tool
 
 
 def rgb(image):
@@ -82,3 +82,18 @@ def test_a_stream_without_a_name_is_told_by_its_content(tmp_path):
         assert image.format == "ORVALON"
         assert image.size == (256, 192)
         assert image.info["platform"] == "ZX Spectrum"
+
+
+def test_force_lets_pillow_take_what_detection_set_aside(tmp_path, monkeypatch):
+    path = tmp_path / "x.dat"
+    path.write_bytes(screen_sized_noise())
+    with pytest.raises(UnidentifiedImageError):
+        Image.open(str(path))
+    monkeypatch.setattr(orvalon.pillow, "FORCE", True)
+    with Image.open(str(path)) as image, orvalon.open(str(path), force=True) as opened:
+        best = opened.engines[0]
+        assert best.set_aside
+        assert image.format == "ORVALON" and image.info["engine"] == best.name
+        picture = opened.decode(indexed=True)
+        assert image.size == (picture.width, picture.height)
+        assert image.tobytes() == picture.pixels

@@ -9,7 +9,8 @@ import xml.etree.ElementTree as ElementTree
 import pytest
 from PIL import Image
 
-from conftest import BUILD, find, tool
+import orvalon
+from conftest import BUILD, banded_screen, find, screen_sized_noise, tool
 
 CHECK = os.path.join(BUILD, "tests", "orvalon-pixbuf-check")
 CACHE = os.path.join(BUILD, "pixbuf", "loaders.cache")
@@ -136,6 +137,21 @@ def test_bytes_without_a_name_are_told_by_their_content(decoded, environment, tm
     text = folder / "notes"
     text.write_text("nothing to see\n")
     assert check(environment, "--stream", str(text), str(tmp_path / "x.ppm"))[1] == UNKNOWN_TYPE
+
+
+def test_what_detection_sets_aside_is_never_forced(environment, tmp_path):
+    """Thumbnailers go through whole folders: bytes of a screen's size that are noise are
+    declined, although the Python package takes them when forced; a screen of the same
+    size that is a picture opens."""
+    noise = tmp_path / "noise"
+    noise.write_bytes(screen_sized_noise())
+    with orvalon.open(noise.read_bytes(), force=True) as forced:
+        assert forced.engine_count > 0
+    screen = tmp_path / "screen"
+    screen.write_bytes(banded_screen())
+    out = str(tmp_path / "out.ppm")
+    assert check(environment, "--stream", str(noise), out)[1] == UNKNOWN_TYPE
+    assert check(environment, "--stream", str(screen), out)[1] is None
 
 
 def test_the_thumbnailer_makes_thumbnails(decoded, environment, tmp_path):

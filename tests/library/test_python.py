@@ -10,7 +10,7 @@ import pytest
 from PIL import Image
 
 import orvalon
-from conftest import LIBRARY, ROOT, tool
+from conftest import LIBRARY, ROOT, banded_screen, screen_sized_noise, tool
 
 # Engine fields of `orvalon info --json` and the package's names for them.
 JSON_FIELDS = {
@@ -106,7 +106,7 @@ def test_pictures_say_how_they_were_made(decoded):
 
 
 def test_choices_and_companions(tmp_path):
-    screen = bytes([0x55] * 6144 + [0x38] * 768)
+    screen = banded_screen()
     with orvalon.open(screen, name="pic.scr") as opened:
         best = opened.engines[0]
         assert best.palette_types == ("Pulsar (205)", "Linear", "Alone (160)")
@@ -161,6 +161,38 @@ def test_choices_and_companions(tmp_path):
         orvalon.open(bytes(orvalon.MAX_FILE_SIZE))
 
 
+def test_force_takes_the_engines_detection_set_aside(tmp_path):
+    """A screen's size of noise is declined; force=True takes it from a path and from
+    memory alike, each engine saying why it was set aside, decodes it, and still makes
+    no thumbnail of it. A picture's engines are offered as before, forced or not."""
+    noise = screen_sized_noise()
+    path = tmp_path / "x.dat"
+    path.write_bytes(noise)
+    with pytest.raises(orvalon.NoEngineError, match="ORVALON_OPEN_FORCE"):
+        orvalon.open(str(path))
+    with pytest.raises(orvalon.NoEngineError):
+        orvalon.open(noise, name="x.dat")
+    with orvalon.open(str(path), force=True) as by_path, orvalon.open(
+        noise, name="x.dat", force=True
+    ) as from_memory:
+        engines = by_path.engines
+        assert engines == from_memory.engines
+        assert all(e.set_aside for e in engines), engines
+        assert 0 <= engines[0].likeness <= 100
+        assert by_path.decode().width == 256
+        with pytest.raises(orvalon.NoEngineError):
+            by_path.thumbnail()
+
+    screen = banded_screen()
+    with orvalon.open(screen, name="pic.scr") as shown, orvalon.open(
+        screen, name="pic.scr", force=True
+    ) as forced:
+        offered = shown.engines
+        assert offered[0].set_aside is None and offered[0].likeness > 0
+        assert forced.engines[: len(offered)] == offered
+        assert all(e.set_aside for e in forced.engines[len(offered):])
+
+
 def test_version_and_formats():
     with open(os.path.join(ROOT, "python", "pyproject.toml"), "rb") as f:
         project = tomllib.load(f)["project"]
@@ -188,7 +220,7 @@ def test_the_package_installs_with_pip_offline(tmp_path):
     )
     assert pip.returncode == 0, pip.stderr
     screen = tmp_path / "pic.scr"
-    screen.write_bytes(bytes([0x55] * 6144 + [0x38] * 768))
+    screen.write_bytes(banded_screen())
     check = subprocess.run(
         [str(venv / "bin" / "python"), "-c",
          "import orvalon, orvalon.pillow, importlib.metadata, sys; from PIL import Image;"

@@ -27,9 +27,9 @@ HWND TPlugin::Load(HWND parent, const std::string& name, int showFlags) const {
   return LoadW(parent, wide.data(), showFlags);
 }
 
-int TPlugin::Next(HWND parent, HWND viewer, const std::string& name) const {
+int TPlugin::Next(HWND parent, HWND viewer, const std::string& name, int showFlags) const {
   std::wstring wide = Wide(name);
-  return NextW(parent, viewer, wide.data(), 0);
+  return NextW(parent, viewer, wide.data(), showFlags);
 }
 
 std::string Path(const std::string& name) {

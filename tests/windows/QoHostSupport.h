@@ -39,7 +39,7 @@ struct TPlugin {
   explicit TPlugin(HMODULE plugin);
   bool Complete() const;
   HWND Load(HWND parent, const std::string& name, int showFlags = 0) const;
-  int Next(HWND parent, HWND viewer, const std::string& name) const;
+  int Next(HWND parent, HWND viewer, const std::string& name, int showFlags = 0) const;
 };
 
 // A file of the test folder.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <vector>
 
 namespace {
@@ -159,6 +160,62 @@ void CheckDeclined(const TPlugin& p, HWND lister) {
     check(p.Load(lister, Path(name)) == nullptr, std::string("viewer: ") + name + " is declined");
   }
   check(Children(lister).empty(), "viewer: a declined file leaves no window");
+}
+
+// A file of a ZX Spectrum screen's size that is no picture (pixels at random, black on
+// white in every cell), as ROMs and tables of that size are: every class told by the size
+// claims it and every claim is set aside.
+std::string MakeScreenSizedNoise() {
+  std::mt19937 generator(6912);
+  std::vector<char> bytes(6912, 0x38);
+  for (std::size_t i = 0; i < 6144; ++i) bytes[i] = static_cast<char>(generator());
+  std::ofstream out(Path("x.dat"), std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return out ? "x.dat" : std::string();
+}
+
+// The Lister's "show as image" flag (lcp_forceshow) takes such a file all the same, in a
+// new window and in one the Lister reuses; without it the file is declined, so the Lister
+// goes on to its next viewer; and it never gets a thumbnail.
+void CheckForceShow(const TPlugin& p, HMODULE plugin, HWND lister) {
+  constexpr int kForceShow = 16;
+  const std::string file = MakeScreenSizedNoise();
+  if (file.empty()) {
+    check(false, "force-show: the file x.dat is written");
+    return;
+  }
+  check(p.Load(lister, Path(file), 0) == nullptr && Children(lister).empty(),
+        "force-show: without the flag ListLoadW declines a screen's size of noise");
+  HWND form = p.Load(lister, Path(file), kForceShow);
+  check(form && GetParent(form) == lister && ClassOf(form) == L"TprWLXForm",
+        "force-show: with lcp_forceshow ListLoadW shows it");
+  if (form) p.Close(form);
+  std::string ansi = Path(file);
+  form = p.LoadA(lister, ansi.data(), kForceShow | 128 /* dark mode */);
+  check(form != nullptr, "force-show: ListLoad (ANSI) passes the flag on, with other flags");
+  if (form) p.Close(form);
+
+  form = p.Load(lister, Path("rings.scr"));
+  if (!form) {
+    check(false, "force-show: rings.scr opens");
+    return;
+  }
+  const int declined = p.Next(lister, form, Path(file), 0);
+  const TCapture rings = Settled(form, "force-show-rings");
+  const int forced = p.Next(lister, form, Path(file), kForceShow);
+  const TCapture noise = Settled(form, "force-show-noise");
+  check(declined == 1 && forced == 0 && Children(lister).size() == 1 &&
+            DifferentPixels(rings, noise) > 1000,
+        "force-show: ListLoadNextW answers 1 without the flag and 0 with it, in the same window (" +
+            std::to_string(DifferentPixels(rings, noise)) + " pixels changed)");
+  p.Close(form);
+
+  auto preview = ExportOf<HBITMAP(__stdcall*)(wchar_t*, int, int, char*, int)>(
+      plugin, "ListGetPreviewBitmapW");
+  std::wstring wide = Wide(Path(file));
+  HBITMAP thumbnail = preview ? preview(wide.data(), 96, 96, nullptr, 0) : nullptr;
+  check(preview && thumbnail == nullptr, "force-show: the file gets no thumbnail");
+  if (thumbnail) DeleteObject(thumbnail);
 }
 
 // One engine, its palette types, the palette display, grey by the check box.
@@ -471,6 +528,7 @@ void CheckViewer(HMODULE plugin, const std::string& viewerFolder,
   HWND lister = MakeLister();
   listerWindow = lister;
   CheckDeclined(p, lister);
+  CheckForceShow(p, plugin, lister);
   CheckSingleEngine(p, lister);
   CheckDarkMode(p, lister);
   CheckSeveralEngines(p, lister);

@@ -5,6 +5,9 @@
 // arrives).
 //   qo-screen-check grab OUT.png
 //   qo-screen-check picture NATIVE.png ASPECT-INDEX [--timeout SECONDS] [--shot OUT.png]
+//   qo-screen-check fitted WIDTH HEIGHT ASPECT-INDEX [--timeout SECONDS] [--shot OUT.png]
+// fitted: a picture of that size and aspect stands in the view where it must, whatever
+// its pixels (for pictures the tool does not write).
 // Exit status: 0 the picture is shown, 1 it is not (the reason on stdout), 2 usage.
 
 #include <QGuiApplication>
@@ -38,6 +41,7 @@ uint32_t Rgb(const QImage& image, int x, int y) {
 
 struct TView {
   int Left = 0, Top = 0, Width = 0, Height = 0;
+  int OriginX = 0, OriginY = 0;  // where the checkerboard's squares start
 };
 
 // The checkerboard's colour at (x, y) for squares starting at (ox, oy).
@@ -120,8 +124,24 @@ bool FindView(const QImage& shot, TView& view, std::string& why) {
     stack.emplace_back(x, y + 1);
     stack.emplace_back(x, y - 1);
   }
-  view = {left, top, right - left + 1, bottom - top + 1};
+  view = {left, top, right - left + 1, bottom - top + 1, ox, oy};
   return true;
+}
+
+// The bounds of what is not the checkerboard inside the view; empty when it is all board.
+// The view's outermost pixels are left out: the pattern may run on into its frame.
+TQoRect PictureExtent(const QImage& shot, const TView& view) {
+  int left = view.Left + view.Width, top = view.Top + view.Height, right = -1, bottom = -1;
+  for (int y = view.Top + 1; y + 1 < view.Top + view.Height; ++y) {
+    for (int x = view.Left + 1; x + 1 < view.Left + view.Width; ++x) {
+      if (Rgb(shot, x, y) == CheckerAt(x, y, view.OriginX, view.OriginY)) continue;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return right < 0 ? TQoRect{} : TQoRect{left, top, right + 1, bottom + 1};
 }
 
 std::unique_ptr<TQoBitmap32> PictureOf(const QImage& image) {
@@ -237,6 +257,47 @@ int CheckPicture(const std::string& nativePath, int aspect, double timeout,
   return 1;
 }
 
+// A picture of width x height with the aspect entry fitted into the view, by where the
+// board around it ends: each edge within a pixel or two of where the fit puts it.
+int CheckFitted(int width, int height, int aspect, double timeout, const std::string& shotPath) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<int>(timeout * 1000));
+  std::string last = "nothing looked at";
+  QImage shot;
+  while (true) {
+    shot = Grab();
+    TView view;
+    if (shot.isNull()) {
+      last = "cannot grab the screen";
+    } else if (FindView(shot, view, last)) {
+      const TQoRect fit = QoFitRect(view.Width, view.Height, width, height, aspect);
+      const TQoRect want{view.Left + fit.Left, view.Top + fit.Top, view.Left + fit.Right,
+                         view.Top + fit.Bottom};
+      const TQoRect got = PictureExtent(shot, view);
+      const bool good = !got.Empty() && std::abs(got.Left - want.Left) <= 2 &&
+                        std::abs(got.Top - want.Top) <= 2 &&
+                        std::abs(got.Right - want.Right) <= 2 &&
+                        std::abs(got.Bottom - want.Bottom) <= 2;
+      char text[256];
+      std::snprintf(text, sizeof text,
+                    "view %dx%d at %d,%d; picture %dx%d at %d,%d, fitted %dx%d at %d,%d",
+                    view.Width, view.Height, view.Left, view.Top, got.Width(), got.Height(),
+                    got.Left, got.Top, want.Width(), want.Height(), want.Left, want.Top);
+      last = text;
+      if (good) {
+        if (!shotPath.empty()) shot.save(QString::fromStdString(shotPath));
+        std::printf("%s\n", last.c_str());
+        return 0;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  if (!shotPath.empty() && !shot.isNull()) shot.save(QString::fromStdString(shotPath));
+  std::printf("%s\n", last.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,17 +307,24 @@ int main(int argc, char** argv) {
     const QImage shot = Grab();
     return !shot.isNull() && shot.save(QString::fromStdString(args[1])) ? 0 : 1;
   }
+  const std::size_t first = args.empty() ? 0 : args[0] == "picture" ? 3 : 4;
+  double timeout = 5;
+  std::string shotPath;
+  for (std::size_t i = first; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--timeout") timeout = std::atof(args[i + 1].c_str());
+    if (args[i] == "--shot") shotPath = args[i + 1];
+  }
   if (args.size() >= 3 && args[0] == "picture") {
-    double timeout = 5;
-    std::string shotPath;
-    for (std::size_t i = 3; i + 1 < args.size(); i += 2) {
-      if (args[i] == "--timeout") timeout = std::atof(args[i + 1].c_str());
-      if (args[i] == "--shot") shotPath = args[i + 1];
-    }
     return CheckPicture(args[1], std::atoi(args[2].c_str()), timeout, shotPath);
   }
-  std::fprintf(stderr,
-               "usage: qo-screen-check grab OUT.png\n"
-               "       qo-screen-check picture NATIVE.png ASPECT [--timeout S] [--shot OUT.png]\n");
+  if (args.size() >= 4 && args[0] == "fitted") {
+    return CheckFitted(std::atoi(args[1].c_str()), std::atoi(args[2].c_str()),
+                       std::atoi(args[3].c_str()), timeout, shotPath);
+  }
+  std::fprintf(
+      stderr,
+      "usage: qo-screen-check grab OUT.png\n"
+      "       qo-screen-check picture NATIVE.png ASPECT [--timeout S] [--shot OUT.png]\n"
+      "       qo-screen-check fitted WIDTH HEIGHT ASPECT [--timeout S] [--shot OUT.png]\n");
   return 2;
 }

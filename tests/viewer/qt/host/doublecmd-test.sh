@@ -4,9 +4,11 @@
 # each platform module (and, for modules without a sample, the example picture the
 # project makes for it), F3 must show the picture with the right pixels (the fitted
 # picture on the screen against `orvalon convert` of the file, scaled as the viewer
-# scales), N and P go on through ListLoadNext, Escape closes; Quick View (Ctrl+Q) shows a
-# few files; then a round of N/P steps must leave the host's resident size flat and the
-# host alive. Every failure names the file; screenshots of failures land in WORK/shots.
+# scales), N and P go on through ListLoadNext, Escape closes; a file of a screen's size
+# that is no picture goes to the host's own viewer on F3 and to the plug-in only when the
+# viewer's "Plugins" mode forces it; Quick View (Ctrl+Q) shows a few files; then a round of
+# N/P steps must leave the host's resident size flat and the host alive. Every failure
+# names the file; screenshots of failures land in WORK/shots.
 #   doublecmd-test.sh BUILD-DIR [SAMPLES-DIR]
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../../../.." && pwd)
@@ -182,6 +184,37 @@ for ((i = 0; i < count; i++)); do
   alive || fail "$name: Double Commander is gone"
   stop_host
 done
+# --- A screen's size of noise, as ROMs and tables of that size are: the plug-in declines
+# it, so F3 shows it in the host's own viewer; the viewer's "Plugins" mode (key 7) asks
+# again with the show-as-image flag (lcp_forceshow), and the plug-in shows it as the
+# 256 x 192 screen it could be. It lies in a folder of its own, out of the way of N and P.
+mkdir -p "$WORK/force"
+noise="$WORK/force/x.dat"
+{ head -c 6144 /dev/urandom; head -c 768 /dev/zero | tr '\0' '8'; } >"$noise"  # black on white
+start_host "$noise" || fail "x.dat: Double Commander did not open its window"
+if alive; then
+  key "$main" F3
+  if w=$(viewer "$noise"); then
+    result=$("$CHECK" fitted 256 192 28 --timeout 2 2>/dev/null)
+    case "$result" in
+      "no checkerboard"*) pass "x.dat (noise of a screen's size): F3 leaves it to the host's own viewer" ;;
+      *) fail "x.dat (noise of a screen's size): F3 showed it in the plug-in ($result)" ;;
+    esac
+    key "$w" 7
+    if result=$("$CHECK" fitted 256 192 28 --timeout 8 --shot "$WORK/shots/last.png" 2>/dev/null); then
+      pass "x.dat: the viewer's Plugins mode (7) forces it into the plug-in as a 256x192 screen ($result)"
+    else
+      cp "$WORK/shots/last.png" "$WORK/shots/x.dat.png" 2>/dev/null
+      fail "x.dat: the viewer's Plugins mode (7) did not show it in the plug-in: $result (screen: shots/x.dat.png)"
+    fi
+    key "$w" Escape
+    gone "$w" || fail "x.dat: Escape left the viewer open"
+  else
+    fail "x.dat: F3 opened no viewer for it"
+  fi
+fi
+stop_host
+
 IFS='|' read -r firstName _ <<<"${files[0]}"
 start_host "$WORK/files/$firstName" || fail "Double Commander did not open its window"
 

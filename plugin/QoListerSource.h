@@ -1,0 +1,33 @@
+#pragma once
+// What the Lister's load functions show: the file read and rated, with the candidates
+// detection set aside brought back when the user asked the host to show the file as an
+// image. Thumbnails never ask for that (QoMakeThumbnail): a folder of ROMs and tables
+// must not fill with noise.
+
+#include <memory>
+#include <string>
+
+#include "engine/QoLoadSource.h"
+
+// The show flag the host sets when the user insists on seeing the file through the
+// plug-ins (Total Commander's Lister switched to its image/multimedia display, Double
+// Commander's viewer switched to "Plugins", key 7): claims told by size alone that do not
+// look like pictures are offered too.
+constexpr int kShowForceShow = 16;
+
+inline TQoDetectOptions QoListerDetectOptions(int showFlags) {
+  TQoDetectOptions options;
+  options.Force = (showFlags & kShowForceShow) != 0;
+  return options;
+}
+
+// The load source of a file the host offers, or nil when nothing is offered for it (the
+// host then goes on to its next viewer).
+inline std::unique_ptr<TQoLoadSourceEx> QoListerSource(
+    const std::string& fileName, int showFlags,
+    const TQoEngineRegistry& registry = QoDefaultRegistry()) {
+  auto source =
+      std::make_unique<TQoLoadSourceEx>(fileName, registry, QoListerDetectOptions(showFlags));
+  if (!source->Engines || source->Engines->Count() == 0) return nullptr;
+  return source;
+}
