@@ -37,7 +37,9 @@ fi
 
 # What the window's export commands must write: the native tool's files for the same
 # selection, and a medium-resolution picture whose pixels are doubled in height.
-{ printf '\000\001\007\167\007\000\000\160\000\007'; head -c 24 /dev/zero; { yes Orvalon || :; } | head -c 32000; } \
+# Its screen is bands of colour 0 and colour 3, twenty lines each: a picture, not noise.
+{ printf '\000\001\007\167\007\000\000\160\000\007'; head -c 24 /dev/zero
+  for band in 1 2 3 4 5; do head -c 3200 /dev/zero; head -c 3200 /dev/zero | tr '\000' '\377'; done; } \
   >"$viewer/med.pi2"
 expected="$viewer/export-expected"
 mkdir -p "$expected"

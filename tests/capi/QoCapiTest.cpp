@@ -224,16 +224,30 @@ TEST(QoCapiTest, EngineRecordsHoldWhatInfoJsonShows) {
     } else {
       json.Null();
     }
-    json.Key("engines");
-    json.BeginArray();
-    for (int i = 0; i < fileInfo->engine_count; ++i) {
-      const orvalon_engine_info& e = Info(file.get(), i);
+    // One engine as the tool writes it, at its place in the list it belongs to.
+    const auto writeEngine = [&](orvalon_file* from, int i, int index) {
+      const orvalon_engine_info& e = Info(from, i);
+      int likeness = -1;
+      const char* reason = nullptr;
+      ASSERT_EQ(orvalon_engine_get_likeness(from, i, &likeness, &reason), ORVALON_OK);
       json.BeginObject();
-      json.Member("index", e.index);
+      json.Member("index", index);
       json.Member("class", e.class_name);
       json.Member("name", e.display_name);
       json.Member("flags", e.flags);
       json.Member("rating", e.rating);
+      json.Key("likeness");
+      if (likeness >= 0) {
+        json.Number(likeness);
+      } else {
+        json.Null();
+      }
+      json.Key("setAside");
+      if (reason) {
+        json.String(reason);
+      } else {
+        json.Null();
+      }
       json.Member("platform", e.platform);
       json.Member("mode", e.mode);
       json.Member("description", e.description);
@@ -279,6 +293,21 @@ TEST(QoCapiTest, EngineRecordsHoldWhatInfoJsonShows) {
       EXPECT_EQ(e.format_name, own.FormatName);
       EXPECT_EQ(Strings(e.extensions, e.extension_count), own.Extensions);
       EXPECT_EQ(e.told_by, own.ToldBy);
+    };
+    json.Key("engines");
+    json.BeginArray();
+    for (int i = 0; i < fileInfo->engine_count; ++i) writeEngine(file.get(), i, i);
+    json.EndArray();
+    // What detection set aside: opened with force, they follow the offered engines.
+    json.Key("setAside");
+    json.BeginArray();
+    orvalon_file* forced = nullptr;
+    ASSERT_EQ(orvalon_open_file_ex(path.c_str(), ORVALON_OPEN_FORCE, &forced), ORVALON_OK);
+    const TFile forcedFile(forced, orvalon_file_free);
+    const orvalon_file_info* forcedInfo = nullptr;
+    ASSERT_EQ(orvalon_file_get_info(forced, &forcedInfo), ORVALON_OK);
+    for (int i = fileInfo->engine_count; i < forcedInfo->engine_count; ++i) {
+      writeEngine(forced, i, i - fileInfo->engine_count);
     }
     json.EndArray();
     json.EndObject();
