@@ -16,6 +16,7 @@
 #include "cli/QoCli.h"
 #include "cli/demo/QoDemoPictureSet.h"
 #include "engine/QoLoadSource.h"
+#include "engine/QoPictureLikeness.h"
 #include "export/QoExport.h"
 #include "export/QoScaling.h"
 #include "plugin/QoThumbnail.h"
@@ -108,6 +109,25 @@ void ExportPng(benchmark::State& state, TQoPngCompression compression) {
   for (auto _ : state) {
     auto file = QoEncodePng(bmp, {compression, 0});
     benchmark::DoNotOptimize(file);
+  }
+}
+
+// The picture-likeness measure alone on a decoded screen of w x h, 16 colours of bands and
+// noise: what judging one claim costs beyond its decoding.
+void Likeness(benchmark::State& state) {
+  const auto w = static_cast<int32_t>(state.range(0)), h = static_cast<int32_t>(state.range(1));
+  TQoPalette256 palette;
+  for (int i = 0; i < 16; ++i) palette.Add(static_cast<uint32_t>(i * 0x101010));
+  TQoBitmap4 bmp(w, h, &palette);
+  std::mt19937 random(3);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      bmp.SetPixel(x, y, y < h / 2 ? static_cast<uint32_t>((x / 16 + y / 8) % 16) : random() % 16);
+    }
+  }
+  for (auto _ : state) {
+    TQoLikeness likeness = QoMeasureLikeness(bmp);
+    benchmark::DoNotOptimize(likeness);
   }
 }
 
@@ -247,6 +267,7 @@ void RegisterAll() {
         ->Args({320, 200})
         ->Args({640, 400});
   }
+  benchmark::RegisterBenchmark("likeness", Likeness)->Args({256, 192})->Args({640, 400});
   benchmark::RegisterBenchmark("detect-samples/judged", DetectSamples, true);
   benchmark::RegisterBenchmark("detect-samples/unjudged", DetectSamples, false);
   benchmark::RegisterBenchmark("export-png-samples/fast", ExportSamplesPng,
