@@ -74,8 +74,9 @@ constexpr const char* kSharedExtensions[] = {
     // tapes, snapshots, disk images and file containers of emulators
     ".tap", ".tzx", ".z80", ".sna", ".szx", ".rzx", ".sp", ".slt", ".s00", ".adf", ".tfi",
     // given to existing types by the system's MIME database
-    ".cs", ".fli", ".gb", ".gg", ".gih", ".glb", ".gs", ".iff", ".ilbm", ".lbm", ".mpp", ".mtl",
-    ".pct", ".pcx", ".rgb", ".rp", ".rpm", ".spc", ".spx", ".sr2", ".srt", ".stl", ".sxg"};
+    ".cs", ".fli", ".gb", ".gg", ".gih", ".glb", ".gs", ".iff", ".ilbm", ".lbm", ".m7", ".mpp",
+    ".mtl", ".pct", ".pcx", ".rgb", ".rp", ".rpm", ".scn", ".spc", ".spx", ".sr2", ".srt", ".stl",
+    ".sxg", ".ttx"};
 
 // A glob takes "*", "?" and "[" as wildcards; an extension holding one cannot be a pattern.
 bool GlobSafe(const std::string& extension) {
