@@ -111,7 +111,9 @@ void TQoCommodore64CommonEngine::TakeTable(const TQoC64LayoutTable& table) {
     UseParts(Bytes(), row->Parts);
     return;
   }
+  // Saved again it would not be the program's file: it records no extension.
   Description = " partial image";
+  DefaultExtension.clear();
   whole_ = QoC64WholeOfPart(Bytes(), row->Parts, *table.Partial);
   UseParts(TQoByteView(whole_.data(), whole_.size()), row->Parts);
 }

@@ -39,7 +39,7 @@ inline constexpr std::array<TQoC64Layout, 10> kQoC64HiResRows = {{
     {{9218}, {0x2000, -1}, ".hed", kQoC64Own, kQoC64Other, "Hi-Eddi", ".hed", {2, 8194, -1, -1}},
     // The bitmap under the KERNAL ROM, where programs keep it out of the way: no paint
     // program saved from there, so only pictures saved partly are taken.
-    {{0}, {0xE000, -1}, {}, 0, kQoC64Other, "", ".prg", {2, 8002, -1, -1}},
+    {{0}, {0xE000, -1}, {}, 0, kQoC64Other, "", "", {2, 8002, -1, -1}},
 }};
 
 // Multicolour pictures: bitmap, screen RAM, colour RAM and background. Koala pictures
@@ -67,12 +67,12 @@ inline constexpr std::array<TQoC64Layout, 24> kQoC64LoResRows = {{
     {{10277}, {0x7EEF, -1}, ".cdu", kQoC64Own, kQoC64Other, "CDU-Paint", ".cdu", {275, 8275, 9275, 10275}},
     {{20482}, {0x8000, -1}, ".che", kQoC64Own, kQoC64Other, "Cheese", ".che", {2, 16898, 18434, 20479}},
     // Pictures saved partly from the bitmap under the KERNAL ROM, as for hires.
-    {{0}, {0xE000, -1}, {}, 0, kQoC64Other, "", ".prg", {2, 8002, 9002, 10002}},
+    {{0}, {0xE000, -1}, {}, 0, kQoC64Other, "", "", {2, 8002, 9002, 10002}},
     // Screens kept without load address, as the memory holds them: bitmap, screen RAM,
     // colour RAM, then the background, after the border where both are kept.
-    {{10000}, {kQoC64NoLoadAddress, -1}, {}, 0, kQoDetectSize, "", ".bin", {0, 8000, 9000, -1}},
-    {{10001}, {kQoC64NoLoadAddress, -1}, {}, 0, kQoDetectSize, "", ".bin", {0, 8000, 9000, 10000}},
-    {{10002}, {kQoC64NoLoadAddress, -1}, {}, 0, kQoDetectSize, "", ".bin", {0, 8000, 9000, 10001}},
+    {{10000}, {kQoC64NoLoadAddress, -1}, {}, 0, kQoDetectSize, "", "", {0, 8000, 9000, -1}},
+    {{10001}, {kQoC64NoLoadAddress, -1}, {}, 0, kQoDetectSize, "", "", {0, 8000, 9000, 10000}},
+    {{10002}, {kQoC64NoLoadAddress, -1}, {}, 0, kQoDetectSize, "", "", {0, 8000, 9000, 10001}},
 }};
 
 inline constexpr std::array<TQoC64Layout, 1> kQoC64PetRows = {{
