@@ -689,4 +689,5 @@ void RegisterAmigaEngines(TQoEngineRegistry& registry) {
   registry.RegisterEngine(QoEngineClassOf<TQoAmigaAMOSEngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoAmigaAMOSSpriteBankEngine>());
   registry.RegisterEngine(QoEngineClassOf<TQoAmigaAMOSBankSetEngine>());
+  registry.RegisterEngine(QoEngineClassOf<TQoAmigaRawBitplanesEngine>());
 }

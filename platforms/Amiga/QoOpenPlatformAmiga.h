@@ -4,6 +4,7 @@
 // changes; the ILBM/ACBM, RGB8, RGBN, PBM, ANIM and DEEP engines, and the picture and
 // sprite banks of AMOS BASIC.
 
+#include <array>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -293,6 +294,42 @@ class TQoAmigaAMOSBankSetEngine : public TQoSourceEngineWithSubEngine {
   // The pictures after the first, each on a source of its own (the engines go first).
   std::vector<std::unique_ptr<TQoMemoryLoadSource>> sources_;
   std::vector<std::unique_ptr<TQoSourceEngine>> pictures_;
+};
+
+// A screen's bitplanes as programs keep them to copy straight into chip memory: no
+// header, every plane whole, one after the other. Told by the length of the common
+// low-resolution screens; the palette is a file named like it with ".plt", its colours as
+// big-endian 12-bit words, or else a grey ramp.
+struct TQoAmigaRawScreen {
+  uint16_t Width;
+  uint16_t Lines;
+  uint8_t Planes;
+
+  constexpr std::size_t PlaneSize() const { return std::size_t{Width} / 8 * Lines; }
+  constexpr std::size_t Size() const { return PlaneSize() * Planes; }
+};
+// NTSC, overscanned NTSC and PAL heights, in 16 and 32 colours.
+inline constexpr std::array<TQoAmigaRawScreen, 6> kQoAmigaRawScreens = {{
+    {320, 200, 4},
+    {320, 240, 4},
+    {320, 256, 4},
+    {320, 200, 5},
+    {320, 240, 5},
+    {320, 256, 5},
+}};
+
+class TQoAmigaRawBitplanesEngine : public TQoSourceEngine {
+ public:
+  static constexpr const char* ClassName = "TQoAmigaRawBitplanesEngine";
+  static constexpr const char* FormatName = "Raw bitplanes (low-resolution screen)";
+  static constexpr TQoExtensions Extensions = ".raw";
+  static constexpr TQoToldBy ToldBy = tbSize;
+  static uint8_t Detect(TQoLoadSource& source);
+  explicit TQoAmigaRawBitplanesEngine(TQoLoadSource& source);
+  std::unique_ptr<TQoBitmap> Decode() override;
+
+ private:
+  TQoAmigaRawScreen screen_{};
 };
 
 void RegisterAmigaEngines(TQoEngineRegistry& registry);

@@ -35,8 +35,9 @@ std::vector<uint8_t> ScreenOf(const TQoLoadSource& source, std::size_t exactSize
   return QoAppleIIPageBytes(bytes, page);
 }
 
-// The exact size answers as the format always did; a page is only taken under one of
-// the format's own extensions, and rates below an exact dump.
+// Both an exact dump and a page are told by their length under any name, as disc tools
+// and game sources keep screens without extension; the format's own extensions raise
+// the claim (a page's list holds the names those tools give pages).
 uint8_t DetectScreen(const TQoLoadSource& source, std::size_t exactSize,
                      const TQoAppleIIPageRule& page, TQoExtensions extensions,
                      TQoExtensions pageExtensions) {
@@ -44,7 +45,7 @@ uint8_t DetectScreen(const TQoLoadSource& source, std::size_t exactSize,
     return QoDetect(source, {.Size = exactSize, .Extensions = extensions});
   }
   if (QoAppleIIPageBytes(source.Bytes(), page).empty()) return 0;
-  return QoDetect(source, {.SizeFlag = false, .ExtensionOnly = true, .Extensions = pageExtensions});
+  return QoDetect(source, {.Extensions = pageExtensions});
 }
 
 // Raised at the end of a constructor, once the engine has described itself.

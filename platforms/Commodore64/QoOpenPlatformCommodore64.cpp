@@ -23,6 +23,33 @@ TQoByteView PartOf(TQoByteView data, int32_t offset, std::size_t size) {
   return offset < 0 ? TQoByteView() : data.Sub(static_cast<std::size_t>(offset), size);
 }
 
+// Packed pictures start with the load address of the layout they unpack to and are
+// shorter than it: a file a packed format takes is that, not a picture saved partly.
+bool TakenAsPacked(const TQoLoadSource& source) {
+  for (const TQoC64PackedFormat* format :
+       {&kQoC64JJFormat, &kQoC64GgFormat, &kQoC64AmiFormat, &kQoC64BdpFormat, &kQoC64DrpFormat}) {
+    if (QoRateC64Packed(*format, source) != 0) return true;
+  }
+  for (const TQoC64FramePacked* format :
+       {&kQoC64DrlPacked, &kQoC64FbiPacked, &kQoC64PppPacked, &kQoC64Fp2Packed, &kQoC64HimPacked,
+        &kQoC64EcpPacked, &kQoC64UflPacked}) {
+    if (QoRateC64FramePacked(*format, source) != 0) return true;
+  }
+  return false;
+}
+
+// The row of a layout table that takes the source: a whole file's, else that of a
+// picture saved partly (part set).
+const TQoC64Layout* FindRow(const TQoLoadSource& source, const TQoC64LayoutTable& table,
+                            uint8_t& result, bool& part) {
+  part = false;
+  if (const TQoC64Layout* row = QoFindC64Layout(source, table, result)) return row;
+  if (!table.Partial || TakenAsPacked(source)) return nullptr;
+  const TQoC64Layout* row = QoFindC64PartLayout(source, table, result);
+  part = row != nullptr;
+  return row;
+}
+
 }  // namespace
 
 // The shared machinery.
@@ -59,7 +86,8 @@ bool TQoCommodore64CommonEngine::Accepted(uint8_t detectResult) const {
 uint8_t TQoCommodore64CommonEngine::Detect(TQoLoadSource& source, const TQoC64LayoutTable& table) {
   if (table.Packed) return QoRateC64Packed(*table.Packed, source);
   uint8_t result = 0;
-  QoFindC64Layout(source, table, result);
+  bool part = false;
+  FindRow(source, table, result, part);
   return result;
 }
 
@@ -72,12 +100,22 @@ void TQoCommodore64CommonEngine::TakeTable(const TQoC64LayoutTable& table) {
     return;
   }
   uint8_t result = 0;
-  const TQoC64Layout* row = QoFindC64Layout(*Source, table, result);
+  bool part = false;
+  const TQoC64Layout* row = FindRow(*Source, table, result, part);
   const bool accepted = Accepted(result);
   const TQoC64Layout& named = accepted ? *row : table.Rows[0];
   ModeName = named.ModeName;
   DefaultExtension = named.DefaultExtension;
-  if (accepted) UseParts(Bytes(), row->Parts);
+  if (!accepted) return;
+  if (!part) {
+    UseParts(Bytes(), row->Parts);
+    return;
+  }
+  // Saved again it would not be the program's file: it records no extension.
+  Description = " partial image";
+  DefaultExtension.clear();
+  whole_ = QoC64WholeOfPart(Bytes(), row->Parts, *table.Partial);
+  UseParts(TQoByteView(whole_.data(), whole_.size()), row->Parts);
 }
 
 void TQoCommodore64CommonEngine::UnpackOnce() {

@@ -27,7 +27,7 @@ inline constexpr std::array<TQoC64Layout, 7> kQoC64HiResBWRows = {{
 }};
 
 // Hires pictures: bitmap and screen RAM.
-inline constexpr std::array<TQoC64Layout, 9> kQoC64HiResRows = {{
+inline constexpr std::array<TQoC64Layout, 10> kQoC64HiResRows = {{
     {{9002}, {0x2000, -1}, ".art .aas .hpi .pic", kQoC64Own, kQoC64Other, "Interpaint", ".iph", {2, 8002, -1, -1}},
     {{9002}, {0x4000, -1}, ".ip64h .iph", kQoC64Own, kQoC64Other, "Interpaint", ".iph", {2, 8002, -1, -1}},
     {{9002}, {0x6000, -1}, ".hpc", kQoC64Own, kQoC64Other, "Interpaint", ".iph", {2, 8002, -1, -1}},
@@ -37,11 +37,15 @@ inline constexpr std::array<TQoC64Layout, 9> kQoC64HiResRows = {{
     {{9217}, {0x5C00, -1}, ".het", kQoC64Own, kQoC64Other, "Hires", ".het", {1026, 2, -1, -1}},
     {{9218}, {0x1C00, 0x5C00}, ".dd .ddl", kQoC64Own, kQoC64Other, "Doodle", ".dd", {1026, 2, -1, -1}},
     {{9218}, {0x2000, -1}, ".hed", kQoC64Own, kQoC64Other, "Hi-Eddi", ".hed", {2, 8194, -1, -1}},
+    // The bitmap under the KERNAL ROM, where programs keep it out of the way: no paint
+    // program saved from there, so only pictures saved partly are taken.
+    {{0}, {0xE000, -1}, {}, 0, kQoC64Other, "", "", {2, 8002, -1, -1}},
 }};
 
 // Multicolour pictures: bitmap, screen RAM, colour RAM and background. Koala pictures
-// saved with load address 0 are taken only by their extension, as the weakest match.
-inline constexpr std::array<TQoC64Layout, 20> kQoC64LoResRows = {{
+// saved with load address 0 are taken only by their extension, as the weakest match;
+// screens without load address only by their length.
+inline constexpr std::array<TQoC64Layout, 24> kQoC64LoResRows = {{
     {{10003}, {0x0000, -1}, ".koa", kQoDetectExtension, 0, "Koala Painter", ".koa", {2, 8002, 9002, 10002}},
     {{10003}, {0x2000, 0x6000}, ".gig", kQoC64Own, 0, "Gigapaint", ".gig", {2, 8002, 9002, 10002}},
     {{10003}, {0x2000, 0x6000}, ".kla .koa", kQoC64Own, kQoC64Other, "Koala Painter", ".koa", {2, 8002, 9002, 10002}},
@@ -62,6 +66,13 @@ inline constexpr std::array<TQoC64Layout, 20> kQoC64LoResRows = {{
     {{10242}, {0x5C00, -1}, ".rp", kQoC64Own, kQoC64Other, "Rainbow Painter", ".rp", {1026, 2, 9218, -1}},
     {{10277}, {0x7EEF, -1}, ".cdu", kQoC64Own, kQoC64Other, "CDU-Paint", ".cdu", {275, 8275, 9275, 10275}},
     {{20482}, {0x8000, -1}, ".che", kQoC64Own, kQoC64Other, "Cheese", ".che", {2, 16898, 18434, 20479}},
+    // Pictures saved partly from the bitmap under the KERNAL ROM, as for hires.
+    {{0}, {0xE000, -1}, {}, 0, kQoC64Other, "", "", {2, 8002, 9002, 10002}},
+    // Screens kept without load address, as the memory holds them: bitmap, screen RAM,
+    // colour RAM, then the background, after the border where both are kept.
+    {{10000}, {kQoC64NoLoadAddress, -1}, {}, 0, kQoDetectSize, "", "", {0, 8000, 9000, -1}},
+    {{10001}, {kQoC64NoLoadAddress, -1}, {}, 0, kQoDetectSize, "", "", {0, 8000, 9000, 10000}},
+    {{10002}, {kQoC64NoLoadAddress, -1}, {}, 0, kQoDetectSize, "", "", {0, 8000, 9000, 10001}},
 }};
 
 inline constexpr std::array<TQoC64Layout, 1> kQoC64PetRows = {{
@@ -81,14 +92,19 @@ inline constexpr std::array<TQoC64Layout, 1> kQoC64Lp3Rows = {{
     {{4098, 4174}, {0x1800, -1}, ".lp3 .gfx", kQoC64Own, kQoC64Other, "Logo-Painter", ".lp3", {-1, -1, -1, -1}},
 }};
 
+// Where a picture saved partly lacks its colours: multicolour bit pairs 00 to 11 as
+// black, dark grey, light grey and white; hires ink white on black.
+inline constexpr TQoC64PartColours kQoC64MulticolourPartColours{0xBF, 0x01};
+inline constexpr TQoC64PartColours kQoC64HiresPartColours{0x10, 0x00};
+
 inline constexpr TQoC64LayoutTable kQoC64PetTable{"TQoCommodore64PetEngine", kQoC64PetRows.data(), kQoC64PetRows.size(), nullptr, "PETSCII Editor", kQoExtensionUnion<kQoC64PetRows, &TQoC64Layout::OwnExtensions>};
 inline constexpr TQoC64LayoutTable kQoC64PdrTable{"TQoCommodore64PdrEngine", kQoC64PdrRows.data(), kQoC64PdrRows.size(), nullptr, "PetDraw64", kQoExtensionUnion<kQoC64PdrRows, &TQoC64Layout::OwnExtensions>};
 inline constexpr TQoC64LayoutTable kQoC64HiResBWTable{"TQoCommodore64HiResBWEngine", kQoC64HiResBWRows.data(), kQoC64HiResBWRows.size(), nullptr, "Hires monochrome bitmap (Art Studio, Fun Graphics Machine, Gigapaint, Mono Magic, Gigacad)", kQoExtensionUnion<kQoC64HiResBWRows, &TQoC64Layout::OwnExtensions>};
-inline constexpr TQoC64LayoutTable kQoC64LoResTable{"TQoCommodore64LoResEngine", kQoC64LoResRows.data(), kQoC64LoResRows.size(), nullptr, "Multicolour bitmap (Koala Painter, Gigapaint, Interpaint, Face Painter, Run Paint, Create with Garfield, Advanced Art Studio, Micro Illustrator, Picasso 64, Vidcom 64, Drazpaint, Image System, Saracen Paint, Blazing Paddles, Artist 64, Dolphin Ed, Rainbow Painter, CDU-Paint, Cheese)", kQoExtensionUnion<kQoC64LoResRows, &TQoC64Layout::OwnExtensions>};
+inline constexpr TQoC64LayoutTable kQoC64LoResTable{"TQoCommodore64LoResEngine", kQoC64LoResRows.data(), kQoC64LoResRows.size(), nullptr, "Multicolour bitmap (Koala Painter, Gigapaint, Interpaint, Face Painter, Run Paint, Create with Garfield, Advanced Art Studio, Micro Illustrator, Picasso 64, Vidcom 64, Drazpaint, Image System, Saracen Paint, Blazing Paddles, Artist 64, Dolphin Ed, Rainbow Painter, CDU-Paint, Cheese; screens without load address)", kQoExtensionUnion<kQoC64LoResRows, &TQoC64Layout::OwnExtensions>, &kQoC64MulticolourPartColours};
 inline constexpr TQoC64LayoutTable kQoC64PmgTable{"TQoCommodore64LoResPmgEngine", kQoC64PmgRows.data(), kQoC64PmgRows.size(), nullptr, "Paint Magic", kQoExtensionUnion<kQoC64PmgRows, &TQoC64Layout::OwnExtensions>};
 inline constexpr TQoC64LayoutTable kQoC64CleTable{"TQoCommodore64LoResCleEngine", kQoC64CleRows.data(), kQoC64CleRows.size(), nullptr, "Centauri Logo-Editor", kQoExtensionUnion<kQoC64CleRows, &TQoC64Layout::OwnExtensions>};
 inline constexpr TQoC64LayoutTable kQoC64Lp3Table{"TQoCommodore64LoResLp3Engine", kQoC64Lp3Rows.data(), kQoC64Lp3Rows.size(), nullptr, "Logo-Painter", kQoExtensionUnion<kQoC64Lp3Rows, &TQoC64Layout::OwnExtensions>};
-inline constexpr TQoC64LayoutTable kQoC64HiResTable{"TQoCommodore64HiResEngine", kQoC64HiResRows.data(), kQoC64HiResRows.size(), nullptr, "Hires bitmap (Interpaint, Art Studio, HiPic Creator, Image System, Hires, Doodle, Hi-Eddi)", kQoExtensionUnion<kQoC64HiResRows, &TQoC64Layout::OwnExtensions>};
+inline constexpr TQoC64LayoutTable kQoC64HiResTable{"TQoCommodore64HiResEngine", kQoC64HiResRows.data(), kQoC64HiResRows.size(), nullptr, "Hires bitmap (Interpaint, Art Studio, HiPic Creator, Image System, Hires, Doodle, Hi-Eddi)", kQoExtensionUnion<kQoC64HiResRows, &TQoC64Layout::OwnExtensions>, &kQoC64HiresPartColours};
 // clang-format on
 
 // Platform name, palette types, the palette and the cell drawing every C64 engine uses.
@@ -109,8 +125,9 @@ class TQoCommodore64CommonEngine : public TQoSourceEngine {
   // class to describe itself, which answers false without raising.
   bool Accepted(uint8_t detectResult) const;
   // Names the engine after the table's row that takes the source (the first row for an
-  // empty source) and uses that row's parts. A packed format names it after the format;
-  // its parts are found in the unpacked data, on the first Decode (UnpackOnce). Bases call
+  // empty source) and uses that row's parts: in the file, or, for a picture saved partly,
+  // in the whole layout it stands for. A packed format names it after the format; its
+  // parts are found in the unpacked data, on the first Decode (UnpackOnce). Bases call
   // it last in their constructors.
   void TakeTable(const TQoC64LayoutTable& table);
   void UnpackOnce();
@@ -152,6 +169,7 @@ class TQoCommodore64CommonEngine : public TQoSourceEngine {
  private:
   const TQoC64PackedFormat* packed_ = nullptr;
   std::vector<uint8_t> unpacked_;  // zero-filled, then the stream; empty until decoded
+  std::vector<uint8_t> whole_;     // of a picture saved partly: what it stands for
 };
 
 // Text screens: screen codes drawn with the character ROM.

@@ -48,6 +48,27 @@ int32_t QoC64LoadAddress(TQoByteView file) {
   return file.Has(0, 2) ? file.LE16(0) : -1;
 }
 
+namespace {
+
+bool LoadedAt(const TQoC64Layout& row, int32_t address) {
+  return std::find(row.LoadAddresses.begin(), row.LoadAddresses.end(), address) !=
+         row.LoadAddresses.end();
+}
+
+}  // namespace
+
+std::size_t QoC64PartsEnd(const TQoC64Parts& parts) {
+  std::size_t end = 0;
+  const auto reach = [&end](int32_t offset, std::size_t size) {
+    if (offset >= 0) end = std::max(end, static_cast<std::size_t>(offset) + size);
+  };
+  reach(parts.Bitmap, kQoC64BitmapSize);
+  reach(parts.Screen, kQoC64Cells);
+  reach(parts.Color, kQoC64Cells);
+  reach(parts.Background, 1);
+  return end;
+}
+
 const TQoC64Layout* QoFindC64Layout(const TQoLoadSource& source, const TQoC64LayoutTable& table,
                                     uint8_t& result) {
   result = 0;
@@ -56,8 +77,7 @@ const TQoC64Layout* QoFindC64Layout(const TQoLoadSource& source, const TQoC64Lay
   for (std::size_t i = 0; i < table.Count; ++i) {
     const TQoC64Layout& row = table.Rows[i];
     const bool size = std::find(row.Sizes.begin(), row.Sizes.end(), source.Size) != row.Sizes.end();
-    const bool loaded = std::find(row.LoadAddresses.begin(), row.LoadAddresses.end(), address) !=
-                        row.LoadAddresses.end();
+    const bool loaded = LoadedAt(row, address) || LoadedAt(row, kQoC64NoLoadAddress);
     if (!size || !loaded) continue;
     if (row.OwnExtensions.Has(source.Extension)) {
       result = row.OwnResult;
@@ -69,6 +89,47 @@ const TQoC64Layout* QoFindC64Layout(const TQoLoadSource& source, const TQoC64Lay
     return &row;
   }
   return nullptr;
+}
+
+const TQoC64Layout* QoFindC64PartLayout(const TQoLoadSource& source, const TQoC64LayoutTable& table,
+                                        uint8_t& result) {
+  result = 0;
+  const int32_t address = QoC64LoadAddress(source.Bytes());
+  if (address <= 0 || !table.Partial) return nullptr;
+  const auto size = static_cast<std::size_t>(source.Size);
+  for (std::size_t i = 0; i < table.Count; ++i) {
+    const TQoC64Layout& row = table.Rows[i];
+    if (!LoadedAt(row, address) || row.Parts.Bitmap < 0) continue;
+    if (size >= QoC64PartsEnd(row.Parts)) continue;
+    if (size < static_cast<std::size_t>(row.Parts.Bitmap) + kQoC64Columns * 8) continue;
+    const bool own = row.OwnExtensions.Has(source.Extension);
+    if (!own && row.OtherResult == 0) continue;
+    result = kQoDetectSize | (own ? kQoDetectExtension : 0);
+    return &row;
+  }
+  return nullptr;
+}
+
+std::vector<uint8_t> QoC64WholeOfPart(TQoByteView file, const TQoC64Parts& parts,
+                                      const TQoC64PartColours& colours) {
+  std::vector<uint8_t> whole(QoC64PartsEnd(parts), 0);
+  const std::size_t kept = std::min(file.Size(), whole.size());
+  if (kept > 0) std::copy(file.Data(), file.Data() + kept, whole.begin());
+  // The colours come before the bitmap in some layouts; only a file that reaches
+  // neither of them has none.
+  const auto missing = [&](int32_t offset) {
+    return offset < 0 || static_cast<std::size_t>(offset) >= kept;
+  };
+  if (missing(parts.Screen) && missing(parts.Color)) {
+    const auto fill = [&whole](int32_t offset, uint8_t value) {
+      if (offset < 0) return;
+      const auto at = whole.begin() + offset;
+      std::fill(at, at + static_cast<std::ptrdiff_t>(kQoC64Cells), value);
+    };
+    fill(parts.Screen, colours.Screen);
+    fill(parts.Color, colours.Color);
+  }
+  return whole;
 }
 
 TQoC64WordCountReader::TQoC64WordCountReader(TQoByteView data, std::size_t start, bool hasShort,

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "color/QoColor.h"
 #include "engine/QoByteView.h"
@@ -54,11 +55,18 @@ struct TQoC64Parts {
   int32_t Background;
 };
 
+// The bytes just past the last part: the length of a whole file of the layout.
+std::size_t QoC64PartsEnd(const TQoC64Parts& parts);
+
+// A load address entry for screens kept without one, as the memory holds them: the file
+// starts with its first part, and any first two bytes are taken.
+inline constexpr int32_t kQoC64NoLoadAddress = -2;
+
 // One way a paint program laid out its file, told by size and load address; offsets
 // count from the start of the file, load address included.
 struct TQoC64Layout {
   std::array<int32_t, 2> Sizes;          // 0: unused
-  std::array<int32_t, 2> LoadAddresses;  // -1: unused
+  std::array<int32_t, 2> LoadAddresses;  // -1: unused; kQoC64NoLoadAddress: none in the file
   TQoExtensions OwnExtensions;
   uint8_t OwnResult;    // the Detect answer for an own extension
   uint8_t OtherResult;  // for any other extension; 0 leaves the file to the next row
@@ -70,6 +78,14 @@ struct TQoC64Layout {
 // The usual answers: signature, size and (own) extension.
 inline constexpr uint8_t kQoC64Own = 11;
 inline constexpr uint8_t kQoC64Other = 9;
+
+// What a picture saved partly shows where its colours are missing altogether: the
+// screen RAM and colour RAM bytes that stand in for them (in multicolour a grey ramp over
+// the bit pairs, in hires white ink on black).
+struct TQoC64PartColours {
+  uint8_t Screen;
+  uint8_t Color;
+};
 
 // The row of a registered class of layouts: the layouts a file may have, or (Rows
 // nullptr) the packed format whose stream it unpacks; with the class's format name and
@@ -84,6 +100,9 @@ struct TQoC64Table {
   const TPacked* Packed;
   const char* FormatName;
   TQoExtensions Extensions;
+  // Bitmap layouts take files cut short too (QoFindC64PartLayout), showing these colours
+  // where none were saved; nullptr for tables that do not.
+  const TQoC64PartColours* Partial = nullptr;
   // A packed format has no rows; Count tells it (comparing an address with null is not a
   // constant expression in the sanitizer build).
   constexpr TQoToldBy ToldBy() const { return Count == 0 ? tbSignature : tbBoth; }
@@ -96,6 +115,19 @@ using TQoC64LayoutTable = TQoC64Table<TQoC64Layout, TQoC64PackedFormat>;
 // The first row of the table that takes the file, or nullptr; result gets its answer.
 const TQoC64Layout* QoFindC64Layout(const TQoLoadSource& source, const TQoC64LayoutTable& table,
                                     uint8_t& result);
+
+// A picture saved partly: a file with the load address of a row but shorter than the
+// row's whole layout, holding at least one character row (320 bytes) of its bitmap. The
+// address alone says little (programs load anywhere), so the answer is the structure's
+// (with the own extension's): what it looks like decides. Load address 0 is never taken.
+const TQoC64Layout* QoFindC64PartLayout(const TQoLoadSource& source, const TQoC64LayoutTable& table,
+                                        uint8_t& result);
+
+// The whole layout a partly saved file stands for: its bytes, zero (colour 0) after
+// them; when the file holds neither screen RAM nor colour RAM, those take the table's
+// stand-in colours.
+std::vector<uint8_t> QoC64WholeOfPart(TQoByteView file, const TQoC64Parts& parts,
+                                      const TQoC64PartColours& colours);
 
 // An escaped run-length stream with two escapes, as Boogie Down Paint and Printfox
 // write it: after the short escape a count byte (0 meaning 256) and the value, after the

@@ -149,11 +149,12 @@ std::vector<uint8_t> ByteRun1(const TBytes& packed, std::size_t out) {
 }  // namespace
 
 TEST(QoAmigaTest, RegistersTheFamilyInOrder) {
-  EXPECT_EQ((std::vector<std::string>{
-                "TQoAmigaILBMEngine", "TQoAmigaRGB8Engine", "TQoAmigaRGBNEngine",
-                "TQoAmigaPBMEngine", "TQoAmigaANIMEngine", "TQoAmigaDEEPEngine",
-                "TQoAmigaAMOSEngine", "TQoAmigaAMOSSpriteBankEngine", "TQoAmigaAMOSBankSetEngine"}),
-            QoClassNames(AmigaRegistry()));
+  EXPECT_EQ(
+      (std::vector<std::string>{"TQoAmigaILBMEngine", "TQoAmigaRGB8Engine", "TQoAmigaRGBNEngine",
+                                "TQoAmigaPBMEngine", "TQoAmigaANIMEngine", "TQoAmigaDEEPEngine",
+                                "TQoAmigaAMOSEngine", "TQoAmigaAMOSSpriteBankEngine",
+                                "TQoAmigaAMOSBankSetEngine", "TQoAmigaRawBitplanesEngine"}),
+      QoClassNames(AmigaRegistry()));
 }
 
 TEST(QoAmigaTest, ByteRun1RunsAndTheirEnds) {
@@ -674,6 +675,7 @@ TEST(QoAmigaTest, RealPicturesAreRecognisedAndDecode) {
       {"amos-pacpic-aga-256", "TQoAmigaAMOSEngine"},
       {"amos-bankset", "TQoAmigaAMOSBankSetEngine"},
       {"amiga-deep-tvpp", "TQoAmigaDEEPEngine"},
+      {"amiga-raw-bitplanes", "TQoAmigaRawBitplanesEngine"},
   };
   // Pinned after checking each picture by eye.
   const std::map<std::string, std::string> pinned = {
@@ -713,6 +715,9 @@ TEST(QoAmigaTest, RealPicturesAreRecognisedAndDecode) {
       {"amiga/Explosion.Abs#3", "ee3f47d0ee17758c"},
       {"amiga/Explosion.Abs#4", "646e0e280fe1f1a4"},
       {"amiga/Explosion.Abs#5", "a001a6af2cdae4d1"},
+      // Planes without their palette file: a grey ramp.
+      {"amiga/medioeval_gal_lores_16.raw", "252d8d459948e75e"},
+      {"amiga/mivampirademo.raw", "cec1fd45b0613cd1"},
   };
   int sets = 0;
   auto bankSets = [&](const TQoSample& sample, const std::string& engineClass,
@@ -735,8 +740,59 @@ TEST(QoAmigaTest, RealPicturesAreRecognisedAndDecode) {
     return true;
   };
   const int decoded = QoCheckRealPictures(AmigaRegistry(), expectedEngine, pinned, bankSets);
-  EXPECT_GE(decoded, 24);
+  EXPECT_GE(decoded, 26);
   EXPECT_GE(sets, 3);
+}
+
+// Planes kept headerless for the blitter, told by the length of a low-resolution screen:
+// each plane whole before the next, the palette from the ".plt" file beside them.
+TEST(QoAmigaTest, RawBitplanesOneAfterTheOther) {
+  const std::size_t plane = 40 * 256;
+  TBytes raw(4 * plane);
+  // Row y in colour y / 16, and pixel (9, 0) in colour 5: planes 0 and 2.
+  for (std::size_t y = 0; y < 256; ++y) {
+    for (std::size_t p = 0; p < 4; ++p) {
+      if ((y / 16) >> p & 1)
+        std::fill_n(raw.begin() + static_cast<std::ptrdiff_t>(p * plane + y * 40), 40, 0xFF);
+    }
+  }
+  raw[1] = raw[2 * plane + 1] = 0x40;
+  TBytes plt;
+  for (uint32_t i = 0; i < 16; ++i) AppendBE16(plt, i == 5 ? 0x0F80 : i * 0x111);
+  auto d = QoDetectIn(AmigaRegistry(), "gal.raw", raw, plt);
+  TQoSourceEngine& e = Only(*d, "TQoAmigaRawBitplanesEngine");
+  EXPECT_EQ(kQoDetectSize | kQoDetectExtension, e.DetectFlags);
+  EXPECT_EQ("Amiga 320x256x4 raw bitplanes image", e.GetDisplayName());
+  EXPECT_EQ(29, e.AspectIndex);  // PAL low resolution, 26:25
+  auto bmp = e.Decode();
+  EXPECT_EQ(4, bmp->BitsPerPixel);
+  EXPECT_EQ(5u, bmp->GetPixel(9, 0));
+  EXPECT_EQ(0u, bmp->GetPixel(8, 0));
+  EXPECT_EQ(3u, bmp->GetPixel(100, 48));
+  EXPECT_EQ(15u, bmp->GetPixel(319, 255));
+  EXPECT_EQ(0xFF8800u, bmp->Palette->GetRGBQuad(5));
+  // Without its palette file (or one too short for every colour): a grey ramp.
+  plt.resize(30);
+  for (const TBytes& companion : {TBytes(), plt}) {
+    bmp =
+        Only(*QoDetectIn(AmigaRegistry(), "gal.raw", raw, companion), "TQoAmigaRawBitplanesEngine")
+            .Decode();
+    EXPECT_EQ(0x111111u, bmp->Palette->GetRGBQuad(1));
+    EXPECT_EQ(0xFFFFFFu, bmp->Palette->GetRGBQuad(15));
+  }
+
+  // Five planes of an NTSC screen: 32 colours; a length of no screen is not taken.
+  TBytes five(5 * 40 * 200);
+  for (std::size_t i = 4 * 40 * 200; i < five.size(); ++i) five[i] = (i / 40 / 20) % 2 ? 0xFF : 0;
+  auto f = Detect("title.bin", five);
+  TQoSourceEngine& fe = Only(*f, "TQoAmigaRawBitplanesEngine");
+  EXPECT_EQ(kQoDetectSize, fe.DetectFlags);
+  bmp = fe.Decode();
+  EXPECT_EQ(8, bmp->BitsPerPixel);
+  EXPECT_EQ(32, bmp->Palette->GetCount());
+  EXPECT_EQ(16u, bmp->GetPixel(0, 20));
+  five.push_back(0);
+  EXPECT_EQ(nullptr, Detect("title.raw", five)->Find("TQoAmigaRawBitplanesEngine"));
 }
 
 namespace {

@@ -23,9 +23,16 @@ struct TFound {
   TQoSourceEngine* Engine = nullptr;
 };
 
-// The engine of class `engineClass` that detection over the Apple module offers.
+// The engine of class `engineClass` that detection over the Apple module offers, its
+// claims as the engines make them (the synthetic screens here are flat colour, which
+// the measure of claims told by size alone would set aside).
 TFound Find(const std::string& name, TBytes bytes, const std::string& engineClass) {
-  TFound found{QoDetectIn(AppleRegistry(), name, std::move(bytes))};
+  TFound found{std::make_unique<TQoDetected>()};
+  TQoDetected& d = *found.Detected;
+  d.Bytes = std::move(bytes);
+  d.Source = std::make_unique<TQoMemoryLoadSource>(name, d.Bytes.data(),
+                                                   static_cast<int32_t>(d.Bytes.size()), false);
+  d.Engines = DetectEngines(*d.Source, AppleRegistry(), {.Judge = false});
   for (int i = 0; i < found.Detected->Engines->Count(); ++i) {
     TQoSourceEngine* engine = found.Detected->Engines->GetEngine(i);
     if (engine->EngineClass == engineClass) found.Engine = engine;
@@ -417,8 +424,12 @@ TEST(QoAppleIIGSTest, RealSuperHiResScreens) {
       {"apple2gs/4cade_art_BOULDER.DASH.shr", "e7434ec7bd541cc9"},
       {"apple2gs/4cade_art_BRUCE.LEE.shr", "af2a94e14c71e016"},
       {"apple2gs/4cade_art_CENTIPEDE.shr", "e413838bbacce050"},
+      {"apple2gs/4sports_autobahn", "02d6cb68ffced604"},
   };
-  const int decoded =
-      QoCheckRealPictures(QoDefaultRegistry(), {{"a2gs-shr", "TQoAppleIIGS3200Engine"}}, pinned);
-  EXPECT_EQ(4, decoded);
+  // The screen dump engine, also for a dump kept without extension: the 3200-colour
+  // engines read files of other sizes.
+  const int decoded = QoCheckRealPictures(
+      QoDefaultRegistry(),
+      {{"a2gs-shr", "TQoAppleIIGS3200Engine"}, {"iigs-shr-raw", "TQoAppleIIGS3200Engine"}}, pinned);
+  EXPECT_EQ(5, decoded);
 }

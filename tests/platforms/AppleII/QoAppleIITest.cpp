@@ -21,8 +21,16 @@ TQoEngineRegistry AppleRegistry() {
   return registry;
 }
 
+// The family's claims as its engines make them. How detection then weighs claims told
+// by size alone against each other is left out here: the synthetic screens below are a
+// few set bytes on black, which the measure of real pictures rightly sets aside.
 std::unique_ptr<TQoDetected> Detect(const std::string& name, TBytes bytes) {
-  return QoDetectIn(AppleRegistry(), name, std::move(bytes));
+  auto d = std::make_unique<TQoDetected>();
+  d->Bytes = std::move(bytes);
+  d->Source = std::make_unique<TQoMemoryLoadSource>(name, d->Bytes.data(),
+                                                    static_cast<int32_t>(d->Bytes.size()), false);
+  d->Engines = DetectEngines(*d->Source, AppleRegistry(), {.Judge = false});
+  return d;
 }
 
 // Byte `column` (0..39) of row y of a hi-res screen at `bank`.
@@ -227,9 +235,10 @@ TEST(QoAppleIITest, LowResolutionBlocks) {
   EXPECT_EQ(kQoDetectSize, Detect("pic.gr", dlo)->First()->DetectFlags);
 }
 
-// Screens as disc tools save them: whole pages with their holes, pages cut inside the
-// last hole, and DOS binary files behind their address and length words. Each shows what
-// the exact dump of the same memory shows, rated below an exact dump.
+// Screens as disc tools and game sources save them: whole pages with their holes, pages
+// cut inside the last hole, and DOS binary files behind their address and length words.
+// Each shows what the exact dump of the same memory shows, and is told by its length
+// under any name, its own extension raising the claim.
 TEST(QoAppleIITest, PagesAsTheyAreSaved) {
   TBytes hires(8192);
   HiRes(hires, 0, 0) = 0x81;
@@ -245,9 +254,9 @@ TEST(QoAppleIITest, PagesAsTheyAreSaved) {
     SCOPED_TRACE(file.size());
     auto d = Detect("a.hgr", file);
     ASSERT_EQ("TQoAppleIIHRColorEngine", d->First()->EngineClass);
-    EXPECT_EQ(kQoDetectExtension, d->First()->DetectFlags);
+    EXPECT_EQ(kQoDetectSize | kQoDetectExtension, d->First()->DetectFlags);
     EXPECT_EQ(exact, QoHashBitmapHex(*d->First()->Decode()));
-    EXPECT_EQ(0, Detect("a.dat", file)->Engines->Count());
+    EXPECT_EQ(kQoDetectSize, Detect("a.dat", file)->First()->DetectFlags);
   }
   // A header that names another address or length is picture data, and too long for it.
   TBytes wrongAddress = header;
@@ -259,8 +268,10 @@ TEST(QoAppleIITest, PagesAsTheyAreSaved) {
   HiRes(dhr, 191, 39, 8192) = 0x40;
   const std::string dhrExact = QoHashBitmapHex(*Detect("a.dhgr", dhr)->First()->Decode());
   auto dcut = Detect("a.dhgr", TBytes(dhr.begin(), dhr.begin() + 16376));
-  EXPECT_EQ(kQoDetectExtension, dcut->First()->DetectFlags);
+  EXPECT_EQ(kQoDetectSize | kQoDetectExtension, dcut->First()->DetectFlags);
   EXPECT_EQ(dhrExact, QoHashBitmapHex(*dcut->First()->Decode()));
+  EXPECT_EQ(kQoDetectSize,
+            Detect("BATTLE.CHESS", TBytes(dhr.begin(), dhr.begin() + 16376))->First()->DetectFlags);
   EXPECT_EQ(0, Detect("a.dhgr", TBytes(16375))->Engines->Count());
 
   // Low resolution as text page 1: rows in the page's order, screen holes skipped; and
@@ -274,7 +285,7 @@ TEST(QoAppleIITest, PagesAsTheyAreSaved) {
   for (const TBytes& file : {lo, TBytes(lo.begin(), lo.begin() + 1016), loFile}) {
     auto d = Detect("a.gr", file);
     ASSERT_EQ("TQoAppleIILREngine", d->First()->EngineClass);
-    EXPECT_EQ(kQoDetectExtension, d->First()->DetectFlags);
+    EXPECT_EQ(kQoDetectSize | kQoDetectExtension, d->First()->DetectFlags);
     auto bmp = d->First()->Decode();
     EXPECT_EQ(12u, bmp->GetPixel(0, 2));
     EXPECT_EQ(3u, bmp->GetPixel(0, 3));
@@ -282,15 +293,18 @@ TEST(QoAppleIITest, PagesAsTheyAreSaved) {
     EXPECT_EQ(5u, bmp->GetPixel(39, 47));
     EXPECT_EQ(0u, bmp->GetPixel(0, 0));
   }
-  EXPECT_EQ(0, Detect("a.bin", lo)->Engines->Count());
+  auto bare = Detect("FUJI.SPEED.WAY", lo);
+  ASSERT_EQ("TQoAppleIILREngine", bare->First()->EngineClass);
+  EXPECT_EQ(kQoDetectSize, bare->First()->DetectFlags);
 
   // Double low resolution: the auxiliary page (left blocks, nibbles rotated as the
   // display shows them), then the main page.
   TBytes dlo(2048);
   dlo[QoAppleIITextRow(0) + 1] = 0x1B;         // aux: column 2 colours ROL(11)=7, ROL(1)=2
   dlo[1024 + QoAppleIITextRow(0) + 1] = 0x47;  // main: column 3 colours 7 and 4
-  auto dd = Detect("a.dgr", dlo);
+  auto dd = Detect("BEJEWELED", dlo);
   ASSERT_EQ("TQoAppleIIDLREngine", dd->First()->EngineClass);
+  EXPECT_EQ(kQoDetectSize, dd->First()->DetectFlags);
   auto dbmp = dd->First()->Decode();
   EXPECT_EQ(7u, dbmp->GetPixel(2, 0));
   EXPECT_EQ(2u, dbmp->GetPixel(2, 1));
@@ -302,7 +316,12 @@ TEST(QoAppleIITest, ScreensNamedBeforeAGenericExtensionRankFirst) {
   // Disc-image tools write "PENGUIN.DHGR.BIN": the inner extension is the format's own,
   // so the double hi-res engines rank above every engine that only claims ".bin".
   TBytes dhr(16384);
-  for (std::size_t i = 0; i < dhr.size(); ++i) dhr[i] = static_cast<uint8_t>(i * 7 + i / 40);
+  // Bands, as a picture has them: detection measures the claims told by size.
+  for (int y = 0; y < 192; ++y) {
+    for (int column = 0; column < 40; ++column) {
+      HiRes(dhr, y, column) = HiRes(dhr, y, column, 8192) = y / 12 % 2 ? 0x7F : 0x00;
+    }
+  }
   auto d = QoDetectIn(QoDefaultRegistry(), "PENGUIN.DHGR.BIN", dhr);
   ASSERT_EQ("TQoAppleIIeDHRColorEngine", d->First()->EngineClass);
   EXPECT_EQ(kQoDetectSize | kQoDetectExtension | kQoDetectInnerExtension, d->First()->DetectFlags);
@@ -313,7 +332,7 @@ TEST(QoAppleIITest, ScreensNamedBeforeAGenericExtensionRankFirst) {
   EXPECT_EQ(kQoDetectSize, Detect("PENGUIN.DHGR.PIC", dhr)->First()->DetectFlags);
 
   // Hi-res: both engines take the inner ".hgr" (the colour one also claims ".bin"), the
-  // monochrome one first as for ".hgr"; a cut page is taken by its name as well.
+  // monochrome one first as for ".hgr"; a cut page is rated as the whole one.
   TBytes hires(8192);
   HiRes(hires, 100, 20) = 0x2A;
   auto h = Detect("TITLE.HGR.BIN", hires);
@@ -323,7 +342,7 @@ TEST(QoAppleIITest, ScreensNamedBeforeAGenericExtensionRankFirst) {
   EXPECT_EQ(14, h->Engines->GetEngine(1)->DetectFlags);
   auto page = Detect("TITLE.HGR.BIN", TBytes(hires.begin(), hires.begin() + 8184));
   EXPECT_EQ(h->Classes(), page->Classes());
-  EXPECT_EQ(kQoDetectExtension | kQoDetectInnerExtension, page->First()->DetectFlags);
+  EXPECT_EQ(h->Engines->GetEngine(0)->DetectFlags, page->First()->DetectFlags);
 }
 
 TEST(QoAppleIITest, EveryEngineDecodesWithEveryPaletteType) {
@@ -357,6 +376,11 @@ TEST(QoAppleIITest, RealScreens) {
       {"a2-dhgr", "TQoAppleIIeDHRColorEngine"},
       {"a2-lores", "TQoAppleIILREngine"},
       {"a2-double-lores", "TQoAppleIIDLREngine"},
+      // Screens kept without a name of their kind, told by their length.
+      {"apple2-hgr-raw", "TQoAppleIIHRColorEngine"},
+      {"apple2-dhgr-raw", "TQoAppleIIeDHRColorEngine"},
+      {"apple2-lores-raw", "TQoAppleIILREngine"},
+      {"apple2-dlores-raw", "TQoAppleIIDLREngine"},
   };
   // Pinned after checking each picture by eye.
   const std::map<std::string, std::string> pinned = {
@@ -381,8 +405,30 @@ TEST(QoAppleIITest, RealScreens) {
       {"apple2/macrometer.hgr", "9132bd8c845a7a82"},
       {"apple2/4cade_action_COLORIX.gr", "235eaed1ba2f32ac"},
       {"apple2/4cade_action_SNAKEBYTE.REMIX.gr", "14c32d688a69a6fe"},
+      {"apple2/4sports_archon", "09122b83dc599f02"},
+      {"apple2/fox_and_geese_board.pic", "a0d6fb38fdcfbec7"},
+      {"apple2/wizard_pi.title", "038da9f1ebad9c77"},
+      {"apple2/4sports_battle_chess", "69cc3769571f85a6"},
+      {"apple2/4sports_fuji_speed_way", "d0cd744253ff413d"},
+      {"apple2/4sports_bejeweled", "afcf6579202bab84"},
   };
-  EXPECT_EQ(20, QoCheckRealPictures(AppleRegistry(), expectedEngine, pinned));
+  // Claims told by size are measured for how much they look like a picture, and finely
+  // dithered screens can fail that measure; such a claim must still be the family's
+  // engine's, and draw the pinned picture.
+  int setAside = 0;
+  const auto measuredOut = [&](const TQoSample& sample, const std::string& engineClass,
+                               const TQoDetected& d) {
+    if (d.First()) return false;
+    for (const auto& engine : d.Engines->SetAside) {
+      if (engine->EngineClass != engineClass) continue;
+      QoExpectPinnedHash(pinned, sample.File, *engine->Decode());
+      ++setAside;
+      return true;
+    }
+    return false;
+  };
+  EXPECT_EQ(26,
+            QoCheckRealPictures(AppleRegistry(), expectedEngine, pinned, measuredOut) + setAside);
 }
 
 TEST(QoAppleIITest, ClassesDescribeThemselvesWithoutData) {

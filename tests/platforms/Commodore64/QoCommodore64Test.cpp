@@ -28,6 +28,17 @@ std::unique_ptr<TQoDetected> Detect(const std::string& name, TBytes bytes, TByte
   return QoDetectIn(C64Registry(), name, std::move(bytes), std::move(companion));
 }
 
+// The claims as the engines make them, before detection measures those told by size
+// alone (the synthetic pictures here are a few marks on black).
+std::unique_ptr<TQoDetected> Claims(const std::string& name, TBytes bytes) {
+  auto d = std::make_unique<TQoDetected>();
+  d->Bytes = std::move(bytes);
+  d->Source = std::make_unique<TQoMemoryLoadSource>(name, d->Bytes.data(),
+                                                    static_cast<int32_t>(d->Bytes.size()), false);
+  d->Engines = DetectEngines(*d->Source, C64Registry(), {.Judge = false});
+  return d;
+}
+
 // A program file: the load address, then the body.
 TBytes Prg(uint16_t address, const TBytes& body) {
   TBytes file = {static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8)};
@@ -208,8 +219,63 @@ TEST(QoCommodore64Test, KoalaLayoutsByAddressExtensionAndPalette) {
   EXPECT_EQ(kQoDetectExtension, FirstFlags(Detect("pic.koa", Prg(0x0000, body))));
   EXPECT_EQ(0, Detect("pic.kla", Prg(0x0000, body))->Engines->Count());
   EXPECT_EQ(0, Detect("pic.koa", Prg(0x1000, body))->Engines->Count());
-  EXPECT_EQ(0,
-            Detect("pic.koa", Prg(0x6000, TBytes(body.begin(), body.end() - 1)))->Engines->Count());
+}
+
+// Screens kept as the memory holds them, without load address, are told by their length;
+// a program file shorter than the layout its load address names is a picture saved
+// partly, shown as far as it goes with colour 0 after it.
+TEST(QoCommodore64Test, ScreensWithoutLoadAddressAndPicturesSavedPartly) {
+  for (const TQoC64Parts& parts :
+       {TQoC64Parts{0, 8000, 9000, -1}, TQoC64Parts{0, 8000, 9000, 10000},
+        TQoC64Parts{0, 8000, 9000, 10001}}) {
+    const TBytes raw = Multicolour(QoC64PartsEnd(parts), parts);
+    SCOPED_TRACE(raw.size());
+    auto d = Claims("title.bin", raw);
+    ASSERT_EQ("TQoCommodore64LoResEngine", d->First()->EngineClass);
+    EXPECT_EQ(kQoDetectSize, d->First()->DetectFlags);
+    ExpectMarkedMulticolourCell(*d->First()->Decode(), parts.Background < 0 ? 0 : 6);
+  }
+
+  // Koala's bitmap alone: its colours stand in as a grey ramp over the bit pairs.
+  const TBytes koala = Prg(0x6000, Multicolour(10001, kKoalaBody));
+  const TBytes bitmap(koala.begin(), koala.begin() + 8002);
+  auto part = Claims("title_bitmap.prg", bitmap);
+  TQoSourceEngine* lores = part->Find("TQoCommodore64LoResEngine");
+  ASSERT_NE(nullptr, lores);
+  EXPECT_EQ(kQoDetectSize, lores->DetectFlags);
+  EXPECT_EQ("Commodore 64 160x200x4 Koala Painter partial image", lores->GetDisplayName());
+  auto bmp = lores->Decode();
+  EXPECT_EQ((std::vector<uint32_t>{0, 11, 15, 1}),
+            (std::vector<uint32_t>{bmp->GetPixel(20, 26), bmp->GetPixel(21, 26),
+                                   bmp->GetPixel(22, 26), bmp->GetPixel(23, 26)}));
+  EXPECT_EQ(kQoDetectSize | kQoDetectExtension,
+            Claims("a.koa", bitmap)->Find("TQoCommodore64LoResEngine")->DetectFlags);
+  // With its screen RAM but not the rest: what is missing is colour 0.
+  bmp = Claims("a.prg", TBytes(koala.begin(), koala.begin() + 8502))
+            ->Find("TQoCommodore64LoResEngine")
+            ->Decode();
+  EXPECT_EQ((std::vector<uint32_t>{0, 4, 7, 0}),
+            (std::vector<uint32_t>{bmp->GetPixel(20, 26), bmp->GetPixel(21, 26),
+                                   bmp->GetPixel(22, 26), bmp->GetPixel(23, 26)}));
+  // One character row of bitmap at least, and never from address 0.
+  EXPECT_NE(nullptr, Claims("a.prg", TBytes(koala.begin(), koala.begin() + 322))->First());
+  EXPECT_EQ(nullptr, Claims("a.prg", TBytes(koala.begin(), koala.begin() + 321))->First());
+  TBytes zero = bitmap;
+  zero[1] = 0x00;
+  EXPECT_EQ(nullptr, Claims("a.prg", zero)->First());
+
+  // The bitmap under the KERNAL ROM is no paint program's, but may be saved partly:
+  // multicolour and hires both claim it, the hires ink white on black.
+  TBytes kernal(8000);
+  kernal[(2 * 40 + 7) * 8 + 5] = 0xA0;
+  auto e = Claims("b.prg", Prg(0xE000, kernal));
+  ASSERT_EQ((std::vector<std::string>{"TQoCommodore64LoResEngine", "TQoCommodore64HiResEngine"}),
+            e->Classes());
+  bmp = e->Find("TQoCommodore64HiResEngine")->Decode();
+  EXPECT_EQ(
+      (std::vector<uint32_t>{1, 0, 1}),
+      (std::vector<uint32_t>{bmp->GetPixel(56, 21), bmp->GetPixel(57, 21), bmp->GetPixel(58, 21)}));
+  EXPECT_EQ(nullptr, Claims("b.prg", Prg(0xE000, TBytes(10001)))->First());
 }
 
 TEST(QoCommodore64Test, OtherMulticolourLayoutsPlaceTheirParts) {
@@ -377,9 +443,12 @@ TEST(QoCommodore64Test, EscapePackedKoalaAndDoodleVariants) {
             FirstFlags(Detect("p.gg", Prg(0x6000, PackValueCount(longer, 0xFE)))));
   EXPECT_EQ(nullptr, Detect("p.x", Prg(0x6000, PackValueCount(longer, 0xFE)))
                          ->Find("TQoCommodore64LoResGgEngine"));
-  EXPECT_EQ(0,
+  EXPECT_EQ(nullptr,
             Detect("p.gg", Prg(0x6000, PackValueCount(TBytes(body.begin(), body.end() - 1), 0xFE)))
-                ->Engines->Count());
+                ->Find("TQoCommodore64LoResGgEngine"));
+  // A packed picture is not the first bytes of the layout it unpacks to.
+  EXPECT_EQ((std::vector<std::string>{"TQoCommodore64LoResGgEngine"}),
+            Claims("p.gg", Prg(0x6000, Cat(PackValueCount(body, 0xFE), end)))->Classes());
 
   // Amica Paint: count before value, named by its extension only.
   const TBytes ami = Prg(0x4000, Cat(PackCountValue(body, 0xC2), {0xC2, 0, 0}));
@@ -387,7 +456,7 @@ TEST(QoCommodore64Test, EscapePackedKoalaAndDoodleVariants) {
   ASSERT_EQ("TQoCommodore64LoResAmiEngine", a->First()->EngineClass);
   ExpectMarkedMulticolourCell(*a->First()->Decode());
   EXPECT_EQ(1, Detect("pic.[b]", ami)->Engines->Count());
-  EXPECT_EQ(0, Detect("p.koa", ami)->Engines->Count());
+  EXPECT_EQ(nullptr, Detect("p.koa", ami)->Find("TQoCommodore64LoResAmiEngine"));
 
   // Doodle packed: the screen first; 9024 bytes are enough for the picture.
   TBytes doodle = Hires(9216, 1024, 0);
@@ -584,6 +653,8 @@ TEST(QoCommodore64Test, RealPicturesAreRecognisedAndDecode) {
       {"c64-hieddi", "TQoCommodore64HiResEngine"},
       {"c64-doodle", "TQoCommodore64HiResEngine"},
       {"c64-doodle-packed", "TQoCommodore64HiResJJEngine"},
+      {"c64-multicolor-raw", "TQoCommodore64LoResEngine"},
+      {"c64-bitmap-partial", "TQoCommodore64LoResEngine"},
   };
   // Pinned after checking each picture by eye. The Koala and Rainbow Painter files, and the
   // Art Studio and Interpaint files, hold the same pictures.
@@ -607,7 +678,11 @@ TEST(QoCommodore64Test, RealPicturesAreRecognisedAndDecode) {
       {"c64/gglumlite.gg", "5f51755d17ffdcbb"},
       {"c64/imagesys_test_multi.ism", "adab5baeb108046d"},
       {"c64/worldmap.pi", "61d4e47068d5b9f4"},
+      // Without load address; and the bitmap of the second alone, in the grey ramp.
+      {"c64/adastra_title.bin", "017abf719ac3f980"},
+      {"c64/monsterhunter_title.multi.bin", "0cf26d8eafba4b63"},
+      {"c64/monsterhunter_title_bitmap.prg", "fec19f7684e8b093"},
   };
   const int decoded = QoCheckRealPictures(C64Registry(), expectedEngine, pinned);
-  EXPECT_EQ(19, decoded);
+  EXPECT_EQ(22, decoded);
 }
