@@ -43,10 +43,11 @@ namespace {
 // in evenly spread bands of rows), and a bound on the work for any picture.
 constexpr int64_t kMaxPixels = 64 * 1024;
 
-// Detection decodes at most this many claims of one file. The largest group of size-only
-// claims any real length draws is 19 (16384 bytes); a crafted file cannot raise it, as
-// the claims come from the registry's classes, but the bound keeps the cost stated.
-constexpr int kMaxMeasured = 24;
+// Detection decodes at most this many claims of one file. The most size-only claims any
+// length draws is 22 (16384 bytes, the screen size of many machines); a crafted file
+// cannot raise it, as the claims come from the registry's classes, but the bound keeps
+// the cost stated: claims beyond it are set aside unmeasured.
+constexpr int kMaxMeasured = 32;
 
 // How much more a claim must score to rank before an equally rated one registered first.
 constexpr int32_t kOrderMargin = 10;

@@ -37,9 +37,6 @@ inline constexpr std::array<TQoC64Layout, 10> kQoC64HiResRows = {{
     {{9217}, {0x5C00, -1}, ".het", kQoC64Own, kQoC64Other, "Hires", ".het", {1026, 2, -1, -1}},
     {{9218}, {0x1C00, 0x5C00}, ".dd .ddl", kQoC64Own, kQoC64Other, "Doodle", ".dd", {1026, 2, -1, -1}},
     {{9218}, {0x2000, -1}, ".hed", kQoC64Own, kQoC64Other, "Hi-Eddi", ".hed", {2, 8194, -1, -1}},
-    // The bitmap under the KERNAL ROM, where programs keep it out of the way: no paint
-    // program saved from there, so only pictures saved partly are taken.
-    {{0}, {0xE000, -1}, {}, 0, kQoC64Other, "", "", {2, 8002, -1, -1}},
 }};
 
 // Multicolour pictures: bitmap, screen RAM, colour RAM and background. Koala pictures
@@ -66,7 +63,9 @@ inline constexpr std::array<TQoC64Layout, 24> kQoC64LoResRows = {{
     {{10242}, {0x5C00, -1}, ".rp", kQoC64Own, kQoC64Other, "Rainbow Painter", ".rp", {1026, 2, 9218, -1}},
     {{10277}, {0x7EEF, -1}, ".cdu", kQoC64Own, kQoC64Other, "CDU-Paint", ".cdu", {275, 8275, 9275, 10275}},
     {{20482}, {0x8000, -1}, ".che", kQoC64Own, kQoC64Other, "Cheese", ".che", {2, 16898, 18434, 20479}},
-    // Pictures saved partly from the bitmap under the KERNAL ROM, as for hires.
+    // The bitmap under the KERNAL ROM, where programs keep it out of the way: no paint
+    // program saved from there, so only pictures saved partly are taken. Games keep their
+    // multicolour title screens there; a bitmap alone is shown in the grey ramp.
     {{0}, {0xE000, -1}, {}, 0, kQoC64Other, "", "", {2, 8002, 9002, 10002}},
     // Screens kept without load address, as the memory holds them: bitmap, screen RAM,
     // colour RAM, then the background, after the border where both are kept.

@@ -291,7 +291,7 @@ TEST(JudgeCandidates, DeclinesFourMebibytesOfRandomBytesQuickly) {
     for (const auto& e : *list) measured += e->Likeness >= 0;
     for (const auto& e : list->SetAside) measured += e->Likeness >= 0;
     EXPECT_EQ(list->Count(), 0) << name;
-    EXPECT_LE(measured, 24) << name;
+    EXPECT_LE(measured, 32) << name;
   }
 }
 

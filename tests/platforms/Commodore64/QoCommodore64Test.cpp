@@ -264,17 +264,16 @@ TEST(QoCommodore64Test, ScreensWithoutLoadAddressAndPicturesSavedPartly) {
   zero[1] = 0x00;
   EXPECT_EQ(nullptr, Claims("a.prg", zero)->First());
 
-  // The bitmap under the KERNAL ROM is no paint program's, but may be saved partly:
-  // multicolour and hires both claim it, the hires ink white on black.
+  // The bitmap under the KERNAL ROM is no paint program's, but may be saved partly: a
+  // multicolour bitmap alone, its bit pairs through the grey ramp (10 is light grey).
   TBytes kernal(8000);
   kernal[(2 * 40 + 7) * 8 + 5] = 0xA0;
   auto e = Claims("b.prg", Prg(0xE000, kernal));
-  ASSERT_EQ((std::vector<std::string>{"TQoCommodore64LoResEngine", "TQoCommodore64HiResEngine"}),
-            e->Classes());
-  bmp = e->Find("TQoCommodore64HiResEngine")->Decode();
+  ASSERT_EQ((std::vector<std::string>{"TQoCommodore64LoResEngine"}), e->Classes());
+  bmp = e->First()->Decode();
   EXPECT_EQ(
-      (std::vector<uint32_t>{1, 0, 1}),
-      (std::vector<uint32_t>{bmp->GetPixel(56, 21), bmp->GetPixel(57, 21), bmp->GetPixel(58, 21)}));
+      (std::vector<uint32_t>{15, 15, 0}),
+      (std::vector<uint32_t>{bmp->GetPixel(28, 21), bmp->GetPixel(29, 21), bmp->GetPixel(30, 21)}));
   EXPECT_EQ(nullptr, Claims("b.prg", Prg(0xE000, TBytes(10001)))->First());
 }
 
@@ -321,7 +320,9 @@ TEST(QoCommodore64Test, HiresLayoutsAndTheirNames) {
   ExpectMarkedHiresCell(*iph->First()->Decode());
   auto art = Detect("p.art", Prg(0x2000, Hires(9007, 0, 8000)));
   EXPECT_EQ("Art Studio", art->First()->ModeName);
-  EXPECT_EQ(0, Detect("p.art", Prg(0x4000, Hires(9007, 0, 8000)))->Engines->Count());
+  // At another address the file is no Art Studio picture (at most a part of another's).
+  const auto elsewhere = Detect("p.art", Prg(0x4000, Hires(9007, 0, 8000)));
+  for (const auto& engine : *elsewhere->Engines) EXPECT_NE("Art Studio", engine->ModeName);
   // Doodle keeps the screen before the bitmap.
   auto dd = Detect("p.dd", Prg(0x1C00, Hires(9216, 1024, 0)));
   EXPECT_EQ(kQoC64Own, dd->First()->DetectFlags);

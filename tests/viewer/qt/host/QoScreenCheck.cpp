@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -189,6 +190,32 @@ bool Good(const TScore& s) {
   return s.MeanDiff < 10.0 && s.Close > 0.95;
 }
 
+// Grabs the screen until look finds what it wants in the view (answers 0) or the time is
+// up (answers 1); look says what it saw in last. The last grab is saved to shotPath.
+int PollScreen(double timeout, const std::string& shotPath,
+               const std::function<bool(const QImage&, const TView&, std::string&)>& look) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<int>(timeout * 1000));
+  std::string last = "nothing looked at";
+  QImage shot;
+  while (true) {
+    shot = Grab();
+    TView view;
+    if (shot.isNull()) {
+      last = "cannot grab the screen";
+    } else if (FindView(shot, view, last) && look(shot, view, last)) {
+      if (!shotPath.empty()) shot.save(QString::fromStdString(shotPath));
+      std::printf("%s\n", last.c_str());
+      return 0;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  if (!shotPath.empty() && !shot.isNull()) shot.save(QString::fromStdString(shotPath));
+  std::printf("%s\n", last.c_str());
+  return 1;
+}
+
 int CheckPicture(const std::string& nativePath, int aspect, double timeout,
                  const std::string& shotPath) {
   const QImage native(QString::fromStdString(nativePath));
@@ -198,107 +225,67 @@ int CheckPicture(const std::string& nativePath, int aspect, double timeout,
   }
   const std::unique_ptr<TQoBitmap32> source = PictureOf(native);
   std::map<std::pair<int, int>, std::unique_ptr<TQoBitmap32>> resampled, stretched;
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(static_cast<int>(timeout * 1000));
-  std::string last = "nothing looked at";
-  QImage shot;
-  while (true) {
-    shot = Grab();
-    TView view;
-    if (shot.isNull()) {
-      last = "cannot grab the screen";
-    } else if (FindView(shot, view, last)) {
-      TScore best;
-      TQoRect where;
-      // The pattern may run on into the view's frame by a pixel on a side.
-      for (int dw = 0; dw <= 2 && !Good(best); ++dw) {
-        for (int dh = 0; dh <= 2 && !Good(best); ++dh) {
-          for (int sx = 0; sx <= std::min(dw, 1) && !Good(best); ++sx) {
-            for (int sy = 0; sy <= std::min(dh, 1) && !Good(best); ++sy) {
-              const TQoRect r = QoFitRect(view.Width - dw, view.Height - dh, source->Width,
-                                          source->Height, aspect);
-              if (r.Empty()) continue;
-              const std::pair<int, int> size{r.Width(), r.Height()};
-              auto& a = resampled[size];
-              if (!a) a = QoScaleTwoStage(*source, r.Width(), r.Height());
-              auto& b = stretched[size];
-              if (!b) b = QoStretchNearest(*source, r.Width(), r.Height());
-              for (const TQoBitmap32* expected : {a.get(), b.get()}) {
-                const TScore s =
-                    Compare(shot, view.Left + sx + r.Left, view.Top + sy + r.Top, *expected);
-                if (s.MeanDiff < best.MeanDiff) {
-                  best = s;
-                  where = {view.Left + sx + r.Left, view.Top + sy + r.Top, view.Left + sx + r.Right,
-                           view.Top + sy + r.Bottom};
+  return PollScreen(
+      timeout, shotPath, [&](const QImage& shot, const TView& view, std::string& last) {
+        TScore best;
+        TQoRect where;
+        // The pattern may run on into the view's frame by a pixel on a side.
+        for (int dw = 0; dw <= 2 && !Good(best); ++dw) {
+          for (int dh = 0; dh <= 2 && !Good(best); ++dh) {
+            for (int sx = 0; sx <= std::min(dw, 1) && !Good(best); ++sx) {
+              for (int sy = 0; sy <= std::min(dh, 1) && !Good(best); ++sy) {
+                const TQoRect r = QoFitRect(view.Width - dw, view.Height - dh, source->Width,
+                                            source->Height, aspect);
+                if (r.Empty()) continue;
+                const std::pair<int, int> size{r.Width(), r.Height()};
+                auto& a = resampled[size];
+                if (!a) a = QoScaleTwoStage(*source, r.Width(), r.Height());
+                auto& b = stretched[size];
+                if (!b) b = QoStretchNearest(*source, r.Width(), r.Height());
+                for (const TQoBitmap32* expected : {a.get(), b.get()}) {
+                  const TScore s =
+                      Compare(shot, view.Left + sx + r.Left, view.Top + sy + r.Top, *expected);
+                  if (s.MeanDiff < best.MeanDiff) {
+                    best = s;
+                    where = {view.Left + sx + r.Left, view.Top + sy + r.Top,
+                             view.Left + sx + r.Right, view.Top + sy + r.Bottom};
+                  }
                 }
               }
             }
           }
         }
-      }
-      char text[256];
-      std::snprintf(text, sizeof text,
-                    "view %dx%d at %d,%d; picture %dx%d at %d,%d: mean difference %.1f, "
-                    "%.1f%% of pixels close",
-                    view.Width, view.Height, view.Left, view.Top, where.Width(), where.Height(),
-                    where.Left, where.Top, best.MeanDiff, best.Close * 100);
-      last = text;
-      if (Good(best)) {
-        if (!shotPath.empty()) shot.save(QString::fromStdString(shotPath));
-        std::printf("%s\n", last.c_str());
-        return 0;
-      }
-    }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  }
-  if (!shotPath.empty() && !shot.isNull()) shot.save(QString::fromStdString(shotPath));
-  std::printf("%s\n", last.c_str());
-  return 1;
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "view %dx%d at %d,%d; picture %dx%d at %d,%d: mean difference %.1f, "
+                      "%.1f%% of pixels close",
+                      view.Width, view.Height, view.Left, view.Top, where.Width(), where.Height(),
+                      where.Left, where.Top, best.MeanDiff, best.Close * 100);
+        last = text;
+        return Good(best);
+      });
 }
 
 // A picture of width x height with the aspect entry fitted into the view, by where the
 // board around it ends: each edge within a pixel or two of where the fit puts it.
 int CheckFitted(int width, int height, int aspect, double timeout, const std::string& shotPath) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(static_cast<int>(timeout * 1000));
-  std::string last = "nothing looked at";
-  QImage shot;
-  while (true) {
-    shot = Grab();
-    TView view;
-    if (shot.isNull()) {
-      last = "cannot grab the screen";
-    } else if (FindView(shot, view, last)) {
-      const TQoRect fit = QoFitRect(view.Width, view.Height, width, height, aspect);
-      const TQoRect want{view.Left + fit.Left, view.Top + fit.Top, view.Left + fit.Right,
-                         view.Top + fit.Bottom};
-      const TQoRect got = PictureExtent(shot, view);
-      const bool good = !got.Empty() && std::abs(got.Left - want.Left) <= 2 &&
-                        std::abs(got.Top - want.Top) <= 2 &&
-                        std::abs(got.Right - want.Right) <= 2 &&
-                        std::abs(got.Bottom - want.Bottom) <= 2;
-      char text[256];
-      std::snprintf(text, sizeof text,
-                    "view %dx%d at %d,%d; picture %dx%d at %d,%d, fitted %dx%d at %d,%d",
-                    view.Width, view.Height, view.Left, view.Top, got.Width(), got.Height(),
-                    got.Left, got.Top, want.Width(), want.Height(), want.Left, want.Top);
-      last = text;
-      if (good) {
-        if (!shotPath.empty()) shot.save(QString::fromStdString(shotPath));
-        std::printf("%s\n", last.c_str());
-        return 0;
-      }
-    }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  }
-  if (!shotPath.empty() && !shot.isNull()) shot.save(QString::fromStdString(shotPath));
-  std::printf("%s\n", last.c_str());
-  return 1;
+  return PollScreen(
+      timeout, shotPath, [&](const QImage& shot, const TView& view, std::string& last) {
+        const TQoRect fit = QoFitRect(view.Width, view.Height, width, height, aspect);
+        const TQoRect want{view.Left + fit.Left, view.Top + fit.Top, view.Left + fit.Right,
+                           view.Top + fit.Bottom};
+        const TQoRect got = PictureExtent(shot, view);
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "view %dx%d at %d,%d; picture %dx%d at %d,%d, fitted %dx%d at %d,%d",
+                      view.Width, view.Height, view.Left, view.Top, got.Width(), got.Height(),
+                      got.Left, got.Top, want.Width(), want.Height(), want.Left, want.Top);
+        last = text;
+        return !got.Empty() && std::abs(got.Left - want.Left) <= 2 &&
+               std::abs(got.Top - want.Top) <= 2 && std::abs(got.Right - want.Right) <= 2 &&
+               std::abs(got.Bottom - want.Bottom) <= 2;
+      });
 }
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
