@@ -287,6 +287,8 @@ int CheckFitted(int width, int height, int aspect, double timeout, const std::st
       });
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const std::vector<std::string> args(argv + 1, argv + argc);
