@@ -63,7 +63,9 @@ if [ -d "$samples" ]; then
     [ -n "$class" ] && [ -z "${seen[$class]:-}" ] || continue
     seen[$class]=1
     name=$(first '"name": "[^"]*"' "$json" | cut -d'"' -f4)
-    engines=$(grep -o '"index": ' <<<"$json" | wc -l)
+    # The offered engines only: the claims detection set aside follow in "setAside": [...].
+    offered=${json%%'"setAside": ['*}
+    engines=$(grep -o '"index": ' <<<"$offered" | wc -l)
     type=$(first '"paletteType": "[^"]*"' "$json" | cut -d'"' -f4)
     calc=$(first '"calcModes": [0-9]*' "$json" | grep -o '[0-9]*$')
     "$NATIVE/orvalon" thumbnail "$f" --size 1000x1000 -o "$WORK/fitted.png" >/dev/null
