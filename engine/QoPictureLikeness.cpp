@@ -2,31 +2,33 @@
 
 // The measure. A screen's pixels are compared as colours (three bits a channel), on the
 // grid they are drawn on (blocks of 2, 4 or 8 pixels that are always equal count once;
-// attribute cells shown as a fine check of their two colours count as one cell). Three
-// agreements are set against chance, each as a share of the room above chance
-// (agreement - chance) / (1 - chance), where chance is the share of equal pairs that
-// the picture's own colour counts give:
-//   - across: a pixel equals its left neighbour, or one of the two to its left (dithered
-//     areas repeat at two; that pair agrees by chance with 1 - (1 - c)^2);
+// attribute cells shown as a fine check of their two colours count as one cell), and only
+// outside 8 x 8 tiles of one colour, where a picture's detail is (a blank ROM with a little
+// code in it is judged by its code). Agreements are set against chance, each as a share
+// of the room above chance, (agreement - chance) / (1 - chance):
+//   - across: a pixel equals its left neighbour (chance: the share of equal pairs its
+//     colour counts give), or one of the two to its left (dithered areas repeat at two;
+//     that pair agrees by chance with 1 - (1 - chance)^2), whichever is further above;
 //   - down: the same with the pixels above, which fails when the row stride is wrong,
 //     the telling mark of code or tables shown as a screen;
-//   - cells: the two main colours of 8 x 8 tiles agree with their neighbours' above chance,
-//     which fails for attribute screens of random colours (each cell is coherent inside,
-//     as it has two colours, but cells do not agree); skipped where the tiles are mostly
-//     of one colour (chance 0.5 or more) or the picture was measured on its block grid.
+//   - cells: neighbouring tiles share one of their two main colours, the colour most
+//     tiles hold (a background) left out, more often than two tiles drawn at random do.
+//     This fails for attribute screens of random colours, each cell coherent inside as it
+//     has two colours, but cells that do not agree; it is skipped where the tiles' colours
+//     are few (chance 0.4 or more), as in a logo of three colours.
 // The score is 100 times the weakest of the three. A picture of one colour scores 0.
 //
-// The thresholds come from the development data: the sample pictures told by size (74
-// claims that are right today), the 65 real non-pictures of the samples and 450 synthetic
-// ones (executables, compressed files, licence texts and random bytes cut to each of the
-// 75 lengths a size-only claim takes). Right claims score 13 to 100, most above 40; the
-// lowest are dithered colour pictures (Apple II double hi-res 24 and 30) and a 64 x 48
-// multicolour screen (13). Non-pictures mostly score below 20; the highest are mostly
-// blank ROMs and discs with a little structure (36 to 100), a 768-byte palette taken for
-// attributes (47), and synthetic ZX screens of text (up to 30). At 25 for a claim without
-// its own name, 94% of the real non-pictures and 94% of the synthetic ones are declined
-// and every right claim passes but one attribute screen (13, its own name lets it pass);
-// a format's own extension lowers the bar to 12.
+// The thresholds come from the development data: the sample pictures told by size (the
+// 74 claims right before the judge, and the rows of raw, partial and teletext screens),
+// the 65 real non-pictures of the samples and 450 synthetic ones (executables, compressed
+// files, licence texts and random bytes cut to each length a size-only claim then took).
+// Right claims score 20 to 100, most above 40; the lowest are dithered screens (Apple II
+// double hi-res 24 and 32, a BBC demo's stripes 24) and a 64 x 48 multicolour screen (13,
+// named .stl). Non-pictures mostly score below 15; the highest are ROMs of zeros with a
+// little code (23 and 40), a 768-byte palette and fonts taken for ZX attributes (47, 21)
+// and a BBC disc image of two test cards (27). With 20 for a claim without its own name
+// and 12 with it, 59 of the 65 real non-pictures (91%) and 432 of the 450 synthetic ones
+// (96%) are declined, and every right claim passes.
 
 #include <algorithm>
 #include <array>
