@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::size_t kPaletteBytes = 32;
-constexpr std::string_view kBsaveMarker = "\xFE";
 
 // The video RAM from address on, or nothing when the dump ends before it.
 TQoByteView VramFrom(TQoByteView vram, std::size_t address) {
