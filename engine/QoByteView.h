@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "base/QoErrors.h"
 #include "engine/kivSwap.h"
@@ -52,6 +53,14 @@ class TQoByteView {
   const uint8_t* Ptr(std::size_t offset, std::size_t count) const {
     if (!Has(offset, count)) qo::RaiseInternalError();
     return data_ + offset;
+  }
+
+  // The bytes of the view, cut or filled with fill to size: a screen saved partly
+  // becomes the whole memory its loader fills.
+  std::vector<uint8_t> PaddedTo(std::size_t size, uint8_t fill = 0) const {
+    std::vector<uint8_t> bytes(size, fill);
+    for (std::size_t i = 0; i < size && i < size_; ++i) bytes[i] = data_[i];
+    return bytes;
   }
 
   // The view of count bytes at offset.

@@ -100,9 +100,9 @@ bool ReadWholeFile(const fs::path& path, int64_t limit, std::vector<uint8_t>& bu
   return ok;
 }
 
-// Rating from the detect flags, bits reversed: a signature (bit 0) weighs most, a bare
-// size or structure match (bit 3) least.
-int32_t RatingOf(uint8_t flags) {
+}  // namespace
+
+int32_t QoRatingOf(uint8_t flags) {
   int32_t rating = 0;
   if (flags & kQoDetectSignature) rating += 8;
   if (flags & kQoDetectExtension) rating += 4;
@@ -110,8 +110,6 @@ int32_t RatingOf(uint8_t flags) {
   if (flags & kQoDetectSize) rating += 1;
   return rating;
 }
-
-}  // namespace
 
 std::string QoReplaceExtension(const std::string& name, const std::string& extension) {
   const std::size_t cut = name.size() - QoLowerExtension(name).size();
@@ -304,7 +302,7 @@ std::unique_ptr<TQoSourceEngineList> DetectEngines(TQoLoadSource& source,
     }
     if (!engine) continue;
     engine->DetectFlags = flags;
-    engine->Rating = RatingOf(flags);
+    engine->Rating = QoRatingOf(flags);
     try {
       list->Add(std::move(engine));
     } catch (...) {

@@ -122,6 +122,10 @@ TQoEngineClassInfo QoDescribeEngineClass(const TQoEngineClass& engineClass);
 // The registry of every platform module, in module start-up order; built once.
 const TQoEngineRegistry& QoDefaultRegistry();
 
+// The rating of detect flags, bits reversed: a signature (bit 0) weighs most, a bare size
+// or structure match (bit 3) least.
+int32_t QoRatingOf(uint8_t flags);
+
 // How detection treats claims told by size or structure alone.
 struct TQoDetectOptions {
   // Candidates whose pictures fail the picture-likeness test come back, after the others

@@ -293,7 +293,6 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
   // Neighbour agreement over the pixels outside flat tiles, where a picture's detail is (a
   // screen of zeros with a little code in it is flat but for the code, which is noise).
   TAgreement active;
-  std::array<uint32_t, 512> colors{};
   for (std::size_t y = 0; y < gridRows; ++y) {
     const bool up2 = y >= 2 && rowBand[y - 2] == rowBand[y];
     const uint16_t* row = grid + y * gridWidth;
@@ -305,13 +304,9 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
     // Span by span: a tile's width of the row, flat or not as its tile is.
     for (std::size_t x0 = 0, tx = 0; x0 < gridWidth; x0 += tileWidth, ++tx) {
       const std::size_t x1 = std::min(gridWidth, x0 + tileWidth);
-      if (flats && tx < tilesAcross && flats[tx]) {
-        ++colors[row[x0]];
-        continue;
-      }
+      if (flats && tx < tilesAcross && flats[tx]) continue;
       for (std::size_t x = x0; x < x1; ++x) {
         const uint16_t v = row[x];
-        ++colors[v];
         ++active.Histogram[v];
         if (x >= 2) {
           const bool sameLeft = v == row[x - 1];
@@ -329,7 +324,6 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
       if (up2) active.Down += static_cast<int64_t>(x1 - x0);
     }
   }
-  for (uint32_t count : colors) result.Colors += count > 0;
 
   // The tiles' colours as a picture of their own: attribute cells of random colours look
   // coherent inside, as each has two colours, but neighbouring cells share none. The
@@ -386,19 +380,13 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
     cellChance += part * part;
   }
   cellChance = std::min(cellChance, 1.0);
-  result.SameAcross = active.Share(active.SameAcross, active.Across);
-  result.SameDown = active.Share(active.SameDown, active.Down);
-  result.NearAcross = active.Share(active.NearAcross, active.Across);
-  result.NearDown = active.Share(active.NearDown, active.Down);
-  result.SameByChance = active.Chance();
-  result.CellSame =
+  const double cellsAgree =
       cellPairs ? static_cast<double>(cellSame) / static_cast<double>(cellPairs) : 1.0;
-  result.CellChance = cellChance;
   // Tiles mostly of one colour say nothing from tile to tile; only where their colours
   // vary must they agree more than chance. A grid of blocks as large as tiles has been
   // judged tile by tile already.
   const bool cellsTell = tilePixels > 1 && cellPairs >= 48 && cellChance < 0.4;
-  const double cellScore = cellsTell ? AboveChance(result.CellSame, cellChance) : 1.0;
+  const double cellScore = cellsTell ? AboveChance(cellsAgree, cellChance) : 1.0;
   result.Score = static_cast<int32_t>(100.0 * std::min(active.Score(), cellScore) + 0.5);
   return result;
 }
@@ -411,7 +399,7 @@ namespace {
 
 // Names that say nothing of a file's format: disc-image tools and build scripts give them
 // to files of every kind, so they do not lower the bar as a format's own name does.
-bool QoIsGenericExtension(const std::string& extension) {
+bool IsGenericExtension(const std::string& extension) {
   return extension == ".bin" || extension == ".dat" || extension == ".raw";
 }
 
@@ -426,8 +414,7 @@ std::string Measure(TQoSourceEngine& engine) {
   try {
     bmp = engine.Decode();
   } catch (...) {
-    engine.Likeness = 0;
-    return "decoding failed";
+    bmp.reset();
   }
   if (!bmp) {
     engine.Likeness = 0;
@@ -450,9 +437,9 @@ void QoJudgeCandidates(TQoSourceEngineList& list, bool force) {
   for (const auto& engine : list) {
     const uint8_t flags = engine->DetectFlags;
     if (ClaimedBySizeAlone(*engine) && (flags & kQoDetectExtension) &&
-        !(flags & kQoDetectInnerExtension) && QoIsGenericExtension(engine->Source->Extension)) {
+        !(flags & kQoDetectInnerExtension) && IsGenericExtension(engine->Source->Extension)) {
       engine->DetectFlags = static_cast<uint8_t>(flags & ~kQoDetectExtension);
-      engine->Rating -= 4;
+      engine->Rating = QoRatingOf(engine->DetectFlags);
     }
   }
   list.Sort();

@@ -12,29 +12,24 @@
 
 class TQoSourceEngineList;
 
-// The statistics behind the score, for the tool's info and for tuning.
+// The score of a picture, and the grid its pixels were found drawn on (blocks of 1, 2, 4
+// or 8 pixels across and down), where it was measured.
 struct TQoLikeness {
-  double SameAcross = 0;    // share of horizontally neighbouring pixels that are equal
-  double SameDown = 0;      // share of vertically neighbouring pixels that are equal
-  double SameByChance = 0;  // the share two pixels drawn at random would be equal
-  int32_t BlockWidth = 1, BlockHeight = 1;  // the grid the picture's pixels are drawn on
-  double NearAcross = 0;                    // share of pixels equal to one of the two to their left
-  double NearDown = 0;                      // share of pixels equal to one of the two above them
-  double CellSame = 0;                      // share of neighbouring tiles of the same main colour
-  double CellChance = 0;                    // the chance two tiles drawn at random share it
-  int32_t Colors = 0;                       // distinct values seen
-  int32_t Score = 0;                        // 0 (noise) to 100 (coherent picture)
+  int32_t BlockWidth = 1, BlockHeight = 1;
+  int32_t Score = 0;  // 0 (noise) to 100 (coherent picture)
 };
 
-// Measures bmp (every row, at most kQoLikenessMaxPixels pixels by sampling rows).
+// Measures bmp: every row of a screen, evenly spread bands of rows of a larger picture.
 TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp);
 
 // The score a claim told by size alone must reach: lower when the file's extension is
 // the format's own.
 int32_t QoLikenessThreshold(bool ownExtension);
 
-// Judges the claims of a sorted candidate list that rest on size or structure alone (the
-// size bit without the signature bit): decodes and measures them, sets aside those that
-// fail into list.SetAside (or, when forced, moves them after the others), and orders
-// candidates of equal rating by score. A list with a signature claim is left untouched.
+// Ranks a candidate list that detection built in registry order: claims under a generic
+// name (".bin") rank as told by size, the list is sorted by rating, and then, unless a
+// claim has a signature, the claims that rest on size or structure alone (the size bit
+// without the signature bit) are decoded and measured: those that fail go to
+// list.SetAside (or, when forced, after the others), and equal ratings are ordered by
+// score.
 void QoJudgeCandidates(TQoSourceEngineList& list, bool force);

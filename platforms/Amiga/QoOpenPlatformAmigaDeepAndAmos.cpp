@@ -181,12 +181,7 @@ void TQoAmigaAMOSEngine::LoadPalette(int count) {
     return;
   }
   // No colours anywhere: a ramp from black to white.
-  Palette->Clear();
-  for (int i = 0; i < count; ++i) {
-    const auto level =
-        static_cast<uint8_t>(count > 1 ? (i * 255 + (count - 1) / 2) / (count - 1) : 0);
-    Palette->Add(level, level, level);
-  }
+  QoAmigaGreyRamp(*Palette, count);
 }
 
 std::unique_ptr<TQoBitmap> TQoAmigaAMOSEngine::Decode() {

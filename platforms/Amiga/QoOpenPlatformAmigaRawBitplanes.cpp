@@ -49,23 +49,15 @@ TQoAmigaRawBitplanesEngine::TQoAmigaRawBitplanesEngine(TQoLoadSource& source)
 std::unique_ptr<TQoBitmap> TQoAmigaRawBitplanesEngine::Decode() {
   const int count = 1 << screen_.Planes;
   const TQoByteView plt = Source->CompanionWithExtension(".plt");
-  Palette->Clear();
-  for (int i = 0; i < count; ++i) {
-    const std::size_t at = 2 * static_cast<std::size_t>(i);
-    if (plt.Size() >= 2 * static_cast<std::size_t>(count)) {
-      Palette->Add(QoAmigaColor12(plt.BE16(at)));
-    } else {
-      const auto level = static_cast<uint8_t>((i * 255 + (count - 1) / 2) / (count - 1));
-      Palette->Add(level, level, level);
-    }
+  if (plt.Size() >= 2 * static_cast<std::size_t>(count)) {
+    Palette->Clear();
+    for (int i = 0; i < count; ++i)
+      Palette->Add(QoAmigaColor12(plt.BE16(2 * static_cast<std::size_t>(i))));
+  } else {
+    QoAmigaGreyRamp(*Palette, count);
   }
   PaletteColumns = 16;
-  std::unique_ptr<TQoBitmap> bmp;
-  if (screen_.Planes <= 4) {
-    bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
-  } else {
-    bmp = std::make_unique<TQoBitmap8>(Width, Height, Palette.get());
-  }
+  std::unique_ptr<TQoBitmap> bmp = QoCreateBitmapFor(Width, Height, Palette.get());
   const TQoByteView planes = Bytes();
   const std::size_t rowBytes = std::size_t{screen_.Width} / 8;
   std::vector<uint32_t> values(static_cast<std::size_t>(Width));

@@ -252,6 +252,15 @@ TQoStdRGBColor QoAmigaColor12(uint32_t rgb12) {
   return Table444().GetStdRGB(static_cast<int>(rgb12 & 0xFFFu));
 }
 
+void QoAmigaGreyRamp(TQoPalette256& palette, int count) {
+  palette.Clear();
+  for (int i = 0; i < count; ++i) {
+    const auto level =
+        static_cast<uint8_t>(count > 1 ? (i * 255 + (count - 1) / 2) / (count - 1) : 0);
+    palette.Add(level, level, level);
+  }
+}
+
 void QoSplit12(const TQoStdRGBColor& c, int& r, int& g, int& b) {
   // A 4-bit level n is stored as n * 17, whose top nibble is n again.
   r = c.R >> 4;

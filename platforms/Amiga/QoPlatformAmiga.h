@@ -134,6 +134,9 @@ enum class TQoCMAPColors {
 void QoLoadCMAPPalette(TQoByteView cmap, TQoPalette256& palette, int count, TQoCMAPColors colors);
 // The ptRGB444 colour of a 12-bit value (red in bits 11-8).
 TQoStdRGBColor QoAmigaColor12(uint32_t rgb12);
+// Clears the palette and adds count greys from black to white: the colours of planes kept
+// without their palette.
+void QoAmigaGreyRamp(TQoPalette256& palette, int count);
 // The 4-bit components of an entry set from a 12-bit colour.
 void QoSplit12(const TQoStdRGBColor& c, int& r, int& g, int& b);
 // Extra half-brite: fills the palette to 64 entries, entry 32 + i being entry i with its

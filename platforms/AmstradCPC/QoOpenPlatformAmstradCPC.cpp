@@ -225,8 +225,7 @@ TQoAmstradCPCScreenEngine::TQoAmstradCPCScreenEngine(TQoLoadSource& source,
     data = Bytes().Sub(TQoAmsdosHeader::kSize, length);
     if (length < kShortScreenLimit) {
       // What the save left out stays ink 0.
-      filled_.assign(kScreenBytes, 0);
-      std::copy(data.Data(), data.Data() + length, filled_.begin());
+      filled_ = data.PaddedTo(kScreenBytes);
       data = TQoByteView(filled_.data(), filled_.size());
     }
   }

@@ -44,8 +44,13 @@ const TQoC64Layout* FindRow(const TQoLoadSource& source, const TQoC64LayoutTable
                             uint8_t& result, bool& part) {
   part = false;
   if (const TQoC64Layout* row = QoFindC64Layout(source, table, result)) return row;
-  if (!table.Partial || TakenAsPacked(source)) return nullptr;
+  // Every file is asked this: the packed formats, which simulate their unpacking, only
+  // when a row would take it as a part.
   const TQoC64Layout* row = QoFindC64PartLayout(source, table, result);
+  if (row && TakenAsPacked(source)) {
+    result = 0;
+    return nullptr;
+  }
   part = row != nullptr;
   return row;
 }

@@ -112,9 +112,8 @@ const TQoC64Layout* QoFindC64PartLayout(const TQoLoadSource& source, const TQoC6
 
 std::vector<uint8_t> QoC64WholeOfPart(TQoByteView file, const TQoC64Parts& parts,
                                       const TQoC64PartColours& colours) {
-  std::vector<uint8_t> whole(QoC64PartsEnd(parts), 0);
+  std::vector<uint8_t> whole = file.PaddedTo(QoC64PartsEnd(parts));
   const std::size_t kept = std::min(file.Size(), whole.size());
-  if (kept > 0) std::copy(file.Data(), file.Data() + kept, whole.begin());
   // The colours come before the bitmap in some layouts; only a file that reaches
   // neither of them has none.
   const auto missing = [&](int32_t offset) {

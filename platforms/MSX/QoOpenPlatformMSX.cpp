@@ -261,9 +261,7 @@ TQoSCEngine::TQoSCEngine(TQoLoadSource& source, const TQoMSXScreenFormat& format
       Vram = Vram.Sub(0, static_cast<std::size_t>(lines) * LineBytes(format));
     } else {
       // A pattern screen cut short: what the range leaves out is zero, colour 0.
-      const std::size_t range = ShortPatternRange(Bytes(), format);
-      filled_.assign(format.MinimumVram, 0);
-      std::copy(Vram.Data(), Vram.Data() + range, filled_.begin());
+      filled_ = Vram.Sub(0, ShortPatternRange(Bytes(), format)).PaddedTo(format.MinimumVram);
       Vram = TQoByteView(filled_.data(), filled_.size());
     }
   }

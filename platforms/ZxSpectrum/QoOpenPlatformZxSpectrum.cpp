@@ -60,11 +60,9 @@ std::size_t Plus3ShortScreen(TQoByteView file) {
 // where data ends, what BASIC leaves: blank bitmap bytes, attributes of paper 7, ink 0.
 std::vector<uint8_t> FilledScreen(TQoByteView data, int thirds) {
   const auto t = static_cast<std::size_t>(thirds);
-  std::vector<uint8_t> screen(t * kThirdBytes, 0);
-  std::fill(screen.begin() + static_cast<std::ptrdiff_t>(t * kThirdPixelBytes), screen.end(),
-            kBasicAttribute);
-  const std::size_t n = std::min(data.Size(), screen.size());
-  if (n > 0) std::copy(data.Data(), data.Data() + n, screen.begin());
+  std::vector<uint8_t> screen = data.PaddedTo(t * kThirdBytes);
+  const std::size_t attributes = std::max(data.Size(), t * kThirdPixelBytes);
+  for (std::size_t i = attributes; i < screen.size(); ++i) screen[i] = kBasicAttribute;
   return screen;
 }
 

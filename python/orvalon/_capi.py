@@ -177,19 +177,7 @@ def _declare(lib):
         "orvalon_version_number": (ctypes.c_int, []),
         "orvalon_status_text": (ctypes.c_char_p, [ctypes.c_int]),
         "orvalon_last_message": (ctypes.c_char_p, []),
-        "orvalon_open_file": (status, [ctypes.c_char_p, p(file_p)]),
-        "orvalon_open_memory": (
-            status,
-            [
-                ctypes.c_void_p,
-                ctypes.c_size_t,
-                ctypes.c_char_p,
-                ctypes.c_char_p,
-                COMPANION_FN,
-                ctypes.c_void_p,
-                p(file_p),
-            ],
-        ),
+        # The package opens with flags (force) only, through the _ex functions.
         "orvalon_open_file_ex": (status, [ctypes.c_char_p, ctypes.c_int, p(file_p)]),
         "orvalon_open_memory_ex": (
             status,
