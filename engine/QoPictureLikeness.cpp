@@ -230,9 +230,6 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
   }
   const uint16_t* grid = bx == 1 && by == 1 ? cells.data() : blocks.data();
   const std::size_t gridRows = rowBand.size();
-  const auto at = [grid, gridWidth](std::size_t y, std::size_t x) {
-    return grid[y * gridWidth + x];
-  };
 
   // The tiles of 8 x 8 pixels on the grid (whole ones, inside one band): whether each is
   // of one colour, and its two main colours (the lower of equals).
@@ -245,9 +242,12 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
   std::vector<uint32_t> tileMain;
   std::vector<int32_t> tileBand;
   {
-    // Counts of the colours of the tile at hand; a count is current when its stamp is.
+    // Counts of the colours of the tile at hand, and the colours it holds in the order
+    // first seen; a count is current when its stamp is.
     std::array<uint16_t, 512> seen{};
     std::array<uint32_t, 512> stamp{};
+    std::vector<uint16_t> held;
+    held.reserve(tilePixels);
     uint32_t tile = 0;
     for (std::size_t y0 = 0; y0 + tileHeight <= gridRows; y0 += tileHeight) {
       if (rowBand[y0] != rowBand[y0 + tileHeight - 1]) continue;
@@ -256,29 +256,32 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
       for (std::size_t r = 0; r < tileHeight; ++r) tileRowOf[y0 + r] = tileRow;
       for (std::size_t x0 = 0; x0 + tileWidth <= tilesAcross * tileWidth; x0 += tileWidth) {
         ++tile;
-        uint16_t main = 0, mainCount = 0;
+        held.clear();
         for (std::size_t r = 0; r < tileHeight; ++r) {
+          const uint16_t* line = grid + (y0 + r) * gridWidth + x0;
           for (std::size_t i = 0; i < tileWidth; ++i) {
-            const uint16_t v = at(y0 + r, x0 + i);
+            const uint16_t v = line[i];
             if (stamp[v] != tile) {
               stamp[v] = tile;
               seen[v] = 0;
+              held.push_back(v);
             }
             ++seen[v];
-            if (seen[v] > mainCount || (seen[v] == mainCount && v < main)) {
-              main = v;
-              mainCount = seen[v];
-            }
+          }
+        }
+        // The most frequent colour and the next, the lower of equals.
+        uint16_t main = held[0], mainCount = seen[held[0]];
+        for (uint16_t v : held) {
+          if (seen[v] > mainCount || (seen[v] == mainCount && v < main)) {
+            main = v;
+            mainCount = seen[v];
           }
         }
         uint16_t second = main, secondCount = 0;
-        for (std::size_t r = 0; r < tileHeight; ++r) {
-          for (std::size_t i = 0; i < tileWidth; ++i) {
-            const uint16_t v = at(y0 + r, x0 + i);
-            if (v != main && (seen[v] > secondCount || (seen[v] == secondCount && v < second))) {
-              second = v;
-              secondCount = seen[v];
-            }
+        for (uint16_t v : held) {
+          if (v != main && (seen[v] > secondCount || (seen[v] == secondCount && v < second))) {
+            second = v;
+            secondCount = seen[v];
           }
         }
         // A tile of a few blocks is too small to call flat: every block is one colour.
