@@ -78,21 +78,40 @@ void TQoBitmap::SetRun(int32_t x0, int32_t y, const uint32_t* values, int32_t co
     case 8:
       for (int32_t i = 0; i < n; ++i) row[begin + i] = static_cast<uint8_t>(values[i]);
       break;
-    case 4:
-      for (int32_t x = begin; x < end; ++x) {
-        uint8_t& cell = row[x >> 1];
-        const auto nibble = static_cast<uint8_t>(values[x - begin] & 0x0F);
-        cell = (x & 1) ? static_cast<uint8_t>((cell & 0xF0) | nibble)
-                       : static_cast<uint8_t>((cell & 0x0F) | nibble << 4);
+    case 4: {
+      // A lone pixel in the low nibble at each end; the pairs between fill whole bytes.
+      int32_t x = begin;
+      const auto nibble = [&](int32_t at) {
+        return static_cast<uint8_t>(values[at - begin] & 0x0F);
+      };
+      if (x & 1) {
+        row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & 0xF0) | nibble(x));
+        ++x;
       }
+      for (; x + 1 < end; x += 2)
+        row[x >> 1] = static_cast<uint8_t>(nibble(x) << 4 | nibble(x + 1));
+      if (x < end) row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & 0x0F) | nibble(x) << 4);
       break;
-    case 1:
-      for (int32_t x = begin; x < end; ++x) {
+    }
+    case 1: {
+      // Bit by bit up to a byte boundary and after the last whole byte; eight at a time
+      // between.
+      const auto setBit = [&](int32_t x) {
         const auto mask = static_cast<uint8_t>(0x80u >> (x & 7));
         uint8_t& cell = row[x >> 3];
         cell = static_cast<uint8_t>((values[x - begin] & 1) ? (cell | mask) : (cell & ~mask));
+      };
+      int32_t x = begin;
+      for (; x < end && (x & 7); ++x) setBit(x);
+      for (; x + 8 <= end; x += 8) {
+        const uint32_t* v = values + (x - begin);
+        uint32_t byte = 0;
+        for (int i = 0; i < 8; ++i) byte = byte << 1 | (v[i] & 1);
+        row[x >> 3] = static_cast<uint8_t>(byte);
       }
+      for (; x < end; ++x) setBit(x);
       break;
+    }
     case 24: {
       uint8_t* out = row + static_cast<std::ptrdiff_t>(begin) * 3;
       for (int32_t i = 0; i < n; ++i, out += 3) {

@@ -141,17 +141,33 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
   cells.resize(static_cast<std::size_t>(sampled * kBand * width));
   std::vector<int32_t> bandRows;
   {
-    std::vector<uint32_t> line(w);
+    // Indexed rows are read from their packed bytes straight into colours; other kinds
+    // through a row of values.
+    std::vector<uint32_t> line(indexed ? 0 : w);
     for (int32_t y0 : bandStarts) {
       const int32_t n = std::min(kBand, height - y0);
       bandRows.push_back(n);
       for (int32_t r = 0; r < n; ++r) {
-        bmp.GetRow(y0 + r, line.data());
         uint16_t* out = cells.data() + filled;
-        if (indexed) {
-          for (std::size_t x = 0; x < w; ++x) out[x] = colorOf[line[x] & 0xFF];
+        if (indexed && bmp.BitsPerPixel == 8) {
+          const uint8_t* bytes = bmp.GetScanLine(y0 + r);
+          for (std::size_t x = 0; x < w; ++x) out[x] = colorOf[bytes[x]];
+        } else if (indexed && bmp.BitsPerPixel == 4) {
+          const uint8_t* bytes = bmp.GetScanLine(y0 + r);
+          for (std::size_t x = 0; x + 1 < w; x += 2) {
+            out[x] = colorOf[bytes[x / 2] >> 4];
+            out[x + 1] = colorOf[bytes[x / 2] & 15];
+          }
+          if (w & 1) out[w - 1] = colorOf[bytes[w / 2] >> 4];
+        } else if (indexed && bmp.BitsPerPixel == 1) {
+          const uint8_t* bytes = bmp.GetScanLine(y0 + r);
+          for (std::size_t x = 0; x < w; ++x) out[x] = colorOf[(bytes[x / 8] >> (7 - x % 8)) & 1];
         } else {
-          for (std::size_t x = 0; x < w; ++x) out[x] = Reduced(line[x]);
+          line.resize(w);
+          bmp.GetRow(y0 + r, line.data());
+          for (std::size_t x = 0; x < w; ++x) {
+            out[x] = indexed ? colorOf[line[x] & 0xFF] : Reduced(line[x]);
+          }
         }
         filled += w;
       }
@@ -314,12 +330,12 @@ TQoLikeness QoMeasureLikeness(const TQoBitmap& bmp) {
         if (x >= 2) {
           const bool sameLeft = v == row[x - 1];
           active.SameAcross += sameLeft;
-          active.NearAcross += sameLeft || v == row[x - 2];
+          active.NearAcross += sameLeft | (v == row[x - 2]);
         }
         if (up2) {
           const bool sameUp = v == above[x];
           active.SameDown += sameUp;
-          active.NearDown += sameUp || v == above2[x];
+          active.NearDown += sameUp | (v == above2[x]);
         }
       }
       active.Pixels += static_cast<int64_t>(x1 - x0);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 TQoPalette256 PaletteOf(int count) {
@@ -60,6 +63,41 @@ TEST(QoBitmap, PackedPixelLayouts) {
   EXPECT_EQ(rgb.Bits[4], 0x22);
   EXPECT_EQ(rgb.Bits[5], 0x11);
   EXPECT_EQ(rgb.GetPixel(1, 0), 0x112233u);
+}
+
+// A run packs its pixels a byte at a time where it can: at every start and length, also
+// clipped at both edges, it must store what pixel-by-pixel stores store and leave the
+// pixels around it alone.
+TEST(QoBitmap, RunsStoreWhatPixelsStore) {
+  TQoPalette256 mono = PaletteOf(2), sixteen = PaletteOf(16), full = PaletteOf(256);
+  for (int bits : {1, 4, 8}) {
+    std::vector<uint32_t> values(40);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      values[i] = static_cast<uint32_t>(i * 37 + 5) & ((1u << bits) - 1);
+    }
+    for (int32_t start = -3; start < 21; ++start) {
+      for (int32_t count = 0; count <= 30; ++count) {
+        const auto make = [&]() -> std::unique_ptr<TQoBitmap> {
+          if (bits == 1) return std::make_unique<TQoBitmap1>(21, 1, &mono);
+          if (bits == 4) return std::make_unique<TQoBitmap4>(21, 1, &sixteen);
+          return std::make_unique<TQoBitmap8>(21, 1, &full);
+        };
+        std::unique_ptr<TQoBitmap> run = make(), pixels = make();
+        for (int32_t x = 0; x < 21; ++x) {  // a ground of varied pixels, set and clear
+          const auto ground = static_cast<uint32_t>(x * 11 + 7) & ((1u << bits) - 1);
+          run->SetPixel(x, 0, ground);
+          pixels->SetPixel(x, 0, ground);
+        }
+        run->SetRun(start, 0, values.data(), count);
+        for (int32_t i = 0; i < count; ++i)
+          pixels->SetPixel(start + i, 0, values[static_cast<std::size_t>(i)]);
+        for (int32_t x = 0; x < 21; ++x) {
+          ASSERT_EQ(run->GetPixel(x, 0), pixels->GetPixel(x, 0))
+              << bits << " bits, run of " << count << " from " << start << ", pixel " << x;
+        }
+      }
+    }
+  }
 }
 
 TEST(QoBitmap, AccessOutsideTheBitmapTouchesNothing) {
