@@ -2,8 +2,8 @@
 // The one way from a file to the pictures a front end shows or writes: the file checked
 // and read, its candidates rated (with forcing), the engine chosen, the palette type,
 // variant, calculation and pixel aspect chosen, the frame taken, the whole-factor
-// enlargement, the grey rendering and the animations. The tool, the C interface, the
-// Lister exports and the viewer window call these steps; none repeats one. A choice an
+// enlargement, the grey rendering and the animations. The tool, the C interface and the
+// Lister's thumbnails call these steps; none repeats one. A choice an
 // engine does not offer raises EQoNotOffered with a message that lists what it offers;
 // the front end decides what status that is.
 //
