@@ -15,11 +15,11 @@
 
 #include "cli/QoCli.h"
 #include "cli/demo/QoDemoPictureSet.h"
+#include "decode/QoThumbnail.h"
 #include "engine/QoLoadSource.h"
 #include "engine/QoPictureLikeness.h"
 #include "export/QoExport.h"
 #include "export/QoScaling.h"
-#include "plugin/QoThumbnail.h"
 #include "support/QoSamples.h"
 
 namespace {

@@ -5,25 +5,20 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "base/QoErrors.h"
 #include "capi/QoCapiSource.h"
 #include "color/QoAspect.h"
 #include "color/QoPaletteTypes.h"
+#include "decode/QoDecode.h"
+#include "decode/QoThumbnail.h"
 #include "engine/QoLoadSource.h"
-#include "export/QoExport.h"
 #include "orvalon.h"
 #include "platforms/QoPlatformCatalogue.h"
-#include "plugin/QoThumbnail.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -63,6 +58,12 @@ orvalon_status Guarded(Body&& body) noexcept {
   } catch (const ECapiFailure& failure) {
     SetMessage(failure.what());
     return failure.Status;
+  } catch (const EQoNotOffered& choice) {
+    SetMessage(choice.what());
+    return ORVALON_INVALID_ARGUMENT;
+  } catch (const EQoUnreadable& file) {
+    SetMessage(file.what());
+    return file.TooLarge ? ORVALON_TOO_LARGE : ORVALON_READ_ERROR;
   } catch (const std::bad_alloc&) {
     SetMessage("Out of memory");
     return ORVALON_OUT_OF_MEMORY;
@@ -79,13 +80,6 @@ orvalon_status Guarded(Body&& body) noexcept {
 
 void Require(const void* pointer, const char* what) {
   if (!pointer) Fail(ORVALON_INVALID_ARGUMENT, std::string(what) + " is NULL");
-}
-
-std::string Join(const std::vector<std::string>& items) {
-  if (items.empty()) return "none";
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
-  return text;
 }
 
 // The registered class of an engine, for its catalogue entry.
@@ -113,15 +107,6 @@ struct TEngineRecord {
   std::vector<orvalon_cycle_range> CycleRanges;
 };
 
-std::vector<int> OfferedAspects(const TQoSourceEngine& engine) {
-  const uint64_t offered = QoOfferedAspects(engine.AspectMask, engine.AspectIndex);
-  std::vector<int> entries;
-  for (int i = 0; i < kQoAspectCount; ++i) {
-    if (offered & QoAspectBit(i)) entries.push_back(i);
-  }
-  return entries;
-}
-
 std::unique_ptr<TEngineRecord> RecordOf(int index, const TQoSourceEngine& engine) {
   auto record = std::make_unique<TEngineRecord>();
   TEngineRecord& r = *record;
@@ -135,9 +120,7 @@ std::unique_ptr<TEngineRecord> RecordOf(int index, const TQoSourceEngine& engine
   r.Mode = engine.ModeName;
   r.Description = engine.Description;
   r.DefaultExtension = engine.DefaultExtension;
-  for (int i = 0; i < engine.GetPaletteVariantCount(); ++i) {
-    r.Variants.push_back(engine.GetPaletteVariant(i));
-  }
+  r.Variants = QoPaletteVariants(engine);
   r.PaletteVariant = engine.PaletteVariant;
   r.InfoName = engine.InfoName;
   r.InfoTitle = engine.InfoTitle;
@@ -146,7 +129,7 @@ std::unique_ptr<TEngineRecord> RecordOf(int index, const TQoSourceEngine& engine
   r.VariantPointers = Pointers(r.Variants);
   for (uint8_t type : engine.PaletteTypes)
     r.PaletteTypePointers.push_back(QoPaletteTypeLabel(type));
-  r.Aspects = OfferedAspects(engine);
+  r.Aspects = QoAspectEntriesOffered(engine);
   for (int i = 0; i < engine.CycleRanges.Count; ++i) {
     const TQoCycleRange& range = engine.CycleRanges.Items[static_cast<std::size_t>(i)];
     r.CycleRanges.push_back({range.Low, range.High, range.Reverse != 0 ? 1 : 0, range.Delay});
@@ -321,13 +304,9 @@ static_assert(ORVALON_ASPECT_COUNT == kQoAspectCount);
 
 }  // namespace
 
-// A loaded file: its source (with companions and any unwrapped inner source), its
-// ranked engines and the records handed out for them. The engines read the source, so
-// they are declared after it and go first.
+// A loaded file: its candidates and the records handed out for them.
 struct orvalon_file {
-  std::unique_ptr<TQoLoadSource> Source;
-  std::unique_ptr<TQoSourceEngineList> Engines;
-  TQoWrapper Wrapper = TQoWrapper::None;
+  TQoCandidates Candidates;
   std::string Name;
   orvalon_file_info Info{};
   std::vector<std::unique_ptr<TEngineRecord>> Records;
@@ -344,15 +323,10 @@ TQoDetectOptions OpenOptions(int flags) {
   return options;
 }
 
-// Detection over the default registry, one wrapper taken off when nothing accepts the
-// data; the file is handed over only when some engine accepts it.
-orvalon_file* Detect(std::unique_ptr<orvalon_file> file, const std::string& what,
-                     const TQoDetectOptions& options) {
-  if (file->Source->Size > 0) {
-    file->Engines = DetectWithUnwrap(*file->Source, QoDefaultRegistry(), &file->Wrapper, options);
-  }
-  if (!file->Engines || file->Engines->Count() == 0) {
-    const int setAside = file->Engines ? file->Engines->SetAside.Count() : 0;
+// The file of candidates some engine accepts.
+orvalon_file* Accepted(TQoCandidates candidates, const std::string& what) {
+  if (candidates.Count() == 0) {
+    const int setAside = candidates.SetAsideCount();
     Fail(ORVALON_NO_ENGINE,
          what + ": no engine accepts this file" +
              (setAside == 0
@@ -361,27 +335,20 @@ orvalon_file* Detect(std::unique_ptr<orvalon_file> file, const std::string& what
                         " told by size alone did not look like a picture (open "
                         "with ORVALON_OPEN_FORCE to take them)"));
   }
-  file->Records.resize(static_cast<std::size_t>(file->Engines->Count()));
-  file->Name = file->Source->Name;
+  auto file = std::make_unique<orvalon_file>();
+  file->Candidates = std::move(candidates);
+  file->Records.resize(static_cast<std::size_t>(file->Candidates.Count()));
+  file->Name = file->Candidates.Source->Name;
   file->Info.name = file->Name.c_str();
-  file->Info.size = file->Source->Size;
-  file->Info.wrapper = QoWrapperName(file->Wrapper);
-  file->Info.engine_count = file->Engines->Count();
+  file->Info.size = file->Candidates.Source->Size;
+  file->Info.wrapper = QoWrapperName(file->Candidates.Wrapper);
+  file->Info.engine_count = file->Candidates.Count();
   return file.release();
 }
 
 TQoSourceEngine& EngineOf(orvalon_file* file, int engine) {
   Require(file, "file");
-  const int count = file->Engines->Count();
-  if (engine < 0 || engine >= count) {
-    std::ostringstream list;
-    for (int i = 0; i < count; ++i) {
-      list << (i ? ", " : "") << i << " (" << file->Engines->GetEngine(i)->GetDisplayName() << ")";
-    }
-    Fail(ORVALON_INVALID_ARGUMENT,
-         "engine " + std::to_string(engine) + " is out of range; available: " + list.str());
-  }
-  return *file->Engines->GetEngine(engine);
+  return file->Candidates.Engine(engine);
 }
 
 // The records of an engine describe its choices; a new choice makes new ones.
@@ -435,25 +402,7 @@ orvalon_status orvalon_open_file_ex(const char* path, int flags, orvalon_file** 
     Require(path, "path");
     Require(file, "file");
     const TQoDetectOptions options = OpenOptions(flags);
-    // The checks and messages of the tool: a file that is not there, or too large to
-    // take, is a read error rather than a file nobody recognises.
-    std::error_code error;
-    const fs::path where(path);
-    if (!fs::is_regular_file(where, error)) {
-      Fail(ORVALON_READ_ERROR,
-           std::string(path) + ": cannot read: " +
-               (fs::exists(where, error) ? "not a regular file" : "no such file"));
-    }
-    const auto size = fs::file_size(where, error);
-    if (!error && size >= static_cast<uintmax_t>(TQoFileLoadSource::kMaxFileSize)) {
-      Fail(ORVALON_TOO_LARGE, std::string(path) + ": cannot read: larger than 10 MiB");
-    }
-    auto opened = std::make_unique<orvalon_file>();
-    opened->Source = std::make_unique<TQoFileLoadSource>(path);
-    if (opened->Source->Size == 0 && !error && size > 0) {
-      Fail(ORVALON_READ_ERROR, std::string(path) + ": cannot read the file");
-    }
-    *file = Detect(std::move(opened), path, options);
+    *file = Accepted(QoOpenFile(path, QoDefaultRegistry(), options), path);
   });
 }
 
@@ -473,15 +422,12 @@ orvalon_status orvalon_open_memory_ex(const void* data, size_t size, const char*
     if (!data && size > 0) Require(data, "data");
     const std::string bareName = BareName(name);
     const std::string what = bareName.empty() ? std::string("the buffer") : bareName;
-    if (size >= static_cast<std::size_t>(TQoFileLoadSource::kMaxFileSize)) {
-      Fail(ORVALON_TOO_LARGE, what + ": larger than 10 MiB");
-    }
+    QoCheckBufferSize(size, what);
     const auto* bytes = static_cast<const uint8_t*>(data);
-    auto opened = std::make_unique<orvalon_file>();
-    opened->Source = std::make_unique<TQoCapiMemorySource>(
+    auto source = std::make_unique<TQoCapiMemorySource>(
         bareName, std::vector<uint8_t>(bytes, bytes + size),
         companion_folder ? std::string(companion_folder) : std::string(), companion, user_data);
-    *file = Detect(std::move(opened), what, options);
+    *file = Accepted(QoOpenSource(std::move(source), QoDefaultRegistry(), options), what);
   });
 }
 
@@ -525,16 +471,7 @@ orvalon_status orvalon_engine_set_palette_type(orvalon_file* file, int engine, c
   return Guarded([&] {
     TQoSourceEngine& e = EngineOf(file, engine);
     Require(label, "label");
-    auto it = std::find_if(e.PaletteTypes.begin(), e.PaletteTypes.end(), [&](uint8_t type) {
-      return std::strcmp(label, QoPaletteTypeLabel(type)) == 0;
-    });
-    if (it == e.PaletteTypes.end()) {
-      std::vector<std::string> labels;
-      for (uint8_t type : e.PaletteTypes) labels.push_back(QoPaletteTypeLabel(type));
-      Fail(ORVALON_INVALID_ARGUMENT,
-           "palette \"" + std::string(label) + "\" is not offered; available: " + Join(labels));
-    }
-    e.PaletteType = *it;
+    QoSelectPaletteType(e, label);
     Forget(file, engine);
   });
 }
@@ -544,29 +481,14 @@ orvalon_status orvalon_engine_set_palette_variant(orvalon_file* file, int engine
   return Guarded([&] {
     TQoSourceEngine& e = EngineOf(file, engine);
     Require(name, "name");
-    std::vector<std::string> names;
-    for (int i = 0; i < e.GetPaletteVariantCount(); ++i) names.push_back(e.GetPaletteVariant(i));
-    if (std::find(names.begin(), names.end(), name) == names.end()) {
-      Fail(ORVALON_INVALID_ARGUMENT,
-           "variant \"" + std::string(name) + "\" is not offered; available: " + Join(names));
-    }
-    e.PaletteVariant = name;
+    QoSelectPaletteVariant(e, name);
     Forget(file, engine);
   });
 }
 
 orvalon_status orvalon_engine_set_calc_mode(orvalon_file* file, int engine, int calc_mode) {
   return Guarded([&] {
-    TQoSourceEngine& e = EngineOf(file, engine);
-    const bool known = calc_mode == ORVALON_CALC_STANDARD || calc_mode == ORVALON_CALC_LINEAR;
-    if (!known || !(e.CalcModes & (1u << calc_mode))) {
-      std::vector<std::string> modes;
-      if (e.CalcModes & 1) modes.push_back("0 (standard)");
-      if (e.CalcModes & 2) modes.push_back("1 (linear)");
-      Fail(ORVALON_INVALID_ARGUMENT, "calculation " + std::to_string(calc_mode) +
-                                         " is not offered; available: " + Join(modes));
-    }
-    e.CalcMode = static_cast<uint8_t>(calc_mode);
+    QoSelectCalcMode(EngineOf(file, engine), calc_mode, TQoCalcSpelling::Number);
     Forget(file, engine);
   });
 }
@@ -582,44 +504,15 @@ orvalon_status orvalon_decode(orvalon_file* file, int engine, int frame, int asp
     }
     if (frame < -1)
       Fail(ORVALON_INVALID_ARGUMENT, "frame " + std::to_string(frame) + " is not -1 or above");
-    if (aspect != -1) {
-      const std::vector<int> offered = OfferedAspects(e);
-      if (std::find(offered.begin(), offered.end(), aspect) == offered.end()) {
-        std::vector<std::string> entries;
-        for (int i : offered)
-          entries.push_back(std::to_string(i) + " (" + QoAspectEntry(i).Label + ")");
-        Fail(ORVALON_INVALID_ARGUMENT, "aspect entry " + std::to_string(aspect) +
-                                           " is not offered; available: " + Join(entries));
-      }
-    }
-    const int aspectIndex = aspect == -1 ? e.AspectIndex : aspect;
-    std::unique_ptr<TQoBitmap> bmp = e.Decode();
-    if (!bmp) qo::RaiseInternalError();
-    const int frames = bmp->FrameCount();
-    if (frame >= 0) {
-      if (frame >= frames) {
-        Fail(ORVALON_INVALID_ARGUMENT,
-             "frame " + std::to_string(frame) + " is out of range; the picture has " +
-                 std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
-      }
-      bmp = bmp->Frames->Extract(frame);
-    }
     // The export picture's whole-factor enlargement, or the picture as decoded with the
     // shape its pixels have.
-    const TQoExportRepeat repeat = (flags & ORVALON_DECODE_ENLARGE) ? QoExportRepeat(aspectIndex)
-                                                                    : QoNativeRepeat(aspectIndex);
-    const int32_t decodedWidth = bmp->Width;
-    const int32_t decodedHeight = bmp->Height;
-    bmp = QoEnlarge(std::move(bmp), repeat);
-    // QoEnlarge keeps the picture as decoded when the enlargement would be too large.
-    const bool enlarged = bmp->Width == decodedWidth * repeat.RepeatX &&
-                          bmp->Height == decodedHeight * repeat.RepeatY;
-    const TQoExportRepeat applied = enlarged ? repeat : QoNativeRepeat(aspectIndex);
-    std::unique_ptr<TPicture> result = (flags & ORVALON_DECODE_INDEXED) && bmp->BitsPerPixel <= 8
-                                           ? IndexedPicture(*bmp)
-                                           : RgbaPicture(*bmp->ToBitmap32());
-    result->frame_count = frames;
-    SetAspect(*result, aspectIndex, applied);
+    const TQoPicture decoded = QoPictureOf(e, aspect, frame, (flags & ORVALON_DECODE_ENLARGE) != 0);
+    const TQoBitmap& bmp = *decoded.Bitmap;
+    std::unique_ptr<TPicture> result = (flags & ORVALON_DECODE_INDEXED) && bmp.BitsPerPixel <= 8
+                                           ? IndexedPicture(bmp)
+                                           : RgbaPicture(*bmp.ToBitmap32());
+    result->frame_count = decoded.FrameCount;
+    SetAspect(*result, decoded.AspectIndex, decoded.Repeat);
     *picture = HandOver(std::move(result));
   });
 }
@@ -635,7 +528,8 @@ orvalon_status orvalon_thumbnail(orvalon_file* file, int box_width, int box_heig
       Fail(ORVALON_NO_ENGINE,
            file->Name + ": no thumbnail; the best engine was set aside (" + e.DropReason + ")");
     }
-    if (box_width < 0 || box_height < 0 || box_width > 4096 || box_height > 4096) {
+    if (box_width < 0 || box_height < 0 || box_width > kQoMaxThumbnailSide ||
+        box_height > kQoMaxThumbnailSide) {
       Fail(ORVALON_INVALID_ARGUMENT, "the box takes sides of 0 to 4096 pixels, not " +
                                          std::to_string(box_width) + "x" +
                                          std::to_string(box_height));
@@ -661,6 +555,10 @@ orvalon_status orvalon_aspect_get(int index, const orvalon_aspect** aspect) {
     static const TAspectTable table;
     *aspect = &table.Entries[index];
   });
+}
+
+size_t orvalon_max_file_size(void) {
+  return static_cast<size_t>(kQoMaxFileSize);
 }
 
 orvalon_status orvalon_format_count(int* count) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "decode/QoDecode.h"
+
 TQoCapiMemorySource::TQoCapiMemorySource(const std::string& name, std::vector<uint8_t> data,
                                          const std::string& folder, orvalon_companion_fn companion,
                                          void* userData)
@@ -26,7 +28,7 @@ const TQoLoadSourceRec* TQoCapiMemorySource::GetCompanion(const std::string& nam
       const unsigned char* data = nullptr;
       std::size_t size = 0;
       if (companion_(userData_, name.c_str(), &data, &size) != 0 && (data || size == 0) &&
-          size < static_cast<std::size_t>(TQoFileLoadSource::kMaxFileSize)) {
+          size < static_cast<std::size_t>(kQoMaxFileSize)) {
         CacheEntry& entry = cache_.emplace_back();
         entry.Buffer.assign(data, data + size);
         entry.Rec.Name = name;

@@ -21,15 +21,15 @@
 #endif
 
 #include "base/QoErrors.h"
-#include "cli/QoCliAnimate.h"
 #include "cli/QoCliCatalogue.h"
 #include "cli/QoCliGallery.h"
 #include "cli/QoCliJson.h"
 #include "color/QoAspect.h"
 #include "color/QoPaletteTypes.h"
+#include "decode/QoDecode.h"
+#include "decode/QoThumbnail.h"
 #include "export/QoExport.h"
 #include "platforms/QoPlatformModules.h"
-#include "plugin/QoThumbnail.h"
 
 #ifndef ORVALON_VERSION
 #define ORVALON_VERSION "unknown"
@@ -122,22 +122,6 @@ class EUsage : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct TSelection {
-  int Engine = 0;
-  std::string Palette;
-  std::string Variant;
-  std::string Calc;
-  int Aspect = -1;
-  int Frame = -1;
-  bool Native = false;
-};
-
-// A selection and the aspect entry it comes to for one engine.
-struct TSourceChoice {
-  TSelection Selection;
-  int Aspect = 0;
-};
-
 struct TCommandLine {
   std::string Command;
   std::vector<std::string> Files;
@@ -157,7 +141,7 @@ struct TCommandLine {
   int32_t BoxHeight = 96;
   int Jobs = 0;  // 0: every core
   TQoPngOptions Png;
-  TSelection Selection;
+  TQoChoices Selection;
 };
 
 int ParseIndex(const std::string& option, const std::string& text) {
@@ -195,14 +179,15 @@ TCommandLine Parse(const std::vector<std::string>& args) {
     } else if (arg == "--engine") {
       line.Selection.Engine = ParseIndex(arg, value());
     } else if (arg == "--palette") {
-      line.Selection.Palette = value();
+      line.Selection.PaletteType = value();
     } else if (arg == "--variant") {
       line.Selection.Variant = value();
     } else if (arg == "--calc") {
-      line.Selection.Calc = value();
-      if (line.Selection.Calc != "standard" && line.Selection.Calc != "linear") {
+      const std::string& mode = value();
+      if (mode != QoCalcModeName(0) && mode != QoCalcModeName(1)) {
         throw EUsage("--calc takes standard or linear");
       }
+      line.Selection.CalcMode = mode == QoCalcModeName(1) ? 1 : 0;
     } else if (arg == "--aspect") {
       line.Selection.Aspect = ParseIndex(arg, value());
     } else if (arg == "--frame") {
@@ -214,12 +199,12 @@ TCommandLine Parse(const std::vector<std::string>& args) {
       line.BoxWidth = ParseIndex(arg, size.substr(0, x));
       line.BoxHeight = ParseIndex(arg, size.substr(x + 1));
       // A side of 0 gives the smallest thumbnail, as the file manager's request does.
-      if (line.BoxWidth > 4096 || line.BoxHeight > 4096) {
+      if (line.BoxWidth > kQoMaxThumbnailSide || line.BoxHeight > kQoMaxThumbnailSide) {
         throw EUsage("--size takes sides of 0 to 4096 pixels, such as 96x96");
       }
       line.SizeGiven = true;
     } else if (arg == "--native") {
-      line.Selection.Native = true;
+      line.Selection.Enlarge = false;
     } else if (arg == "--animate") {
       line.Animate = true;
     } else if (arg == "--note") {
@@ -267,104 +252,25 @@ TCommandLine Parse(const std::vector<std::string>& args) {
   return line;
 }
 
-std::string Join(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
-  return text;
-}
-
-std::vector<std::string> PaletteTypeLabels(const TQoSourceEngine& engine) {
-  std::vector<std::string> labels;
-  for (uint8_t type : engine.PaletteTypes) labels.push_back(QoPaletteTypeLabel(type));
-  return labels;
-}
-
-std::vector<int> OfferedAspects(const TQoSourceEngine& engine) {
-  const uint64_t offered = QoOfferedAspects(engine.AspectMask, engine.AspectIndex);
-  std::vector<int> entries;
-  for (int i = 0; i < kQoAspectCount; ++i) {
-    if (offered & (uint64_t{1} << i)) entries.push_back(i);
-  }
-  return entries;
-}
-
-// Writes the user's choices into the engine, as the viewer does; a choice the engine
-// does not offer is a usage error that lists what it offers.
-void ApplySelection(TQoSourceEngine& engine, const TSelection& selection) {
-  if (!selection.Palette.empty()) {
-    auto it =
-        std::find_if(engine.PaletteTypes.begin(), engine.PaletteTypes.end(),
-                     [&](uint8_t type) { return selection.Palette == QoPaletteTypeLabel(type); });
-    if (it == engine.PaletteTypes.end()) {
-      const std::vector<std::string> labels = PaletteTypeLabels(engine);
-      throw EUsage("palette \"" + selection.Palette + "\" is not offered; available: " +
-                   (labels.empty() ? std::string("none") : Join(labels)));
-    }
-    engine.PaletteType = *it;
-  }
-  if (!selection.Variant.empty()) {
-    const int count = engine.GetPaletteVariantCount();
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) names.push_back(engine.GetPaletteVariant(i));
-    if (std::find(names.begin(), names.end(), selection.Variant) == names.end()) {
-      throw EUsage("variant \"" + selection.Variant + "\" is not offered; available: " +
-                   (names.empty() ? std::string("none") : Join(names)));
-    }
-    engine.PaletteVariant = selection.Variant;
-  }
-  if (!selection.Calc.empty()) {
-    const uint8_t mode = selection.Calc == "linear" ? 1 : 0;
-    if (!(engine.CalcModes & (1u << mode))) {
-      std::vector<std::string> modes;
-      if (engine.CalcModes & 1) modes.push_back("standard");
-      if (engine.CalcModes & 2) modes.push_back("linear");
-      throw EUsage("calculation \"" + selection.Calc + "\" is not offered; available: " +
-                   (modes.empty() ? std::string("none") : Join(modes)));
-    }
-    engine.CalcMode = mode;
-  }
-  if (selection.Aspect >= 0) {
-    const std::vector<int> offered = OfferedAspects(engine);
-    if (std::find(offered.begin(), offered.end(), selection.Aspect) == offered.end()) {
-      std::vector<std::string> entries;
-      for (int i : offered)
-        entries.push_back(std::to_string(i) + " (" + QoAspectEntry(i).Label + ")");
-      throw EUsage("aspect entry " + std::to_string(selection.Aspect) +
-                   " is not offered; available: " + Join(entries));
-    }
-  }
-}
-
-// One file's load source, or the status that ends its processing.
+// One file's candidates, or the status that ends its processing.
 struct TLoaded {
-  std::unique_ptr<TQoLoadSourceEx> Source;
+  std::unique_ptr<TQoCandidates> Candidates;
   int Status = qeSuccess;
 };
 
 TLoaded Load(const std::string& path, const TQoEngineRegistry& registry, std::ostream& err,
              bool force = false) {
   TLoaded loaded;
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) {
-    err << "orvalon: " << path
-        << ": cannot read: " << (fs::exists(path, error) ? "not a regular file" : "no such file")
-        << "\n";
+  try {
+    loaded.Candidates = std::make_unique<TQoCandidates>(
+        QoOpenFile(path, registry, TQoDetectOptions{.Force = force}));
+  } catch (const EQoUnreadable& e) {
+    err << "orvalon: " << e.what() << "\n";
     loaded.Status = qeFileError;
     return loaded;
   }
-  const auto size = fs::file_size(path, error);
-  if (!error && size >= static_cast<uintmax_t>(TQoFileLoadSource::kMaxFileSize)) {
-    err << "orvalon: " << path << ": cannot read: larger than 10 MiB\n";
-    loaded.Status = qeFileError;
-    return loaded;
-  }
-  loaded.Source =
-      std::make_unique<TQoLoadSourceEx>(path, registry, TQoDetectOptions{.Force = force});
-  if (loaded.Source->Size == 0 && !error && size > 0) {
-    err << "orvalon: " << path << ": cannot read the file\n";
-    loaded.Status = qeFileError;
-  } else if (!loaded.Source->Engines || loaded.Source->Engines->Count() == 0) {
-    const int setAside = loaded.Source->Engines ? loaded.Source->Engines->SetAside.Count() : 0;
+  if (loaded.Candidates->Count() == 0) {
+    const int setAside = loaded.Candidates->SetAsideCount();
     err << "orvalon: " << path;
     if (setAside > 0) {
       err << ": does not look like a picture (" << setAside
@@ -376,21 +282,6 @@ TLoaded Load(const std::string& path, const TQoEngineRegistry& registry, std::os
     loaded.Status = qeNoEngine;
   }
   return loaded;
-}
-
-TQoSourceEngine& SelectEngine(TQoLoadSourceEx& source, const TSelection& selection) {
-  const int count = source.Engines->Count();
-  if (selection.Engine >= count) {
-    std::ostringstream list;
-    for (int i = 0; i < count; ++i) {
-      list << (i ? ", " : "") << i << " (" << source.Engines->GetEngine(i)->GetDisplayName() << ")";
-    }
-    throw EUsage("engine " + std::to_string(selection.Engine) +
-                 " is out of range; available: " + list.str());
-  }
-  TQoSourceEngine& engine = *source.Engines->GetEngine(selection.Engine);
-  ApplySelection(engine, selection);
-  return engine;
 }
 
 int WorseStatus(int a, int b) {
@@ -439,6 +330,9 @@ int RunGuarded(const std::string& path, std::ostream& err, const std::function<i
   try {
     return work();
   } catch (const EUsage& e) {
+    err << "orvalon: " << path << ": " << e.what() << "\n";
+    return qeUsage;
+  } catch (const EQoNotOffered& e) {
     err << "orvalon: " << path << ": " << e.what() << "\n";
     return qeUsage;
   } catch (const std::exception& e) {
@@ -553,7 +447,8 @@ int RunFormats(const TCommandLine& line, std::ostream& out, std::ostream& err,
   }
   if (!platformKnown) {
     std::vector<std::string> known(platforms.begin(), platforms.end());
-    throw EUsage("no class of the platform \"" + line.Platform + "\"; known: " + Join(known));
+    throw EUsage("no class of the platform \"" + line.Platform +
+                 "\"; known: " + QoJoinOffered(known));
   }
   if (!wantedExtension.empty() && rows.empty()) {
     err << "orvalon: no format takes the extension " << wantedExtension
@@ -633,7 +528,7 @@ void WriteEngineJson(TQoJsonWriter& json, int index, const TQoSourceEngine& engi
   json.Member("frameCount", static_cast<int>(engine.FrameCount));
   json.Key("paletteTypes");
   json.BeginArray();
-  for (const std::string& label : PaletteTypeLabels(engine)) json.String(label);
+  for (const std::string& label : QoPaletteTypeLabels(engine)) json.String(label);
   json.EndArray();
   json.Member("paletteType", engine.PaletteTypes.empty()
                                  ? std::string()
@@ -649,7 +544,7 @@ void WriteEngineJson(TQoJsonWriter& json, int index, const TQoSourceEngine& engi
   json.Member("aspectIndex", engine.AspectIndex);
   json.Key("aspectOffered");
   json.BeginArray();
-  for (int entry : OfferedAspects(engine)) json.Number(entry);
+  for (int entry : QoAspectEntriesOffered(engine)) json.Number(entry);
   json.EndArray();
   json.Member("infoName", engine.InfoName);
   json.Member("infoTitle", engine.InfoTitle);
@@ -669,10 +564,10 @@ void WriteEngineJson(TQoJsonWriter& json, int index, const TQoSourceEngine& engi
   json.EndObject();
 }
 
-void WriteFileJson(TQoJsonWriter& json, const std::string& path, const TQoLoadSourceEx* source) {
+void WriteFileJson(TQoJsonWriter& json, const std::string& path, const TQoCandidates* source) {
   json.BeginObject();
   json.Member("file", path);
-  json.Member("size", static_cast<int64_t>(source ? source->Size : 0));
+  json.Member("size", static_cast<int64_t>(source ? source->Source->Size : 0));
   json.Key("wrapper");
   const char* wrapper = source ? QoWrapperName(source->Wrapper) : nullptr;
   if (wrapper) {
@@ -718,8 +613,8 @@ void WriteSetAsideText(std::ostream& out, const TQoSourceEngineList& engines) {
   }
 }
 
-void WriteFileText(std::ostream& out, const std::string& path, const TQoLoadSourceEx& source) {
-  out << path << ": " << source.Size << " bytes";
+void WriteFileText(std::ostream& out, const std::string& path, const TQoCandidates& source) {
+  out << path << ": " << source.Source->Size << " bytes";
   if (const char* wrapper = QoWrapperName(source.Wrapper))
     out << ", inside a " << wrapper << " wrapper";
   out << "\n";
@@ -730,24 +625,23 @@ void WriteFileText(std::ostream& out, const std::string& path, const TQoLoadSour
     out << "\n";
     WriteRatingText(out, e);
     if (!e.PaletteTypes.empty()) {
-      out << "      palette types: " << Join(PaletteTypeLabels(e))
+      out << "      palette types: " << QoJoinOffered(QoPaletteTypeLabels(e))
           << " (selected: " << QoPaletteTypeLabel(e.PaletteType) << ")\n";
     }
     if (e.GetPaletteVariantCount() > 0) {
-      std::vector<std::string> names;
-      for (int v = 0; v < e.GetPaletteVariantCount(); ++v) names.push_back(e.GetPaletteVariant(v));
-      out << "      variants: " << Join(names) << " (selected: " << e.PaletteVariant << ")\n";
+      out << "      variants: " << QoJoinOffered(QoPaletteVariants(e))
+          << " (selected: " << e.PaletteVariant << ")\n";
     }
     if ((e.CalcModes & 3) == 3) {
       out << "      calculation: standard, linear (selected: "
           << (e.CalcMode ? "linear" : "standard") << ")\n";
     }
     std::vector<std::string> aspects;
-    for (int entry : OfferedAspects(e)) {
+    for (int entry : QoAspectEntriesOffered(e)) {
       aspects.push_back(std::to_string(entry) + " (" + QoAspectEntry(entry).Label + ")");
     }
-    out << "      aspect: " << Join(aspects) << " (selected: " << static_cast<int>(e.AspectIndex)
-        << ")\n";
+    out << "      aspect: " << QoJoinOffered(aspects)
+        << " (selected: " << static_cast<int>(e.AspectIndex) << ")\n";
     if (!e.InfoName.empty() || !e.InfoTitle.empty()) {
       out << "      info: " << e.InfoName << " / " << e.InfoTitle << "\n";
     }
@@ -775,10 +669,10 @@ int RunInfo(const TCommandLine& line, std::ostream& out, std::ostream& err,
     TLoaded loaded = Load(path, registry, err, line.Force);
     status = WorseStatus(status, loaded.Status);
     if (line.Json) {
-      WriteFileJson(json, path, loaded.Source.get());
-    } else if (loaded.Status == qeSuccess || (loaded.Source && loaded.Source->Engines &&
-                                              loaded.Source->Engines->SetAside.Count())) {
-      WriteFileText(out, path, *loaded.Source);
+      WriteFileJson(json, path, loaded.Candidates.get());
+    } else if (loaded.Status == qeSuccess ||
+               (loaded.Candidates && loaded.Candidates->SetAsideCount() > 0)) {
+      WriteFileText(out, path, *loaded.Candidates);
     }
   }
   if (line.Json && many) json.EndArray();
@@ -835,56 +729,6 @@ std::vector<std::string> OutputPathsFor(const TCommandLine& line, const std::str
   return OutputPaths(line.Files, line.Directory, line.Selection.Frame, suffix);
 }
 
-// The whole-factor repeats for the chosen aspect entry (none for the native size) and the
-// pixel shape left after them.
-TQoExportRepeat RepeatFor(const TSourceChoice& choice) {
-  return choice.Selection.Native ? QoNativeRepeat(choice.Aspect) : QoExportRepeat(choice.Aspect);
-}
-
-// The picture to write: the decoded picture or one of its frames, enlarged by whole
-// factors for the pixel aspect unless the native size is asked for.
-std::unique_ptr<TQoBitmap> BuildPicture(TQoSourceEngine& engine, const TSourceChoice& choice) {
-  const TSelection& selection = choice.Selection;
-  // The whole picture as the viewer exports it.
-  if (selection.Frame < 0 && !selection.Native) return ExportPicture(engine, choice.Aspect);
-  std::unique_ptr<TQoBitmap> bmp = engine.Decode();
-  if (!bmp) throw EQoError("the engine produced no picture");
-  if (selection.Frame >= 0) {
-    const int frames = bmp->FrameCount();
-    if (selection.Frame >= frames) {
-      throw EUsage("frame " + std::to_string(selection.Frame) +
-                   " is out of range; the picture has " + std::to_string(frames) +
-                   (frames == 1 ? " frame" : " frames"));
-    }
-    bmp = bmp->Frames->Extract(selection.Frame);
-  }
-  return QoEnlarge(std::move(bmp), RepeatFor(choice));
-}
-
-// The animation --animate writes: colour cycling where the engine has moving ranges,
-// otherwise the screens of a two-screen picture.
-TQoAnimation BuildAnimation(TQoSourceEngine& engine, const TSourceChoice& choice) {
-  std::unique_ptr<TQoBitmap> bmp = engine.Decode();
-  if (!bmp) throw EQoError("the engine produced no picture");
-  if (QoHasMovingCycleRange(engine.CycleRanges)) {
-    return QoCycleAnimation(QoEnlarge(std::move(bmp), RepeatFor(choice)), engine.CycleRanges);
-  }
-  if (bmp->FrameCount() == 2) {
-    std::vector<std::unique_ptr<TQoBitmap>> screens;
-    for (int k = 0; k < 2; ++k) {  // Extract hands over the first remaining screen
-      screens.push_back(QoEnlarge(bmp->Frames->Extract(0), RepeatFor(choice)));
-    }
-    return QoScreenAnimation(std::move(screens));
-  }
-  if (bmp->FrameCount() > 2) {
-    throw EQoError("the picture has " + std::to_string(bmp->FrameCount()) +
-                   " screens and no colour cycling; --animate loops two screens (--frame K "
-                   "writes one)");
-  }
-  throw EQoError(
-      "nothing to animate: the picture has no colour cycling and is not made of two screens");
-}
-
 // The output name "-": the picture goes to standard output, for pipes.
 constexpr const char* kStandardOutput = "-";
 
@@ -914,24 +758,20 @@ int ConvertOne(const TCommandLine& line, const std::string& path, const std::str
       fs::equivalent(target, path, error)) {
     throw EUsage("the output \"" + target + "\" would overwrite the input");
   }
-  TQoSourceEngine& engine = SelectEngine(*loaded.Source, line.Selection);
-  const TSourceChoice choice{
-      line.Selection, line.Selection.Aspect >= 0 ? line.Selection.Aspect : engine.AspectIndex};
+  const TQoChoices& choices = line.Selection;
+  TQoSourceEngine& engine = QoChooseEngine(*loaded.Candidates, choices);
   std::vector<uint8_t> bytes;
   if (line.Command == "palette") {
-    std::unique_ptr<TQoBitmap> bmp = engine.Decode();
-    if (engine.Palette->GetCount() == 0) throw EQoError("the picture has no palette");
-    const std::string text = QoPaletteToText(*engine.Palette);
+    const std::string text = QoPaletteFileOf(engine);
     bytes.assign(text.begin(), text.end());
   } else if (line.Animate) {
-    const TQoAnimation animation = BuildAnimation(engine, choice);
-    bytes = QoEncodeAnimatedGif(animation);
+    bytes = QoEncodeAnimatedGif(QoAnimationOf(engine, choices.Aspect, choices.Enlarge));
   } else {
-    std::unique_ptr<TQoBitmap> bmp = BuildPicture(engine, choice);
+    const TQoPicture picture = QoPictureOf(engine, choices.Aspect, choices.Frame, choices.Enlarge);
     // The pixel shape that remains after the enlargement rides along in the PNG.
     TQoPngOptions png = line.Png;
-    png.PixelAspect = RepeatFor(choice).PixelAspect;
-    bytes = QoEncodeForExtension(*bmp, PictureExtension(line, target), png);
+    png.PixelAspect = picture.Repeat.PixelAspect;
+    bytes = QoEncodeForExtension(*picture.Bitmap, PictureExtension(line, target), png);
   }
   Deliver(target, bytes, out);
   if (target != kStandardOutput) {
@@ -1008,7 +848,7 @@ int ThumbnailOne(const TCommandLine& line, const std::string& path, const std::s
                  std::ostream& out, std::ostream& err, const TQoEngineRegistry& registry) {
   TLoaded loaded = Load(path, registry, err);
   if (loaded.Status != qeSuccess) return loaded.Status;
-  TQoSourceEngine& engine = *loaded.Source->Engines->GetEngine(0);
+  TQoSourceEngine& engine = loaded.Candidates->Engine(0);
   const std::unique_ptr<TQoBitmap24> picture =
       ThumbnailPicture(engine, line.BoxWidth, line.BoxHeight);
   Deliver(target, QoEncodePng(*picture, line.Png), out);
@@ -1063,16 +903,15 @@ int RunGallery(const TCommandLine& line, std::ostream& out, std::ostream& err,
                                                       : "the file cannot be read";
           return loaded.Status;
         }
-        entry.FileSize = static_cast<int64_t>(loaded.Source->Size);
-        TQoSourceEngine& engine = *loaded.Source->Engines->GetEngine(0);
+        entry.FileSize = static_cast<int64_t>(loaded.Candidates->Source->Size);
+        TQoSourceEngine& engine = loaded.Candidates->Engine(0);
         entry.Format = engine.GetDisplayName();
         try {
-          const TSourceChoice choice{TSelection{}, engine.AspectIndex};
           const std::string& picture = picturePaths[i];
-          std::unique_ptr<TQoBitmap> bmp = BuildPicture(engine, choice);
+          const TQoPicture shown = QoPictureOf(engine, -1, -1, true);
           TQoPngOptions png = line.Png;
-          png.PixelAspect = RepeatFor(choice).PixelAspect;
-          QoWriteFile(picture, QoEncodePng(*bmp, png));
+          png.PixelAspect = shown.Repeat.PixelAspect;
+          QoWriteFile(picture, QoEncodePng(*shown.Bitmap, png));
           entry.Width = engine.Width;
           entry.Height = engine.Height;
           entry.ColorDepth = engine.ColorDepth;

@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "export/QoExport.h"
+#include "export/QoGifFile.h"
 
 namespace {
-
-constexpr int32_t kGifMaxSide = 65535;
 
 void CheckExportable(const TQoBitmap& bmp) {
   if (bmp.Width <= 0 || bmp.Height <= 0) throw EQoError("The picture is empty");
@@ -237,25 +236,10 @@ std::vector<uint8_t> QoEncodePng(const TQoBitmap& bmp, const TQoPngOptions& opti
   return out;
 }
 
-namespace {
-
-int GifWrite(GifFileType* gif, const GifByteType* data, int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-  out->insert(out->end(), data, data + length);
-  return length;
-}
-
-[[noreturn]] void RaiseGifError(int code) {
-  const char* message = GifErrorString(code);
-  throw EQoError(std::string("Cannot write GIF: ") + (message ? message : "unknown error"));
-}
-
-}  // namespace
-
 std::vector<uint8_t> QoEncodeGif(const TQoBitmap& bmp) {
   if (bmp.BitsPerPixel > 8) throw EQoWarning("Too many colors");
   CheckExportable(bmp);
-  if (bmp.Width > kGifMaxSide || bmp.Height > kGifMaxSide) {
+  if (bmp.Width > kQoGifMaxSide || bmp.Height > kQoGifMaxSide) {
     throw EQoError("The picture is too large for GIF");
   }
   // A GIF colour table has a power-of-two size of at least two entries.
@@ -268,31 +252,15 @@ std::vector<uint8_t> QoEncodeGif(const TQoBitmap& bmp) {
     colors[static_cast<std::size_t>(i)] = GifColorType{c.R, c.G, c.B};
   }
 
-  std::vector<uint8_t> out;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&out, GifWrite, &error);
-  if (!gif) RaiseGifError(error);
-  ColorMapObject* map = GifMakeMapObject(static_cast<int>(colors.size()), colors.data());
-  auto fail = [&](int code) {
-    if (map) GifFreeMapObject(map);
-    int closeError = 0;
-    EGifCloseFile(gif, &closeError);
-    RaiseGifError(code);
-  };
-  if (!map) fail(E_GIF_ERR_NOT_ENOUGH_MEM);
-  if (EGifPutScreenDesc(gif, bmp.Width, bmp.Height, tableBits, 0, map) == GIF_ERROR ||
-      EGifPutImageDesc(gif, 0, 0, bmp.Width, bmp.Height, false, nullptr) == GIF_ERROR) {
-    fail(gif->Error);
-  }
+  TQoGifFile file("Cannot write GIF");
+  file.Check(EGifPutScreenDesc(file.Gif(), bmp.Width, bmp.Height, tableBits, 0, file.Map(colors)));
+  file.Check(EGifPutImageDesc(file.Gif(), 0, 0, bmp.Width, bmp.Height, false, nullptr));
   std::vector<GifPixelType> line(static_cast<std::size_t>(bmp.Width));
   for (int32_t y = 0; y < bmp.Height; ++y) {
     for (int32_t x = 0; x < bmp.Width; ++x) {
       line[static_cast<std::size_t>(x)] = static_cast<GifPixelType>(bmp.GetPixel(x, y));
     }
-    if (EGifPutLine(gif, line.data(), bmp.Width) == GIF_ERROR) fail(gif->Error);
+    file.Check(EGifPutLine(file.Gif(), line.data(), bmp.Width));
   }
-  GifFreeMapObject(map);
-  map = nullptr;
-  if (EGifCloseFile(gif, &error) == GIF_ERROR) RaiseGifError(error);
-  return out;
+  return file.Finish();
 }

@@ -29,9 +29,6 @@
 #include "QoPixbufTypes.h"
 #include "orvalon.h"
 
-/* The load pipeline takes files below 10 MiB; more is not read. */
-#define QO_MAX_FILE_SIZE (10 * 1024 * 1024)
-
 typedef struct {
   GdkPixbufModuleSizeFunc SizeFunc;
   GdkPixbufModulePreparedFunc PreparedFunc;
@@ -126,7 +123,8 @@ static GdkPixbuf* QoLoad(FILE* f, GError** error) {
   guchar buffer[65536];
   size_t got;
   while ((got = fread(buffer, 1, sizeof buffer, f)) > 0) {
-    if (data->len + got >= QO_MAX_FILE_SIZE) {
+    /* The library takes files below its limit (10 MiB); more is not read. */
+    if (data->len + got >= orvalon_max_file_size()) {
       g_byte_array_unref(data);
       g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
                           "The file is 10 MiB or larger");
@@ -167,7 +165,7 @@ static gchar* QoOpenFileBeginningWith(const guchar* bytes, guint size) {
     struct stat info;
     if (path && path[0] == '/' && (!found || strcmp(found, path) != 0) && stat(path, &info) == 0 &&
         S_ISREG(info.st_mode) && info.st_size >= (off_t)compared &&
-        info.st_size < QO_MAX_FILE_SIZE) {
+        (size_t)info.st_size < orvalon_max_file_size()) {
       FILE* f = fopen(path, "rb");
       if (f) {
         if (fread(head, 1, compared, f) == compared && memcmp(head, bytes, compared) == 0) {
@@ -219,7 +217,7 @@ static gpointer QoBeginLoad(GdkPixbufModuleSizeFunc size_func,
 
 static gboolean QoLoadIncrement(gpointer data, const guchar* buf, guint size, GError** error) {
   TQoPixbufContext* context = data;
-  if ((size_t)context->Data->len + size >= QO_MAX_FILE_SIZE) {
+  if ((size_t)context->Data->len + size >= orvalon_max_file_size()) {
     g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
                         "The file is 10 MiB or larger");
     return FALSE;

@@ -15,9 +15,9 @@
 #include <cstring>
 #include <string>
 
+#include "decode/QoThumbnail.h"
 #include "engine/QoLoadSource.h"
 #include "plugin/QoListerSource.h"
-#include "plugin/QoThumbnail.h"
 
 namespace {
 

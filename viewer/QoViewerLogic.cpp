@@ -1,10 +1,12 @@
 #include "viewer/QoViewerLogic.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
 #include "color/QoAspect.h"
 #include "color/QoPaletteTypes.h"
+#include "decode/QoDecode.h"
 
 namespace {
 
@@ -36,11 +38,10 @@ TQoImageTypeHeader QoImageTypeHeader(const std::vector<const TQoSourceEngine*>& 
 
 TQoChoiceList QoAspectChoices(const TQoSourceEngine& engine, uint8_t aspectIndex) {
   TQoChoiceList list;
-  const uint64_t offered = QoOfferedAspects(engine.AspectMask, engine.AspectIndex);
-  if (offered == (uint64_t{1} << kQoAspect1to1Index)) return list;
+  const std::vector<int> offered = QoAspectEntriesOffered(engine);
+  if (offered == std::vector<int>{kQoAspect1to1Index}) return list;
   list.Visible = true;
-  for (int index = 0; index < kQoAspectCount; ++index) {
-    if (!(offered & (uint64_t{1} << index))) continue;
+  for (int index : offered) {
     if (index == aspectIndex) list.Selected = static_cast<int>(list.Items.size());
     list.Items.push_back(QoAspectEntry(index).Label);
     list.Values.push_back(index);
@@ -64,17 +65,11 @@ TQoChoiceList QoVariantChoices(const TQoSourceEngine& engine) {
   TQoChoiceList list;
   if (engine.GetPaletteVariantCount() < 2) return list;
   list.Visible = true;
-  list.Selected = 0;
-  for (int i = 0; i < engine.GetPaletteVariantCount(); ++i) {
-    list.Items.push_back(engine.GetPaletteVariant(i));
-    list.Values.push_back(i);
-  }
-  for (int i = 0; i < engine.GetPaletteVariantCount(); ++i) {
-    if (engine.GetPaletteVariant(i) == engine.PaletteVariant) {
-      list.Selected = i;
-      break;
-    }
-  }
+  list.Items = QoPaletteVariants(engine);
+  const auto selected = std::find(list.Items.begin(), list.Items.end(), engine.PaletteVariant);
+  list.Selected =
+      selected == list.Items.end() ? 0 : static_cast<int>(selected - list.Items.begin());
+  for (int i = 0; i < static_cast<int>(list.Items.size()); ++i) list.Values.push_back(i);
   return list;
 }
 

@@ -47,8 +47,8 @@ __version__ = "0.10.0"
 CALC_STANDARD = 0
 CALC_LINEAR = 1
 
-# Files and buffers of this size or more are not taken.
-MAX_FILE_SIZE = 10 * 1024 * 1024
+# Files and buffers of this size or more are not taken (10 MiB), as the library says.
+MAX_FILE_SIZE = _capi.lib.orvalon_max_file_size()
 
 
 class OrvalonError(Exception):

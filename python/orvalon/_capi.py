@@ -209,6 +209,7 @@ def _declare(lib):
         "orvalon_thumbnail": (status, [file_p, ctypes.c_int, ctypes.c_int, p(p(Picture))]),
         "orvalon_picture_free": (None, [p(Picture)]),
         "orvalon_aspect_get": (status, [ctypes.c_int, p(p(Aspect))]),
+        "orvalon_max_file_size": (ctypes.c_size_t, []),
         "orvalon_format_count": (status, [p(ctypes.c_int)]),
         "orvalon_format_get": (status, [ctypes.c_int, p(p(FormatInfo))]),
     }

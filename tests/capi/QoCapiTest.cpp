@@ -407,6 +407,8 @@ TEST(QoCapiTest, EveryStatusComesWithItsMessage) {
   EXPECT_EQ(orvalon_last_message(), missing + ": cannot read: no such file");
   EXPECT_EQ(orvalon_open_file(folder.Path().string().c_str(), &file), ORVALON_READ_ERROR);
 
+  // The limit the programs over the library read instead of typing it again.
+  EXPECT_EQ(orvalon_max_file_size(), std::size_t{10 * 1024 * 1024});
   const std::string large = folder.WriteZeros("large.scr", 10 * 1024 * 1024);
   EXPECT_EQ(orvalon_open_file(large.c_str(), &file), ORVALON_TOO_LARGE);
   const std::vector<uint8_t> big(10 * 1024 * 1024);

@@ -1,7 +1,5 @@
 #include "cli/QoCli.h"
 
-#include <gif_lib.h>
-
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -10,10 +8,10 @@
 #include <regex>
 #include <sstream>
 
-#include "cli/QoCliAnimate.h"
 #include "cli/QoCliCatalogue.h"
 #include "export/QoExport.h"
 #include "platforms/QoPlatformModules.h"
+#include "support/QoTestGif.h"
 
 namespace fs = std::filesystem;
 
@@ -380,116 +378,11 @@ TEST_F(CliFixture, FilesSharingANameKeepTheirExtensionsInTheOutput) {
   }
 }
 
-namespace {
-
-// The frames of a GIF file: their delays and the colour each index shows in them.
-struct TGifFrames {
-  int Count = 0;
-  bool Loops = false;
-  std::vector<int> Delays;
-  std::vector<std::vector<uint32_t>> Colors;  // 0xRRGGBB by index, per frame
-};
-
-// The file's bytes, read by giflib from memory (no text-mode opens on Windows).
-struct TGifInput {
-  std::string Bytes;
-  std::size_t At = 0;
-};
-
-int ReadGifBytes(GifFileType* gif, GifByteType* into, int length) {
-  auto* input = static_cast<TGifInput*>(gif->UserData);
-  const std::size_t count =
-      std::min(static_cast<std::size_t>(length), input->Bytes.size() - input->At);
-  std::copy_n(input->Bytes.data() + input->At, count, into);
-  input->At += count;
-  return static_cast<int>(count);
-}
-
-TGifFrames ReadGif(const std::string& path) {
-  TGifFrames frames;
-  std::ifstream in(path, std::ios::binary);
-  TGifInput input{
-      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
-  int error = 0;
-  GifFileType* gif = DGifOpen(&input, ReadGifBytes, &error);
-  if (!gif || DGifSlurp(gif) != GIF_OK) {
-    ADD_FAILURE() << "cannot read " << path;
-    if (gif) DGifCloseFile(gif, &error);
-    return frames;
-  }
-  frames.Count = gif->ImageCount;
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& image = gif->SavedImages[i];
-    GraphicsControlBlock control{};
-    DGifSavedExtensionToGCB(gif, i, &control);
-    frames.Delays.push_back(control.DelayTime);
-    const ColorMapObject* map =
-        image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-    std::vector<uint32_t> colors;
-    for (int c = 0; c < map->ColorCount; ++c) {
-      const GifColorType& rgb = map->Colors[c];
-      colors.push_back(static_cast<uint32_t>(rgb.Red << 16 | rgb.Green << 8 | rgb.Blue));
-    }
-    frames.Colors.push_back(colors);
-    for (int e = 0; e < image.ExtensionBlockCount; ++e) {
-      const ExtensionBlock& block = image.ExtensionBlocks[e];
-      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-          std::string(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0") {
-        frames.Loops = true;
-      }
-    }
-  }
-  DGifCloseFile(gif, &error);
-  return frames;
-}
-
-}  // namespace
-
-// Two ranges at their own delays: range 0-1 moves every 3 ticks (back after 6), range 2-3
-// every 2 (back after 4), so the whole cycle lasts 12 ticks, 1/5 s, with a new frame at
-// each tick where either moves.
-TEST(CliAnimationTest, ColourCyclingCoversOnePeriodOfAllRanges) {
-  TQoPalette256 palette;
-  for (uint32_t c : {0x110000u, 0x220000u, 0x003300u, 0x004400u}) palette.Add(c);
-  auto picture = std::make_unique<TQoBitmap4>(4, 1, &palette);
-  for (int x = 0; x < 4; ++x) picture->SetPixel(x, 0, static_cast<uint32_t>(x));
-  TQoCycleRanges ranges;
-  ranges.Count = 2;
-  ranges.Items[0] = {.Low = 0, .High = 1, .Reverse = 0, .Delay = 3};
-  ranges.Items[1] = {.Low = 2, .High = 3, .Reverse = 1, .Delay = 2};
-  const TQoAnimation animation = QoCycleAnimation(std::move(picture), ranges);
-  EXPECT_FALSE(animation.Truncated);
-  const fs::path path = fs::temp_directory_path() / "orvalon-cycle-test.gif";
-  QoWriteFile(path.string(), QoEncodeAnimatedGif(animation));
-  const TGifFrames gif = ReadGif(path.string());
-  fs::remove(path);
-  // Changes at ticks 2, 3, 4, 6, 8, 9, 10; the delays are the rounded times between.
-  ASSERT_EQ(gif.Count, 8);
-  EXPECT_EQ(gif.Delays, (std::vector<int>{3, 2, 2, 3, 3, 2, 2, 3}));
-  EXPECT_TRUE(gif.Loops);
-  using C = std::vector<uint32_t>;
-  EXPECT_EQ(gif.Colors[0], (C{0x110000, 0x220000, 0x003300, 0x004400}));
-  EXPECT_EQ(gif.Colors[1], (C{0x110000, 0x220000, 0x004400, 0x003300}));  // tick 2
-  EXPECT_EQ(gif.Colors[2], (C{0x220000, 0x110000, 0x004400, 0x003300}));  // tick 3
-  EXPECT_EQ(gif.Colors[3], (C{0x220000, 0x110000, 0x003300, 0x004400}));  // tick 4
-  EXPECT_EQ(gif.Colors[7], (C{0x220000, 0x110000, 0x004400, 0x003300}));  // tick 10
-
-  // A range that moves every tick for ever is cut at the frame cap.
-  TQoCycleRanges fast;
-  fast.Count = 2;
-  fast.Items[0] = {.Low = 0, .High = 250, .Reverse = 0, .Delay = 1};
-  fast.Items[1] = {.Low = 0, .High = 1, .Reverse = 0, .Delay = 7};
-  auto big = std::make_unique<TQoBitmap8>(2, 2, &palette);
-  const TQoAnimation cut = QoCycleAnimation(std::move(big), fast);
-  EXPECT_TRUE(cut.Truncated);
-  EXPECT_EQ(static_cast<int>(cut.Frames.size()), kQoMaxAnimationFrames);
-}
-
 TEST_F(CliFixture, AnimateWritesCyclingOrBothScreensAndRefusesStillPictures) {
   registry.RegisterEngine(QoEngineClassOf<TToyScreensEngine>());
   const std::string toy = Toy("pic.toy");  // range 1-3 reversed, every 4 ticks
   ASSERT_EQ(Run({"convert", toy, "--animate"}), qeSuccess) << err.str();
-  const TGifFrames cycling = ReadGif((folder / "pic.gif").string());
+  const TQoGifFrames cycling = QoReadGif((folder / "pic.gif").string());
   ASSERT_EQ(cycling.Count, 3);
   EXPECT_EQ(cycling.Delays, (std::vector<int>{7, 6, 7}));
   EXPECT_EQ(cycling.Colors[1][1], 0x00FF00u);  // each entry takes the colour above it
@@ -498,7 +391,7 @@ TEST_F(CliFixture, AnimateWritesCyclingOrBothScreensAndRefusesStillPictures) {
   const std::string gif = (folder / "two.gif").string();
   ASSERT_EQ(Run({"convert", screens, "--engine", "1", "--animate", "-o", gif}), qeSuccess)
       << err.str();
-  const TGifFrames flicker = ReadGif(gif);
+  const TQoGifFrames flicker = QoReadGif(gif);
   ASSERT_EQ(flicker.Count, 2);
   EXPECT_EQ(flicker.Delays, (std::vector<int>{2, 2}));
 

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "plugin/QoThumbnail.h"
+#include "decode/QoThumbnail.h"
 #include "support/QoTestFiles.h"
 
 namespace {

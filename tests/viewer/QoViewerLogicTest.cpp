@@ -2,7 +2,6 @@
 
 #include "color/QoPaletteTypes.h"
 #include "engine/QoLoadSource.h"
-#include "viewer/QoPaletteCycle.h"
 #include "viewer/QoViewerLogic.h"
 
 namespace {
@@ -192,45 +191,4 @@ TEST(QoViewerLogicTest, ResamplingStartsOnceAndTakesOnlyCurrentResults) {
   EXPECT_EQ(A::DrawResampled, schedule.Paint(640, 400, 320, 200));
   // A new size makes the cached result worthless.
   EXPECT_EQ(A::DrawStretchedAndStart, schedule.Paint(600, 375, 320, 200));
-}
-
-TEST(QoPaletteCycleTest, RangesRotateByDirectionAndDelay) {
-  TQoPalette256 palette;
-  for (uint32_t c : {0x000000u, 0x111111u, 0xAAAAAAu, 0xBBBBBBu, 0xCCCCCCu, 0xDDDDDDu}) {
-    palette.Add(c);
-  }
-  TQoBitmap8 bmp(6, 1, &palette);
-  for (int x = 0; x < 6; ++x) bmp.SetPixel(x, 0, static_cast<uint32_t>(x));
-  TQoCycleRanges ranges;
-  ranges.Count = 1;
-  ranges.Items[0] = TQoCycleRange{2, 5, 1, 0, 7};  // delay 0 plays as 1
-  TQoPaletteCycleBitmap32 reverse(bmp, ranges);
-  EXPECT_EQ(1, reverse.Ranges().Items[0].Delay);
-  EXPECT_EQ(0, reverse.Ranges().Items[0].Counter);
-  ASSERT_TRUE(reverse.Step());
-  EXPECT_EQ(0xFFBBBBBBu, reverse.At(2, 0));
-  EXPECT_EQ(0xFFAAAAAAu, reverse.At(5, 0));
-  EXPECT_EQ(0xFF111111u, reverse.At(1, 0));
-
-  ranges.Items[0] = TQoCycleRange{2, 5, 0, 3, 0};
-  TQoPaletteCycleBitmap32 forward(bmp, ranges);
-  EXPECT_FALSE(forward.Step());
-  EXPECT_FALSE(forward.Step());
-  ASSERT_TRUE(forward.Step());  // every third tick
-  EXPECT_EQ(0xFFDDDDDDu, forward.At(2, 0));
-  EXPECT_EQ(0xFFAAAAAAu, forward.At(3, 0));
-  EXPECT_EQ(0xFFCCCCCCu, forward.At(5, 0));
-
-  // Overlapping ranges turn one after the other within a step.
-  ranges.Count = 2;
-  ranges.Items[0] = TQoCycleRange{1, 3, 0, 1, 0};
-  ranges.Items[1] = TQoCycleRange{2, 4, 0, 1, 0};
-  TQoPaletteCycleBitmap32 both(bmp, ranges);
-  ASSERT_TRUE(both.Step());
-  // Entries 1..3 (11, AA, BB) become (BB, 11, AA); then 2..4 (11, AA, CC) become (CC, 11, AA).
-  EXPECT_EQ(0xFFBBBBBBu, both.Colors()[1]);
-  EXPECT_EQ(0xFFCCCCCCu, both.Colors()[2]);
-  EXPECT_EQ(0xFF111111u, both.Colors()[3]);
-  EXPECT_EQ(0xFFAAAAAAu, both.Colors()[4]);
-  EXPECT_EQ(30, QoCycleTick(500));
 }

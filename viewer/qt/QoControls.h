@@ -19,7 +19,7 @@
 #include "color/QoBitmap.h"
 #include "color/QoColor.h"
 #include "engine/QoSourceEngine.h"
-#include "viewer/QoPaletteCycle.h"
+#include "export/QoPaletteCycle.h"
 #include "viewer/QoViewPaint.h"
 
 // Runs a handler; an exception it raises ends there. Qt calls the handlers from the

@@ -12,7 +12,7 @@
 #include "color/QoBitmap.h"
 #include "color/QoColor.h"
 #include "engine/QoSourceEngine.h"
-#include "viewer/QoPaletteCycle.h"
+#include "export/QoPaletteCycle.h"
 #include "viewer/QoViewPaint.h"
 #include "viewer/win32/kivUI.h"
 

@@ -1,5 +1,6 @@
-#include "plugin/QoThumbnail.h"
+#include "decode/QoThumbnail.h"
 
+#include "decode/QoDecode.h"
 #include "export/QoScaling.h"
 
 std::unique_ptr<TQoBitmap32> QoThumbnailOf(const TQoBitmap32& picture, int aspectIndex,
@@ -22,9 +23,9 @@ std::unique_ptr<TQoBitmap32> QoThumbnailOfEngine(TQoSourceEngine& engine, int32_
 std::unique_ptr<TQoBitmap32> QoMakeThumbnail(const std::string& fileName, int32_t boxWidth,
                                              int32_t boxHeight, const TQoEngineRegistry& registry) {
   try {
-    TQoLoadSourceEx source(fileName, registry);
-    if (!source.Engines || source.Engines->Count() == 0) return nullptr;
-    return QoThumbnailOfEngine(*source.Engines->GetEngine(0), boxWidth, boxHeight);
+    const TQoCandidates candidates = QoOpenFile(fileName, registry, TQoDetectOptions{});
+    if (candidates.Count() == 0) return nullptr;
+    return QoThumbnailOfEngine(candidates.Engine(0), boxWidth, boxHeight);
   } catch (...) {
     return nullptr;  // a thumbnail never fails loudly: the host just shows no picture
   }

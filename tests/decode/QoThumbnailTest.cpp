@@ -1,4 +1,4 @@
-#include "plugin/QoThumbnail.h"
+#include "decode/QoThumbnail.h"
 
 #include <gtest/gtest.h>
 

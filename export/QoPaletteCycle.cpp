@@ -1,4 +1,4 @@
-#include "viewer/QoPaletteCycle.h"
+#include "export/QoPaletteCycle.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "cli/QoCliAnimate.h"
+#include "export/QoAnimatedGif.h"
 
 #include <gif_lib.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 
 #include "base/QoErrors.h"
-#include "viewer/QoPaletteCycle.h"
+#include "export/QoGifFile.h"
+#include "export/QoPaletteCycle.h"
 
 namespace {
 
-constexpr int32_t kGifMaxSide = 65535;
 // Periods beyond this many ticks (over 46 hours) are not waited for: the frame cap ends
 // the animation long before.
 constexpr uint64_t kLongestPeriod = uint64_t{10000000};
@@ -40,7 +40,8 @@ void CheckAnimatable(const TQoBitmap& bmp) {
   if (bmp.BitsPerPixel > 8 || !bmp.Palette) {
     throw EQoError("a true-colour picture cannot be written as an animated GIF");
   }
-  if (bmp.Width <= 0 || bmp.Height <= 0 || bmp.Width > kGifMaxSide || bmp.Height > kGifMaxSide) {
+  if (bmp.Width <= 0 || bmp.Height <= 0 || bmp.Width > kQoGifMaxSide ||
+      bmp.Height > kQoGifMaxSide) {
     throw EQoError("the picture is too large for GIF");
   }
 }
@@ -68,17 +69,6 @@ uint64_t CyclePeriod(const TQoCycleRanges& ranges) {
   return period;
 }
 
-int GifWrite(GifFileType* gif, const GifByteType* data, int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-  out->insert(out->end(), data, data + length);
-  return length;
-}
-
-[[noreturn]] void RaiseGifError(int code) {
-  const char* message = GifErrorString(code);
-  throw EQoError(std::string("cannot write GIF: ") + (message ? message : "unknown error"));
-}
-
 std::vector<GifColorType> ColorTable(const std::array<uint32_t, 256>& colors, int size) {
   std::vector<GifColorType> table(static_cast<std::size_t>(size));
   for (int i = 0; i < size; ++i) {
@@ -89,28 +79,6 @@ std::vector<GifColorType> ColorTable(const std::array<uint32_t, 256>& colors, in
   }
   return table;
 }
-
-// The GIF handle and its colour maps, released on every way out.
-struct TGifWriter {
-  GifFileType* Gif = nullptr;
-  std::vector<ColorMapObject*> Maps;
-  ~TGifWriter() {
-    for (ColorMapObject* map : Maps) GifFreeMapObject(map);
-    if (Gif) {
-      int error = 0;
-      EGifCloseFile(Gif, &error);
-    }
-  }
-  ColorMapObject* Map(const std::vector<GifColorType>& table) {
-    ColorMapObject* map = GifMakeMapObject(static_cast<int>(table.size()), table.data());
-    if (!map) RaiseGifError(E_GIF_ERR_NOT_ENOUGH_MEM);
-    Maps.push_back(map);
-    return map;
-  }
-  void Check(int result) {
-    if (result == GIF_ERROR) RaiseGifError(Gif->Error);
-  }
-};
 
 }  // namespace
 
@@ -189,21 +157,17 @@ std::vector<uint8_t> QoEncodeAnimatedGif(const TQoAnimation& animation) {
   while ((1 << tableBits) < animation.ColorCount) ++tableBits;
   const int tableSize = 1 << tableBits;
 
-  std::vector<uint8_t> out;
-  TGifWriter writer;
-  int error = 0;
-  writer.Gif = EGifOpen(&out, GifWrite, &error);
-  if (!writer.Gif) RaiseGifError(error);
-  EGifSetGifVersion(writer.Gif, true);
+  TQoGifFile writer("cannot write GIF");
+  EGifSetGifVersion(writer.Gif(), true);
   const std::vector<GifColorType> global = ColorTable(animation.Frames.front().Colors, tableSize);
   writer.Check(
-      EGifPutScreenDesc(writer.Gif, first.Width, first.Height, tableBits, 0, writer.Map(global)));
+      EGifPutScreenDesc(writer.Gif(), first.Width, first.Height, tableBits, 0, writer.Map(global)));
   // Loop for ever.
-  writer.Check(EGifPutExtensionLeader(writer.Gif, APPLICATION_EXT_FUNC_CODE));
-  writer.Check(EGifPutExtensionBlock(writer.Gif, 11, "NETSCAPE2.0"));
+  writer.Check(EGifPutExtensionLeader(writer.Gif(), APPLICATION_EXT_FUNC_CODE));
+  writer.Check(EGifPutExtensionBlock(writer.Gif(), 11, "NETSCAPE2.0"));
   const GifByteType loop[3] = {1, 0, 0};
-  writer.Check(EGifPutExtensionBlock(writer.Gif, 3, loop));
-  writer.Check(EGifPutExtensionTrailer(writer.Gif));
+  writer.Check(EGifPutExtensionBlock(writer.Gif(), 3, loop));
+  writer.Check(EGifPutExtensionTrailer(writer.Gif()));
 
   // Each picture's indices once, reused by every frame that shows it.
   std::vector<std::vector<GifPixelType>> indices;
@@ -226,8 +190,8 @@ std::vector<uint8_t> QoEncodeAnimatedGif(const TQoAnimation& animation) {
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const std::size_t length = EGifGCBToExtension(&control, extension);
-    writer.Check(
-        EGifPutExtension(writer.Gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
+    writer.Check(EGifPutExtension(writer.Gif(), GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length),
+                                  extension));
     const std::vector<GifColorType> own = ColorTable(frame.Colors, tableSize);
     const bool sameAsGlobal = std::equal(
         own.begin(), own.end(), global.begin(), [](const GifColorType& a, const GifColorType& b) {
@@ -235,20 +199,17 @@ std::vector<uint8_t> QoEncodeAnimatedGif(const TQoAnimation& animation) {
         });
     // giflib forgets, without freeing, the copy of an earlier frame's own colour map
     // when a frame has none: free it first.
-    if (sameAsGlobal && writer.Gif->Image.ColorMap) {
-      GifFreeMapObject(writer.Gif->Image.ColorMap);
-      writer.Gif->Image.ColorMap = nullptr;
+    if (sameAsGlobal && writer.Gif()->Image.ColorMap) {
+      GifFreeMapObject(writer.Gif()->Image.ColorMap);
+      writer.Gif()->Image.ColorMap = nullptr;
     }
-    writer.Check(EGifPutImageDesc(writer.Gif, 0, 0, first.Width, first.Height, false,
+    writer.Check(EGifPutImageDesc(writer.Gif(), 0, 0, first.Width, first.Height, false,
                                   sameAsGlobal ? nullptr : writer.Map(own)));
     std::vector<GifPixelType>& pixels = indices[static_cast<std::size_t>(frame.Picture)];
     for (int32_t y = 0; y < first.Height; ++y) {
       writer.Check(EGifPutLine(
-          writer.Gif, pixels.data() + static_cast<std::size_t>(y) * first.Width, first.Width));
+          writer.Gif(), pixels.data() + static_cast<std::size_t>(y) * first.Width, first.Width));
     }
   }
-  GifFileType* gif = writer.Gif;
-  writer.Gif = nullptr;
-  if (EGifCloseFile(gif, &error) == GIF_ERROR) RaiseGifError(error);
-  return out;
+  return writer.Finish();
 }
