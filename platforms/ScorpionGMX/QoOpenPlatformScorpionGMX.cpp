@@ -6,7 +6,7 @@
 TQoScorpionGMXEngine::TQoScorpionGMXEngine(TQoLoadSource& source, const char* className)
     : TQoZxSpectrumEngine(source, className) {
   PlatformName = "Scorpion GMX";
-  DefaultExtension = ".c";
+  DefaultExtension = std::string(Extensions.First());
   PaletteType = SetDefaultSpectrumPaletteTypes();
   Height = 200;
   ColorDepth = 4;

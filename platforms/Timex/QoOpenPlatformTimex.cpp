@@ -77,7 +77,7 @@ TQoTimexBWEngine::TQoTimexBWEngine(TQoLoadSource& source) : TQoTimexBaseEngine(s
     PlatformName = "EleMeNt ZX/MB03+";
     Description = " Timex HiRes image";
   }
-  DefaultExtension = ".scr";
+  DefaultExtension = std::string(Extensions.First());
   Width = 512;
   Height = 192;
   ColorDepth = 1;
@@ -103,7 +103,7 @@ uint8_t TQoTimexBWGigaEngine::Detect(TQoLoadSource& source) {
 
 TQoTimexBWGigaEngine::TQoTimexBWGigaEngine(TQoLoadSource& source)
     : TQoTimexBaseEngine(source, ClassName) {
-  DefaultExtension = ".hgr";
+  DefaultExtension = std::string(Extensions.First());
   Description = " HiRes image";
   Width = 512;
   Height = 192;

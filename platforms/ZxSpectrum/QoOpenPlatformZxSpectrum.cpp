@@ -77,12 +77,12 @@ TQoZxSpectrumPalettedEngine::TQoZxSpectrumPalettedEngine(TQoLoadSource& source,
 // Monochrome screen: the pixel rows only, set pixels black.
 
 uint8_t TQoZxSpectrumBWEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kZxScreenPixelBytes, .Extensions = ".scr"});
+  return QoDetect(source, {.Size = kZxScreenPixelBytes, .Extensions = Extensions});
 }
 
 TQoZxSpectrumBWEngine::TQoZxSpectrumBWEngine(TQoLoadSource& source)
     : TQoZxSpectrumEngine(source, ClassName) {
-  DefaultExtension = ".scr";
+  DefaultExtension = std::string(Extensions.First());
   Width = 256;
   Height = 192;
   ColorDepth = 1;
@@ -104,16 +104,16 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumBWEngine::Decode() {
 uint8_t TQoZxSpectrumColorEngine::Detect(TQoLoadSource& source) {
   const TQoByteView file = source.Bytes();
   if (Plus3ShortScreen(file) > 0) {
-    return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = ".scr"});
+    return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = Extensions});
   }
   // Headerless: the whole screen, or its top thirds as programs keep title pieces.
   if (ScreenThirds(file.Size()) == 0) return 0;
-  return QoDetect(source, {.Size = file.Size(), .Extensions = ".scr"});
+  return QoDetect(source, {.Size = file.Size(), .Extensions = Extensions});
 }
 
 TQoZxSpectrumColorEngine::TQoZxSpectrumColorEngine(TQoLoadSource& source)
     : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".scr";
+  DefaultExtension = std::string(Extensions.First());
   Width = 256;
   Height = 192;
   ColorDepth = 4;
@@ -142,14 +142,14 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumColorEngine::Decode() {
 // FlashColor screen: a set flash bit means "mix ink and paper" instead of blinking.
 
 uint8_t TQoZxSpectrumFlashColorEngine::Detect(TQoLoadSource& source) {
-  const uint8_t flags = QoDetect(source, {.Size = kZxScreenBytes, .Extensions = ".scr"});
+  const uint8_t flags = QoDetect(source, {.Size = kZxScreenBytes, .Extensions = Extensions});
   if (flags && QoNameEndsWith(source.Name, ".flash.scr")) return flags | kQoDetectInnerExtension;
   return flags;
 }
 
 TQoZxSpectrumFlashColorEngine::TQoZxSpectrumFlashColorEngine(TQoLoadSource& source)
     : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".flash.scr";
+  DefaultExtension = std::string(Extensions.First());
   Description = " FlashColor image";
   Width = 256;
   Height = 192;
@@ -175,12 +175,12 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumFlashColorEngine::Decode() {
 // Interlaced pair: two screens whose rows alternate, each pixel twice as wide as high.
 
 uint8_t TQoZxSpectrumColorInterlacedEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kInterlacedBytes, .Extensions = ".lce"});
+  return QoDetect(source, {.Size = kInterlacedBytes, .Extensions = Extensions});
 }
 
 TQoZxSpectrumColorInterlacedEngine::TQoZxSpectrumColorInterlacedEngine(TQoLoadSource& source)
     : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".lce";
+  DefaultExtension = std::string(Extensions.First());
   Description = " interlaced image";
   Width = 256;
   Height = 384;
@@ -203,12 +203,12 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumColorInterlacedEngine::Decode() {
 // Attribute-only screen: each cell shows a fixed checker of its ink and paper.
 
 uint8_t TQoZxSpectrumAtrEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kZxAttributeBytes, .Extensions = ".atr"});
+  return QoDetect(source, {.Size = kZxAttributeBytes, .Extensions = Extensions});
 }
 
 TQoZxSpectrumAtrEngine::TQoZxSpectrumAtrEngine(TQoLoadSource& source)
     : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".atr";
+  DefaultExtension = std::string(Extensions.First());
   Description = " attr image";
   Width = 256;
   Height = 192;
@@ -233,7 +233,7 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumAtrEngine::Decode() {
 // Three-colour separation: three monochrome screens, one per primary.
 
 uint8_t TQoZxSpectrumTricolorEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kTricolorBytes, .Extensions = ".3 .rgb"});
+  return QoDetect(source, {.Size = kTricolorBytes, .Extensions = Extensions});
 }
 
 TQoZxSpectrumTricolorEngine::TQoZxSpectrumTricolorEngine(TQoLoadSource& source)
@@ -282,12 +282,12 @@ uint8_t TQoZxSpectrumChrEngine::Detect(TQoLoadSource& source) {
   if (source.Size < 8 || !bytes.Matches(0, "chr$")) return 0;
   const int64_t needed = int64_t{bytes.U8(4)} * bytes.U8(5) * bytes.U8(6) + 7;
   if (bytes.U8(4) == 0 || bytes.U8(5) == 0 || source.Size < needed) return 0;
-  return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = ".ch$"});
+  return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = Extensions});
 }
 
 TQoZxSpectrumChrEngine::TQoZxSpectrumChrEngine(TQoLoadSource& source)
     : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".ch$";
+  DefaultExtension = std::string(Extensions.First());
   const TQoByteView bytes = Bytes();
   if (source.Size == 0) return;  // an empty source only names the class
   columns_ = bytes.U8(4);
@@ -351,12 +351,12 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumChrEngine::Decode() {
 // Screen with border: the screen framed by border cells 8 pixels wide.
 
 uint8_t TQoZxSpectrumBscEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kBscBytes, .Extensions = ".bsc"});
+  return QoDetect(source, {.Size = kBscBytes, .Extensions = Extensions});
 }
 
 TQoZxSpectrumBscEngine::TQoZxSpectrumBscEngine(TQoLoadSource& source)
     : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".bsc";
+  DefaultExtension = std::string(Extensions.First());
   Width = 384;
   Height = 304;
   ColorDepth = 4;
@@ -382,7 +382,7 @@ uint8_t TQoZxSpectrumRcsEngine::Detect(TQoLoadSource& source) {
 
 TQoZxSpectrumRcsEngine::TQoZxSpectrumRcsEngine(TQoLoadSource& source)
     : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".rcs";
+  DefaultExtension = std::string(Extensions.First());
   Description = " RCS image";
   Width = 256;
   Height = 192;

@@ -177,12 +177,12 @@ constexpr int32_t kGigaBytes = 2 * kZxScreenBytes;
 }  // namespace
 
 uint8_t TQoZxSpectrumGigaEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kGigaBytes, .Extensions = ".img"});
+  return QoDetect(source, {.Size = kGigaBytes, .Extensions = Extensions});
 }
 
 TQoZxSpectrumGigaEngine::TQoZxSpectrumGigaEngine(TQoLoadSource& source)
     : TQoBaseZxSpectrumGigaEngine(source, ClassName) {
-  DefaultExtension = ".img";
+  DefaultExtension = std::string(Extensions.First());
 }
 
 std::unique_ptr<TQoBitmap> TQoZxSpectrumGigaEngine::Decode() {
@@ -291,12 +291,12 @@ bool TQoZxBspLayout::Parse(TQoByteView bytes) {
 uint8_t TQoZxSpectrumBspEngine::Detect(TQoLoadSource& source) {
   TQoZxBspLayout layout;
   if (!layout.Parse(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".bsp"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoZxSpectrumBspEngine::TQoZxSpectrumBspEngine(TQoLoadSource& source)
     : TQoBaseZxSpectrumGigaEngine(source, ClassName) {
-  DefaultExtension = ".bsp";
+  DefaultExtension = std::string(Extensions.First());
   Width = kBspWidth;
   Height = kBspHeight;
   if (!layout_.Parse(Bytes())) qo::RaiseInternalError();
@@ -421,14 +421,14 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumGigaMGEngine::Decode() {
 
 uint8_t TQoZxSpectrumGigaMG1Engine::Detect(TQoLoadSource& source) {
   if (source.Size != kMg1Bytes || !IsMultiArtist(source.Bytes(), 1)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".mg1"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoZxSpectrumGigaMG1Engine::TQoZxSpectrumGigaMG1Engine(TQoLoadSource& source)
     : TQoBaseZxSpectrumGigaEngine(source, ClassName) {
   ModeName = "MultiArtist";
   Description = " MG1 image";
-  DefaultExtension = ".mg1";
+  DefaultExtension = std::string(Extensions.First());
 }
 
 std::unique_ptr<TQoBitmap> TQoZxSpectrumGigaMG1Engine::Decode() {
@@ -485,12 +485,12 @@ uint8_t TQoZxSpectrumHlrEngine::Detect(TQoLoadSource& source) {
   for (std::size_t i = 0; i < kHlrRoutine.size(); ++i) {
     if (bytes.U8(i) != kHlrRoutine[i]) return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".hlr"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoZxSpectrumHlrEngine::TQoZxSpectrumHlrEngine(TQoLoadSource& source)
     : TQoBaseZxSpectrumGigaEngine(source, ClassName) {
-  DefaultExtension = ".hlr";
+  DefaultExtension = std::string(Extensions.First());
   Description = " attr image";
 }
 
@@ -519,12 +519,12 @@ constexpr int32_t kStlBytes = 3072;
 }  // namespace
 
 uint8_t TQoZxSpectrumStlEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kStlBytes, .Extensions = ".stl"});
+  return QoDetect(source, {.Size = kStlBytes, .Extensions = Extensions});
 }
 
 TQoZxSpectrumStlEngine::TQoZxSpectrumStlEngine(TQoLoadSource& source)
     : TQoBaseZxSpectrumGigaEngine(source, ClassName) {
-  DefaultExtension = ".stl";
+  DefaultExtension = std::string(Extensions.First());
   Width = 64;
   Height = 48;
 }
@@ -559,12 +559,12 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumStlEngine::Decode() {
 // LCM: two monochrome screens.
 
 uint8_t TQoZxSpectrumBWGigaEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = 2 * kZxScreenPixelBytes, .Extensions = ".lcm"});
+  return QoDetect(source, {.Size = 2 * kZxScreenPixelBytes, .Extensions = Extensions});
 }
 
 TQoZxSpectrumBWGigaEngine::TQoZxSpectrumBWGigaEngine(TQoLoadSource& source)
     : TQoZxSpectrumEngine(source, ClassName) {
-  DefaultExtension = ".lcm";
+  DefaultExtension = std::string(Extensions.First());
   Width = 256;
   Height = 192;
   ColorDepth = 1;

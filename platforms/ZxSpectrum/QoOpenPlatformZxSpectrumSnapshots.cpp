@@ -122,7 +122,7 @@ TQoTapeScreen FindTapeScreen(TQoByteView bytes) {
 
 uint8_t TQoZxSpectrumTAPEngine::Detect(TQoLoadSource& source) {
   const uint8_t flags =
-      QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = ".tap"});
+      QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = Extensions});
   return flags && FindTapeScreen(source.Bytes()).Find.Found ? flags : 0;
 }
 
@@ -130,7 +130,7 @@ TQoZxSpectrumTAPEngine::TQoZxSpectrumTAPEngine(TQoLoadSource& source)
     : TQoBaseZxSpectrumSnapshotEngine(source, ClassName) {
   TQoTapeScreen screen = FindTapeScreen(Bytes());
   WrapScreen(std::move(screen.Find), screen.Class);
-  DefaultExtension = ".tap";
+  DefaultExtension = std::string(Extensions.First());
 }
 
 // TZX: a signature and blocks of many kinds; the first standard or turbo data block of a
@@ -233,14 +233,14 @@ TQoZxScreenFind FindTzxScreen(TQoByteView bytes) {
 
 uint8_t TQoZxSpectrumTZXEngine::Detect(TQoLoadSource& source) {
   return FindTzxScreen(source.Bytes()).Found
-             ? QoDetect(source, {.Signed = true, .Extensions = ".tzx"})
+             ? QoDetect(source, {.Signed = true, .Extensions = Extensions})
              : 0;
 }
 
 TQoZxSpectrumTZXEngine::TQoZxSpectrumTZXEngine(TQoLoadSource& source)
     : TQoBaseZxSpectrumSnapshotEngine(source, ClassName) {
   WrapScreen(FindTzxScreen(Bytes()), kColorScreen);
-  DefaultExtension = ".tzx";
+  DefaultExtension = std::string(Extensions.First());
 }
 
 // SZX: chunks; the screen page is a RAMP chunk, stored or deflated.
@@ -281,14 +281,14 @@ TQoZxScreenFind FindSzxScreen(TQoByteView bytes) {
 
 uint8_t TQoZxSpectrumSZXEngine::Detect(TQoLoadSource& source) {
   return FindSzxScreen(source.Bytes()).Found
-             ? QoDetect(source, {.Signed = true, .Extensions = ".szx"})
+             ? QoDetect(source, {.Signed = true, .Extensions = Extensions})
              : 0;
 }
 
 TQoZxSpectrumSZXEngine::TQoZxSpectrumSZXEngine(TQoLoadSource& source)
     : TQoBaseZxSpectrumSnapshotEngine(source, ClassName) {
   WrapScreen(FindSzxScreen(Bytes()), kColorScreen);
-  DefaultExtension = ".szx";
+  DefaultExtension = std::string(Extensions.First());
 }
 
 // SP: a 38-byte header and the memory from 0x4000.
@@ -301,26 +301,26 @@ uint8_t TQoZxSpectrumSPEngine::Detect(TQoLoadSource& source) {
       bytes.U8(35) != 0 || bytes.Size() != length + 38u) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".sp"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoZxSpectrumSPEngine::TQoZxSpectrumSPEngine(TQoLoadSource& source)
     : TQoBaseZxSpectrumSnapshotEngine(source, ClassName) {
   WrapScreen(InFile(Bytes(), 38), kColorScreen);
-  DefaultExtension = ".sp";
+  DefaultExtension = std::string(Extensions.First());
 }
 
 // SNA: a 27-byte register block and the memory from 0x4000.
 
 uint8_t TQoZxSpectrumSNAEngine::Detect(TQoLoadSource& source) {
   if (source.Size != 49179 && source.Size != 131103 && source.Size != 147487) return 0;
-  return QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = ".sna"});
+  return QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = Extensions});
 }
 
 TQoZxSpectrumSNAEngine::TQoZxSpectrumSNAEngine(TQoLoadSource& source)
     : TQoBaseZxSpectrumSnapshotEngine(source, ClassName) {
   WrapScreen(InFile(Bytes(), 27), kColorScreen);
-  DefaultExtension = ".sna";
+  DefaultExtension = std::string(Extensions.First());
 }
 
 // Z80: versions 1 to 3, memory stored whole or in pages, packed or not.
@@ -370,7 +370,7 @@ TQoZxScreenFind FindZ80Screen(TQoByteView bytes) {
 
 uint8_t TQoZxSpectrumZ80Engine::Detect(TQoLoadSource& source) {
   const uint8_t flags =
-      QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = ".z80 .slt"});
+      QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = Extensions});
   return flags && FindZ80Screen(source.Bytes()).Found ? flags : 0;
 }
 
@@ -442,7 +442,7 @@ uint8_t TQoZxSpectrumRZXEngine::Detect(TQoLoadSource& source) {
   TQoRzxSnapshot snapshot = FindRzxSnapshot(source.Bytes());
   if (!snapshot.Found) return 0;
   TQoMemoryLoadSource inner("Snapshot" + snapshot.Extension, std::move(snapshot.Data));
-  return RzxInnerClass(inner) ? QoDetect(source, {.Signed = true, .Extensions = ".rzx"}) : 0;
+  return RzxInnerClass(inner) ? QoDetect(source, {.Signed = true, .Extensions = Extensions}) : 0;
 }
 
 TQoZxSpectrumRZXEngine::TQoZxSpectrumRZXEngine(TQoLoadSource& source)
@@ -455,7 +455,7 @@ TQoZxSpectrumRZXEngine::TQoZxSpectrumRZXEngine(TQoLoadSource& source)
   if (!innerClass) qo::RaiseInternalError();
   std::unique_ptr<TQoSourceEngine> engine = innerClass->Create(*inner);
   SetSubEngine(std::move(inner), std::move(engine));
-  DefaultExtension = ".rzx";
+  DefaultExtension = std::string(Extensions.First());
 }
 
 void RegisterZxSpectrumSnapshotEngines(TQoEngineRegistry& registry) {
