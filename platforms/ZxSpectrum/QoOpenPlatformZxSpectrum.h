@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "color/QoAspect.h"
 #include "engine/QoFormatRow.h"
 #include "engine/QoLoadSource.h"
 #include "platforms/ZxSpectrum/QoPlatformZxSpectrum.h"
@@ -11,17 +12,6 @@
 class TQoZxSpectrumPalettedEngine : public TQoZxSpectrumEngine {
  public:
   TQoZxSpectrumPalettedEngine(TQoLoadSource& source, const char* className);
-};
-
-class TQoZxSpectrumBWEngine : public TQoZxSpectrumEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumBWEngine";
-  static constexpr const char* FormatName = "ZX Spectrum screen without attributes";
-  static constexpr TQoExtensions Extensions = ".scr";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumBWEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // The colour screen: whole, cut to its top two thirds or its top third (each with its
@@ -44,51 +34,6 @@ class TQoZxSpectrumColorEngine : public TQoZxSpectrumPalettedEngine {
   std::vector<uint8_t> filled_;  // a short screen with what it lacks filled in
 };
 
-class TQoZxSpectrumFlashColorEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumFlashColorEngine";
-  // A screen whose name ends in ".flash.scr" rates higher still.
-  static constexpr const char* FormatName = "ZX Spectrum FlashColor screen";
-  static constexpr TQoExtensions Extensions = ".flash.scr .scr";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumFlashColorEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
-
-class TQoZxSpectrumColorInterlacedEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumColorInterlacedEngine";
-  static constexpr const char* FormatName = "ZX Spectrum interlaced screens";
-  static constexpr TQoExtensions Extensions = ".lce";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumColorInterlacedEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
-
-class TQoZxSpectrumAtrEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumAtrEngine";
-  static constexpr const char* FormatName = "ZX Spectrum attributes";
-  static constexpr TQoExtensions Extensions = ".atr";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumAtrEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
-
-class TQoZxSpectrumTricolorEngine : public TQoZxSpectrumEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumTricolorEngine";
-  static constexpr const char* FormatName = "ZX Spectrum tricolour screens";
-  static constexpr TQoExtensions Extensions = ".rgb .3";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumTricolorEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
-
 class TQoZxSpectrumChrEngine : public TQoZxSpectrumPalettedEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumChrEngine";
@@ -101,17 +46,6 @@ class TQoZxSpectrumChrEngine : public TQoZxSpectrumPalettedEngine {
 
  private:
   int columns_ = 0, rows_ = 0, kind_ = 0;
-};
-
-class TQoZxSpectrumBscEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumBscEngine";
-  static constexpr const char* FormatName = "ZX Spectrum screen with border (BSC)";
-  static constexpr TQoExtensions Extensions = ".bsc";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumBscEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // RCS screen: a colour screen whose bitmap is kept cell column by cell column; also cut
@@ -132,5 +66,68 @@ class TQoZxSpectrumRcsEngine : public TQoZxSpectrumPalettedEngine {
   TQoByteView screen_;
   std::vector<uint8_t> filled_;  // a bitmap alone with the attributes BASIC starts with
 };
+
+// The screens told by their size alone, whose rows differ in their numbers and in the
+// layout that draws them.
+enum class TQoZxScreenLayout {
+  BitmapOnly,      // the pixel rows alone, set pixels black
+  FlashColor,      // a set flash bit mixes ink and paper instead of blinking
+  Interlaced,      // two screens whose rows alternate, each pixel twice as wide as high
+  AttributesOnly,  // each cell a fixed checker of its ink and paper
+  Tricolor,        // three monochrome screens, one for each primary
+  Bordered,        // the screen framed by border cells 8 pixels wide
+};
+using TQoZxScreenFormat = TQoZxSizedFormat<TQoZxScreenLayout>;
+
+class TQoZxSpectrumSizedScreenEngine : public TQoZxSpectrumEngine {
+ public:
+  static uint8_t Detect(TQoLoadSource& source, const TQoZxScreenFormat& format);
+  TQoZxSpectrumSizedScreenEngine(TQoLoadSource& source, const TQoZxScreenFormat& format);
+  std::unique_ptr<TQoBitmap> Decode() override;
+
+ private:
+  std::unique_ptr<TQoBitmap> DecodeBitmapOnly();
+  std::unique_ptr<TQoBitmap> DecodeFlashColor();
+  std::unique_ptr<TQoBitmap> DecodeInterlaced();
+  std::unique_ptr<TQoBitmap> DecodeAttributesOnly();
+  std::unique_ptr<TQoBitmap> DecodeTricolor();
+  std::unique_ptr<TQoBitmap> DecodeBordered();
+  const TQoZxScreenFormat& format_;
+};
+
+// clang-format off
+inline constexpr TQoZxScreenFormat kQoZxBWFormat{
+    "TQoZxSpectrumBWEngine", "ZX Spectrum screen without attributes", ".scr",
+    kZxScreenPixelBytes, 256, 192, 1, " image", TQoZxScreenLayout::BitmapOnly};
+// A screen whose name ends in ".flash.scr" rates higher still.
+inline constexpr TQoZxScreenFormat kQoZxFlashColorFormat{
+    "TQoZxSpectrumFlashColorEngine", "ZX Spectrum FlashColor screen", ".flash.scr .scr",
+    kZxScreenBytes, 256, 192, 8, " FlashColor image", TQoZxScreenLayout::FlashColor};
+inline constexpr TQoZxScreenFormat kQoZxInterlacedFormat{
+    "TQoZxSpectrumColorInterlacedEngine", "ZX Spectrum interlaced screens", ".lce",
+    2 * kZxScreenBytes, 256, 384, 4, " interlaced image", TQoZxScreenLayout::Interlaced,
+    kQoAspect2to1};
+inline constexpr TQoZxScreenFormat kQoZxAtrFormat{
+    "TQoZxSpectrumAtrEngine", "ZX Spectrum attributes", ".atr",
+    kZxAttributeBytes, 256, 192, 4, " attr image", TQoZxScreenLayout::AttributesOnly};
+// Which primary each screen carries depends on the program that wrote the file, told
+// apart by the name: the default extension is the one the file bears.
+inline constexpr TQoZxScreenFormat kQoZxTricolorFormat{
+    "TQoZxSpectrumTricolorEngine", "ZX Spectrum tricolour screens", ".rgb .3",
+    3 * kZxScreenPixelBytes, 256, 192, 3, " tricolor image", TQoZxScreenLayout::Tricolor};
+inline constexpr TQoZxScreenFormat kQoZxBscFormat{
+    "TQoZxSpectrumBscEngine", "ZX Spectrum screen with border (BSC)", ".bsc",
+    kZxScreenBytes + kZxBorderBytes, 384, 304, 4, " image", TQoZxScreenLayout::Bordered};
+// clang-format on
+
+using TQoZxSpectrumBWEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxBWFormat>;
+using TQoZxSpectrumFlashColorEngine =
+    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxFlashColorFormat>;
+using TQoZxSpectrumColorInterlacedEngine =
+    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxInterlacedFormat>;
+using TQoZxSpectrumAtrEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxAtrFormat>;
+using TQoZxSpectrumTricolorEngine =
+    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxTricolorFormat>;
+using TQoZxSpectrumBscEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxBscFormat>;
 
 void RegisterZxSpectrumEngines(TQoEngineRegistry& registry);

@@ -1,5 +1,6 @@
 #include "platforms/ZxSpectrum/QoPlatformZxSpectrum.h"
 
+#include "color/QoAspect.h"
 #include "color/QoPaletteTypes.h"
 #include "engine/QoLoadSource.h"
 
@@ -91,6 +92,16 @@ void QoBuildZxGigaPalette(TQoPalette256& palette, TQoPalette256& source, uint8_t
       const int index = palette.Add(MixZxColours(j, i, paletteType));
       if (j < i) palette.GetPColor(index).Excluded = 1;
     }
+  }
+}
+
+void QoDescribeZxPicture(TQoSourceEngine& engine, TQoExtensions extensions, const char* description,
+                         uint8_t aspectIndex) {
+  engine.DefaultExtension = std::string(extensions.First());
+  engine.Description = description;
+  if (aspectIndex != kQoAspect1to1) {
+    engine.AspectIndex = aspectIndex;
+    engine.AspectMask |= QoAspectBit(aspectIndex);
   }
 }
 

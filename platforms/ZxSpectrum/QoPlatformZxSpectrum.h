@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "color/QoColor.h"
+#include "engine/QoFormatRow.h"
 #include "engine/QoSourceEngine.h"
 
 inline constexpr int kZxScreenPixelBytes = 6144;
@@ -84,6 +85,48 @@ struct TQoSxgHeader {
   // False unless the header is valid and the file holds the palette and every row.
   bool Read(TQoByteView file);
 };
+
+// What a format of the ZX Spectrum and its clones told by one file size states once, in
+// its row: the class and its catalogue entry, the size, the picture (size, depth, the
+// words the viewer adds to its name, the pixel shape) and which of its family's layouts
+// draws it. Detect, the constructor and the catalogue all read the row.
+template <class Layout>
+struct TQoZxSizedFormat {
+  const char* ClassName;
+  const char* FormatName;
+  TQoExtensions Extensions;  // the first is the default extension
+  std::size_t Size;
+  int Width;
+  int Height;
+  int ColorDepth;
+  const char* Description;
+  Layout Draws;
+  uint8_t AspectIndex = kQoAspect1to1;  // the pixel shape, where it is not square
+  TQoToldBy ToldBy = tbSize;            // tbBoth where the engine checks a header too
+};
+
+// The usual answer for a file of the row's size under its names; a row told by both
+// answers so only after its engine has checked the header.
+template <class Layout>
+uint8_t QoDetectZxSized(const TQoLoadSource& source, const TQoZxSizedFormat<Layout>& format) {
+  return QoDetect(
+      source,
+      {.Size = format.Size, .Signed = format.ToldBy == tbBoth, .Extensions = format.Extensions});
+}
+
+// The default extension (the list's first), the words added to the name, and a pixel
+// shape other than square, which is offered beside it.
+void QoDescribeZxPicture(TQoSourceEngine& engine, TQoExtensions extensions, const char* description,
+                         uint8_t aspectIndex = kQoAspect1to1);
+
+// All that QoDescribeZxPicture sets, and the picture's size and depth, from the row.
+template <class Layout>
+void QoDescribeZxSized(TQoSourceEngine& engine, const TQoZxSizedFormat<Layout>& format) {
+  QoDescribeZxPicture(engine, format.Extensions, format.Description, format.AspectIndex);
+  engine.Width = format.Width;
+  engine.Height = format.Height;
+  engine.ColorDepth = format.ColorDepth;
+}
 
 // The base of every ZX Spectrum engine.
 class TQoZxSpectrumEngine : public TQoSourceEngine {
