@@ -90,43 +90,21 @@ TQoZxSpectrumSizedScreenEngine::TQoZxSpectrumSizedScreenEngine(TQoLoadSource& so
                                                                const TQoZxScreenFormat& format)
     : TQoZxSpectrumEngine(source, format.ClassName), format_(format) {
   QoDescribeZxSized(*this, format);
-  switch (format.Draws) {
-    case TQoZxScreenLayout::BitmapOnly:
-      break;
-    case TQoZxScreenLayout::Tricolor:
-      // Named by the program that wrote it: the extension the file bears is its default.
-      for (const std::string& extension : format.Extensions.Items()) {
-        if (QoExtensionFlags(source, TQoExtensions(std::string_view(extension)))) {
-          DefaultExtension = extension;
-          break;
-        }
+  if (format.Draws == &TQoZxSpectrumSizedScreenEngine::DrawTricolor) {
+    // Named by the program that wrote it: the extension the file bears is its default.
+    for (const std::string& extension : format.Extensions.Items()) {
+      if (QoExtensionFlags(source, TQoExtensions(std::string_view(extension)))) {
+        DefaultExtension = extension;
+        break;
       }
-      FrameCount = 3;
-      break;
-    default:
-      PaletteType = SetDefaultSpectrumPaletteTypes();
+    }
+    FrameCount = 3;
+  } else if (format.Draws != &TQoZxSpectrumSizedScreenEngine::DrawBitmapOnly) {
+    PaletteType = SetDefaultSpectrumPaletteTypes();
   }
 }
 
-std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::Decode() {
-  switch (format_.Draws) {
-    case TQoZxScreenLayout::BitmapOnly:
-      return DecodeBitmapOnly();
-    case TQoZxScreenLayout::FlashColor:
-      return DecodeFlashColor();
-    case TQoZxScreenLayout::Interlaced:
-      return DecodeInterlaced();
-    case TQoZxScreenLayout::AttributesOnly:
-      return DecodeAttributesOnly();
-    case TQoZxScreenLayout::Tricolor:
-      return DecodeTricolor();
-    case TQoZxScreenLayout::Bordered:
-      return DecodeBordered();
-  }
-  qo::RaiseInternalError();
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DecodeBitmapOnly() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawBitmapOnly() {
   SetMonoPalette(true);
   auto bmp = std::make_unique<TQoBitmap1>(Width, Height, Palette.get());
   const TQoByteView bytes = Bytes();
@@ -137,7 +115,7 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DecodeBitmapOnly() {
   return bmp;
 }
 
-std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DecodeFlashColor() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawFlashColor() {
   SetFlashColorPalette(*Palette, PaletteType);
   PaletteColumns = 16;
   auto bmp = std::make_unique<TQoBitmap8>(Width, Height, Palette.get());
@@ -153,7 +131,7 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DecodeFlashColor() {
   return bmp;
 }
 
-std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DecodeInterlaced() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawInterlaced() {
   SetZxPalette16(*Palette, PaletteType);
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   for (int k = 0; k < 2; ++k) {
@@ -164,7 +142,7 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DecodeInterlaced() {
   return bmp;
 }
 
-std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DecodeAttributesOnly() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawAttributesOnly() {
   SetZxPalette16(*Palette, PaletteType);
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   const TQoByteView bytes = Bytes();
@@ -179,7 +157,7 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DecodeAttributesOnly(
   return bmp;
 }
 
-std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DecodeTricolor() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawTricolor() {
   // Index = b0 * 2 + b1 * 4 + b2; the program named by the list's first extension puts
   // the primaries in another order than the other.
   static constexpr uint32_t kRgb[8] = {0x000000, 0x0000FF, 0xFF0000, 0xFF00FF,
@@ -208,7 +186,7 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DecodeTricolor() {
   return bmp;
 }
 
-std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DecodeBordered() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawBordered() {
   SetZxPalette16(*Palette, PaletteType);
   auto bmp = std::make_unique<TQoBitmap8>(Width, Height, Palette.get());
   // The screen, 64 pixels (8 columns) in from the left and the top.

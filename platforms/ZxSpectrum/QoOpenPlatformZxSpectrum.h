@@ -69,55 +69,54 @@ class TQoZxSpectrumRcsEngine : public TQoZxSpectrumPalettedEngine {
 
 // The screens told by their size alone, whose rows differ in their numbers and in the
 // layout that draws them.
-enum class TQoZxScreenLayout {
-  BitmapOnly,      // the pixel rows alone, set pixels black
-  FlashColor,      // a set flash bit mixes ink and paper instead of blinking
-  Interlaced,      // two screens whose rows alternate, each pixel twice as wide as high
-  AttributesOnly,  // each cell a fixed checker of its ink and paper
-  Tricolor,        // three monochrome screens, one for each primary
-  Bordered,        // the screen framed by border cells 8 pixels wide
-};
-using TQoZxScreenFormat = TQoZxSizedFormat<TQoZxScreenLayout>;
+class TQoZxSpectrumSizedScreenEngine;
+using TQoZxScreenFormat =
+    TQoZxSizedFormat<std::unique_ptr<TQoBitmap> (TQoZxSpectrumSizedScreenEngine::*)()>;
 
 class TQoZxSpectrumSizedScreenEngine : public TQoZxSpectrumEngine {
  public:
   static uint8_t Detect(TQoLoadSource& source, const TQoZxScreenFormat& format);
   TQoZxSpectrumSizedScreenEngine(TQoLoadSource& source, const TQoZxScreenFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
+  std::unique_ptr<TQoBitmap> Decode() override { return (this->*format_.Draws)(); }
+
+  // The layouts: the pixel rows alone, set pixels black; a set flash bit mixing ink and
+  // paper instead of blinking; two screens whose rows alternate; attributes alone, each
+  // cell a fixed checker of its ink and paper; three monochrome screens, one for each
+  // primary; the screen framed by border cells 8 pixels wide.
+  std::unique_ptr<TQoBitmap> DrawBitmapOnly();
+  std::unique_ptr<TQoBitmap> DrawFlashColor();
+  std::unique_ptr<TQoBitmap> DrawInterlaced();
+  std::unique_ptr<TQoBitmap> DrawAttributesOnly();
+  std::unique_ptr<TQoBitmap> DrawTricolor();
+  std::unique_ptr<TQoBitmap> DrawBordered();
 
  private:
-  std::unique_ptr<TQoBitmap> DecodeBitmapOnly();
-  std::unique_ptr<TQoBitmap> DecodeFlashColor();
-  std::unique_ptr<TQoBitmap> DecodeInterlaced();
-  std::unique_ptr<TQoBitmap> DecodeAttributesOnly();
-  std::unique_ptr<TQoBitmap> DecodeTricolor();
-  std::unique_ptr<TQoBitmap> DecodeBordered();
   const TQoZxScreenFormat& format_;
 };
 
 // clang-format off
 inline constexpr TQoZxScreenFormat kQoZxBWFormat{
     "TQoZxSpectrumBWEngine", "ZX Spectrum screen without attributes", ".scr",
-    kZxScreenPixelBytes, 256, 192, 1, " image", TQoZxScreenLayout::BitmapOnly};
+    kZxScreenPixelBytes, 256, 192, 1, " image", &TQoZxSpectrumSizedScreenEngine::DrawBitmapOnly};
 // A screen whose name ends in ".flash.scr" rates higher still.
 inline constexpr TQoZxScreenFormat kQoZxFlashColorFormat{
     "TQoZxSpectrumFlashColorEngine", "ZX Spectrum FlashColor screen", ".flash.scr .scr",
-    kZxScreenBytes, 256, 192, 8, " FlashColor image", TQoZxScreenLayout::FlashColor};
+    kZxScreenBytes, 256, 192, 8, " FlashColor image", &TQoZxSpectrumSizedScreenEngine::DrawFlashColor};
 inline constexpr TQoZxScreenFormat kQoZxInterlacedFormat{
     "TQoZxSpectrumColorInterlacedEngine", "ZX Spectrum interlaced screens", ".lce",
-    2 * kZxScreenBytes, 256, 384, 4, " interlaced image", TQoZxScreenLayout::Interlaced,
+    2 * kZxScreenBytes, 256, 384, 4, " interlaced image", &TQoZxSpectrumSizedScreenEngine::DrawInterlaced,
     kQoAspect2to1};
 inline constexpr TQoZxScreenFormat kQoZxAtrFormat{
     "TQoZxSpectrumAtrEngine", "ZX Spectrum attributes", ".atr",
-    kZxAttributeBytes, 256, 192, 4, " attr image", TQoZxScreenLayout::AttributesOnly};
+    kZxAttributeBytes, 256, 192, 4, " attr image", &TQoZxSpectrumSizedScreenEngine::DrawAttributesOnly};
 // Which primary each screen carries depends on the program that wrote the file, told
 // apart by the name: the default extension is the one the file bears.
 inline constexpr TQoZxScreenFormat kQoZxTricolorFormat{
     "TQoZxSpectrumTricolorEngine", "ZX Spectrum tricolour screens", ".rgb .3",
-    3 * kZxScreenPixelBytes, 256, 192, 3, " tricolor image", TQoZxScreenLayout::Tricolor};
+    3 * kZxScreenPixelBytes, 256, 192, 3, " tricolor image", &TQoZxSpectrumSizedScreenEngine::DrawTricolor};
 inline constexpr TQoZxScreenFormat kQoZxBscFormat{
     "TQoZxSpectrumBscEngine", "ZX Spectrum screen with border (BSC)", ".bsc",
-    kZxScreenBytes + kZxBorderBytes, 384, 304, 4, " image", TQoZxScreenLayout::Bordered};
+    kZxScreenBytes + kZxBorderBytes, 384, 304, 4, " image", &TQoZxSpectrumSizedScreenEngine::DrawBordered};
 // clang-format on
 
 using TQoZxSpectrumBWEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxBWFormat>;
