@@ -12,12 +12,6 @@ namespace {
 
 constexpr int kHamColors = 64;
 
-// Ink and paper of a ZX attribute, each plus 8 when bright.
-TQoZxCellColors StandardCellColors(uint8_t attribute) {
-  const uint32_t bright = (attribute & 0x40) ? 8 : 0;
-  return TQoZxCellColors{((attribute >> 3) & 7u) + bright, (attribute & 7u) + bright};
-}
-
 }  // namespace
 
 TQoElementZXEngine::TQoElementZXEngine(TQoLoadSource& source, const char* className)
@@ -55,8 +49,8 @@ std::unique_ptr<TQoBitmap> TQoElementZXPairEngine::Decode() {
   if (bytes.Size() != size) qo::RaiseInternalError();
   const std::size_t second = format_.Hrc ? kQoHrcBytes : kZxScreenBytes;
   auto pixelsOf = [&](std::size_t at) {
-    return format_.Hrc ? QoElementHrcPixels(bytes.From(at), StandardCellColors)
-                       : QoElementScreenPixels(bytes.From(at), StandardCellColors);
+    return format_.Hrc ? QoElementHrcPixels(bytes.From(at), QoZxStandardColors)
+                       : QoElementScreenPixels(bytes.From(at), QoZxStandardColors);
   };
   const std::vector<uint8_t> first = pixelsOf(0), upper = pixelsOf(second);
   std::unique_ptr<TQoBitmap> bmp;
@@ -100,7 +94,7 @@ std::unique_ptr<TQoBitmap> TQoElementZXSizedScreenEngine::DrawTimexHiColor() {
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   TQoZxCellColorTable colors;
   for (int a = 0; a < 256; ++a) {
-    colors[static_cast<std::size_t>(a)] = StandardCellColors(static_cast<uint8_t>(a));
+    colors[static_cast<std::size_t>(a)] = QoZxStandardColors(static_cast<uint8_t>(a));
   }
   QoDrawTimexHiColor(*bmp, Bytes(), colors);
   return bmp;
@@ -153,7 +147,7 @@ std::unique_ptr<TQoBitmap> TQoElementZXHRCEngine::Decode() {
   for (int y = 0; y < Height; ++y) {
     for (int j = 0; j < 64; ++j) {
       const TQoZxCellColors colors =
-          StandardCellColors(picture[kQoHrcPixelBytes + 64 * (y / 4) + j]);
+          QoZxStandardColors(picture[kQoHrcPixelBytes + 64 * (y / 4) + j]);
       PlotMono8(*bmp, picture[64 * y + j], colors.Paper, colors.Ink, j, y);
     }
   }

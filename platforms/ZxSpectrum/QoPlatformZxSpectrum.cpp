@@ -110,12 +110,6 @@ TQoZxSpectrumEngine::TQoZxSpectrumEngine(TQoLoadSource& source, const char* clas
   PlatformName = "ZX Spectrum";
 }
 
-TQoZxCellColors TQoZxSpectrumEngine::StandardColors(uint8_t attribute) {
-  int ink = 0, paper = 0;
-  SplitSpectrumAttribute(attribute, ink, paper);
-  return TQoZxCellColors{static_cast<uint32_t>(paper), static_cast<uint32_t>(ink)};
-}
-
 void TQoZxSpectrumEngine::DrawZxBorder(TQoBitmap& bmp, TQoByteView border) {
   TQoByteCursor cursor(border);
   auto cells = [&](int y, int x) {

@@ -61,6 +61,13 @@ struct TQoZxCellColors {
   uint32_t Ink = 0;
 };
 
+// As the machine shows an attribute: ink and paper (bits 0-2 and 3-5), each plus 8 when
+// bright; flash, a blink, is ignored by still pictures.
+constexpr TQoZxCellColors QoZxStandardColors(uint8_t attribute) {
+  const uint32_t bright = (attribute & 0x40) ? 8 : 0;
+  return TQoZxCellColors{((attribute >> 3) & 7u) + bright, (attribute & 7u) + bright};
+}
+
 // The colours of the clones' extended attribute: ink bits 0-2 and paper bits 3-5, each
 // with its own bright bit (bit 6 for the ink, bit 7 for the paper); there is no flash.
 constexpr TQoZxCellColors QoZxExtendedColors(uint8_t attribute) {
@@ -134,9 +141,9 @@ class TQoZxSpectrumEngine : public TQoSourceEngine {
   TQoZxSpectrumEngine(TQoLoadSource& source, const char* className);
 
  protected:
-  // As the machine shows an attribute: ink and paper, each plus 8 when bright; flash, a
-  // blink, is ignored by still pictures.
-  static TQoZxCellColors StandardColors(uint8_t attribute);
+  static constexpr TQoZxCellColors StandardColors(uint8_t attribute) {
+    return QoZxStandardColors(attribute);
+  }
 
   // The border of a 384 x 304 picture around a screen at (64, 64), from its 4,224 bytes:
   // each byte gives two 8-pixel cells, bits 0-2 the left one and bits 3-5 the right one
