@@ -89,10 +89,20 @@ class TQoZxSpectrumSizedScreenEngine : public TQoZxSpectrumEngine {
   std::unique_ptr<TQoBitmap> DrawAttributesOnly();
   std::unique_ptr<TQoBitmap> DrawTricolor();
   std::unique_ptr<TQoBitmap> DrawBordered();
+  // Multicolour (QoOpenPlatformZxSpectrumMulticolor.cpp): the pixels interleaved or line
+  // after line, one attribute row for every line or two as the size gives; attributes
+  // alone, two pixels each; 8 x 4 cells, framed when the picture is wider than a screen.
+  std::unique_ptr<TQoBitmap> DrawMulticolor();
+  std::unique_ptr<TQoBitmap> DrawLinearMulticolor();
+  std::unique_ptr<TQoBitmap> DrawAttributePixels();
+  std::unique_ptr<TQoBitmap> DrawMulticolor4();
 
  private:
+  std::unique_ptr<TQoBitmap> DrawMulticolorRows(bool linear);
   const TQoZxScreenFormat& format_;
 };
+
+inline constexpr const char* kQoZxMulticolorDescription = " multicolor image";
 
 // clang-format off
 inline constexpr TQoZxScreenFormat kQoZxBWFormat{

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kMulticolorDescription = " multicolor image";
-
 // The offset of pixel line y, column byte c of a screen at base: interleaved as the
 // machine shows it, or line after line.
 std::size_t PixelAt(std::size_t base, int y, int c, bool linear = false) {
@@ -30,54 +28,31 @@ std::size_t AttributeAt(std::size_t table, int y, int c, int lines) {
 
 // Multicolour screens.
 
-uint8_t TQoZxSpectrumMulticolorEngine::Detect(TQoLoadSource& source,
-                                              const TQoZxMulticolorFormat& format) {
-  return QoDetect(source, {.Size = format.Size, .Extensions = format.Extensions});
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawMulticolor() {
+  return DrawMulticolorRows(false);
 }
 
-TQoZxSpectrumMulticolorEngine::TQoZxSpectrumMulticolorEngine(TQoLoadSource& source,
-                                                             const TQoZxMulticolorFormat& format)
-    : TQoZxSpectrumPalettedEngine(source, format.ClassName), format_(format) {
-  DefaultExtension = std::string(format.Extensions.First());
-  Description = kMulticolorDescription;
-  Width = 256;
-  Height = 192;
-  ColorDepth = 4;
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawLinearMulticolor() {
+  return DrawMulticolorRows(true);
 }
 
-std::unique_ptr<TQoBitmap> TQoZxSpectrumMulticolorEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawMulticolorRows(bool linear) {
+  // The attribute rows after the pixels: one for every line, or for every two.
+  const int lines = kZxScreenPixelBytes / static_cast<int>(format_.Size - kZxScreenPixelBytes);
   SetZxPalette16(*Palette, PaletteType);
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   const TQoByteView bytes = Bytes();
   for (int y = 0; y < Height; ++y) {
     for (int c = 0; c < 32; ++c) {
-      const TQoZxCellColors colors = StandardColors(
-          bytes.U8(AttributeAt(kZxScreenPixelBytes, y, c, format_.LinesPerAttributeRow)));
-      PlotMono8(*bmp, bytes.U8(PixelAt(0, y, c, format_.LinearPixels)), colors.Paper, colors.Ink, c,
-                y);
+      const TQoZxCellColors colors =
+          StandardColors(bytes.U8(AttributeAt(kZxScreenPixelBytes, y, c, lines)));
+      PlotMono8(*bmp, bytes.U8(PixelAt(0, y, c, linear)), colors.Paper, colors.Ink, c, y);
     }
   }
   return bmp;
 }
 
-uint8_t TQoZxSpectrumAttributeMulticolorEngine::Detect(TQoLoadSource& source,
-                                                       const TQoZxAttributeFormat& format) {
-  return QoDetect(source, {.Size = format.Size, .Extensions = format.Extensions});
-}
-
-TQoZxSpectrumAttributeMulticolorEngine::TQoZxSpectrumAttributeMulticolorEngine(
-    TQoLoadSource& source, const TQoZxAttributeFormat& format)
-    : TQoZxSpectrumPalettedEngine(source, format.ClassName) {
-  DefaultExtension = std::string(format.Extensions.First());
-  Description = kMulticolorDescription;
-  Width = 64;
-  Height = static_cast<int32_t>(format.Size / 32);
-  ColorDepth = 4;
-  AspectIndex = format.AspectIndex;
-  AspectMask |= QoAspectBit(format.AspectIndex);
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumAttributeMulticolorEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawAttributePixels() {
   SetZxPalette16(*Palette, PaletteType);
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   const uint8_t* cells = Bytes().Ptr(0, static_cast<std::size_t>(32 * Height));
@@ -103,33 +78,18 @@ constexpr std::size_t kBmc4Border = 7680;
 
 }  // namespace
 
-uint8_t TQoZxSpectrumMulticolor4Engine::Detect(TQoLoadSource& source,
-                                               const TQoZxMulticolor4Format& format) {
-  return QoDetect(source, {.Size = format.Size, .Extensions = format.Extensions});
-}
-
-TQoZxSpectrumMulticolor4Engine::TQoZxSpectrumMulticolor4Engine(TQoLoadSource& source,
-                                                               const TQoZxMulticolor4Format& format)
-    : TQoZxSpectrumPalettedEngine(source, format.ClassName), format_(format) {
-  DefaultExtension = std::string(format.Extensions.First());
-  Width = format.Border ? 384 : 256;
-  Height = format.Border ? 304 : 192;
-  ColorDepth = 4;
-  // The framed form has always been named a plain image.
-  if (!format.Border) Description = kMulticolorDescription;
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumMulticolor4Engine::Decode() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawMulticolor4() {
+  const bool border = Width > 256;
   SetZxPalette16(*Palette, PaletteType);
   // The border takes 8 colours of its own beside the screen's 16 only in the framed form.
   std::unique_ptr<TQoBitmap> bmp;
-  if (format_.Border) {
+  if (border) {
     bmp = std::make_unique<TQoBitmap8>(Width, Height, Palette.get());
   } else {
     bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   }
-  const int column = format_.Border ? 8 : 0;
-  const int top = format_.Border ? 64 : 0;
+  const int column = border ? 8 : 0;
+  const int top = border ? 64 : 0;
   const TQoByteView bytes = Bytes();
   for (int y = 0; y < 192; ++y) {
     const std::size_t table = (y & 7) < 4 ? kZxScreenPixelBytes : kMulticolor4LowerAttributes;
@@ -138,7 +98,7 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumMulticolor4Engine::Decode() {
       PlotMono8(*bmp, bytes.U8(PixelAt(0, y, c)), colors.Paper, colors.Ink, column + c, top + y);
     }
   }
-  if (format_.Border) DrawZxBorder(*bmp, bytes.Sub(kBmc4Border, kZxBorderBytes));
+  if (border) DrawZxBorder(*bmp, bytes.Sub(kBmc4Border, kZxBorderBytes));
   return bmp;
 }
 

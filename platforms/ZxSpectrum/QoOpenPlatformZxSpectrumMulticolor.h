@@ -11,102 +11,49 @@
 #include "engine/QoLoadSource.h"
 #include "platforms/ZxSpectrum/QoOpenPlatformZxSpectrum.h"
 
-// Multicolour screens of 256 x 192 whose pixels and attribute rows differ only in where
-// they lie: the pixels in the machine's interleaved order or line after line, one
-// attribute row of 32 per `LinesPerAttributeRow` pixel lines after them.
-struct TQoZxMulticolorFormat {
-  const char* ClassName;
-  std::size_t Size;
-  TQoExtensions Extensions;
-  bool LinearPixels;
-  int LinesPerAttributeRow;
-  const char* FormatName;
-};
-
-class TQoZxSpectrumMulticolorEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoZxMulticolorFormat& format);
-  TQoZxSpectrumMulticolorEngine(TQoLoadSource& source, const TQoZxMulticolorFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
-
- private:
-  const TQoZxMulticolorFormat& format_;
-};
-
-inline constexpr TQoZxMulticolorFormat kQoZxMltFormat{
-    "TQoZxSpectrumMulticolorMLTEngine", 12288, ".mlt", false, 1,
-    "ZX Spectrum multicolour 8x1 (MLT)"};
-inline constexpr TQoZxMulticolorFormat kQoZxMcFormat{
-    "TQoZxSpectrumMulticolorMCEngine", 12288, ".mc", true, 1, "ZX Spectrum multicolour 8x1 (MC)"};
-inline constexpr TQoZxMulticolorFormat kQoZxIflFormat{
-    "TQoZxSpectrumMulticolor2Engine", 9216, ".ifl", false, 2, "ZX Spectrum multicolour 8x2 (IFL)"};
+// Multicolour screens, whose attributes change every line or few lines, are screens of
+// one size (QoOpenPlatformZxSpectrum.h): the pixels in the machine's interleaved order or
+// line after line with a row of 32 attributes for every line or two after them; bytes
+// that are attributes alone, each two pixels wide (paper, ink); or 8 x 4 cells, the top
+// halves coloured by the standard attributes and the bottom halves by a second table,
+// with or without the border of .bsc files after them.
+// clang-format off
+inline constexpr TQoZxScreenFormat kQoZxMltFormat{
+    "TQoZxSpectrumMulticolorMLTEngine", "ZX Spectrum multicolour 8x1 (MLT)", ".mlt", 12288,
+    256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawMulticolor};
+inline constexpr TQoZxScreenFormat kQoZxMcFormat{
+    "TQoZxSpectrumMulticolorMCEngine", "ZX Spectrum multicolour 8x1 (MC)", ".mc", 12288,
+    256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawLinearMulticolor};
+inline constexpr TQoZxScreenFormat kQoZxIflFormat{
+    "TQoZxSpectrumMulticolor2Engine", "ZX Spectrum multicolour 8x2 (IFL)", ".ifl", 9216,
+    256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawMulticolor};
+inline constexpr TQoZxScreenFormat kQoZxMtlFormat{
+    "TQoZxSpectrumMulticolorMTLEngine", "ZX Spectrum attribute multicolour 8x1 (MTL)", ".mtl", 6144,
+    64, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawAttributePixels,
+    kQoAspect4to1};
+inline constexpr TQoZxScreenFormat kQoZxAflFormat{
+    "TQoZxSpectrumMulticolor2AFLEngine", "ZX Spectrum attribute multicolour 8x2 (AFL)", ".afl", 3072,
+    64, 96, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawAttributePixels,
+    kQoAspect2to1};
+// The framed form has always been named a plain image.
+inline constexpr TQoZxScreenFormat kQoZxBmc4Format{
+    "TQoZxSpectrumBmc4Engine", "ZX Spectrum multicolour 8x4 with border (BMC4)", ".bmc4", 11904,
+    384, 304, 4, " image", &TQoZxSpectrumSizedScreenEngine::DrawMulticolor4};
+inline constexpr TQoZxScreenFormat kQoZxMc4Format{
+    "TQoZxSpectrumMc4Engine", "ZX Spectrum multicolour 8x4 (MC4)", ".mc4", 7680,
+    256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawMulticolor4};
+// clang-format on
 
 using TQoZxSpectrumMulticolorMLTEngine =
-    TQoRowEngine<TQoZxSpectrumMulticolorEngine, kQoZxMltFormat>;
-using TQoZxSpectrumMulticolorMCEngine = TQoRowEngine<TQoZxSpectrumMulticolorEngine, kQoZxMcFormat>;
-using TQoZxSpectrumMulticolor2Engine = TQoRowEngine<TQoZxSpectrumMulticolorEngine, kQoZxIflFormat>;
-
-// Attribute-only multicolour: every byte is one attribute giving two pixels, paper then
-// ink, 32 bytes per row.
-struct TQoZxAttributeFormat {
-  const char* ClassName;
-  std::size_t Size;
-  TQoExtensions Extensions;
-  uint8_t AspectIndex;
-  const char* FormatName;
-};
-
-class TQoZxSpectrumAttributeMulticolorEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoZxAttributeFormat& format);
-  TQoZxSpectrumAttributeMulticolorEngine(TQoLoadSource& source, const TQoZxAttributeFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
-
-inline constexpr TQoZxAttributeFormat kQoZxMtlFormat{"TQoZxSpectrumMulticolorMTLEngine", 6144,
-                                                     ".mtl", kQoAspect4to1,
-                                                     "ZX Spectrum attribute multicolour 8x1 (MTL)"};
-inline constexpr TQoZxAttributeFormat kQoZxAflFormat{"TQoZxSpectrumMulticolor2AFLEngine", 3072,
-                                                     ".afl", kQoAspect2to1,
-                                                     "ZX Spectrum attribute multicolour 8x2 (AFL)"};
-
+    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxMltFormat>;
+using TQoZxSpectrumMulticolorMCEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxMcFormat>;
+using TQoZxSpectrumMulticolor2Engine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxIflFormat>;
 using TQoZxSpectrumMulticolorMTLEngine =
-    TQoRowEngine<TQoZxSpectrumAttributeMulticolorEngine, kQoZxMtlFormat>;
+    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxMtlFormat>;
 using TQoZxSpectrumMulticolor2AFLEngine =
-    TQoRowEngine<TQoZxSpectrumAttributeMulticolorEngine, kQoZxAflFormat>;
-
-// Multicolour of 8 x 4 cells: the standard screen, whose attributes colour the top half
-// of every character row, a second table of 768 for the bottom halves, and with or
-// without the border of .bsc files after them.
-struct TQoZxMulticolor4Format {
-  const char* ClassName;
-  std::size_t Size;
-  TQoExtensions Extensions;
-  bool Border;
-  const char* FormatName;
-};
-
-class TQoZxSpectrumMulticolor4Engine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoZxMulticolor4Format& format);
-  TQoZxSpectrumMulticolor4Engine(TQoLoadSource& source, const TQoZxMulticolor4Format& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
-
- private:
-  const TQoZxMulticolor4Format& format_;
-};
-
-inline constexpr TQoZxMulticolor4Format kQoZxBmc4Format{
-    "TQoZxSpectrumBmc4Engine", 11904, ".bmc4", true,
-    "ZX Spectrum multicolour 8x4 with border (BMC4)"};
-inline constexpr TQoZxMulticolor4Format kQoZxMc4Format{"TQoZxSpectrumMc4Engine", 7680, ".mc4",
-                                                       false, "ZX Spectrum multicolour 8x4 (MC4)"};
-
-using TQoZxSpectrumBmc4Engine = TQoRowEngine<TQoZxSpectrumMulticolor4Engine, kQoZxBmc4Format>;
-using TQoZxSpectrumMc4Engine = TQoRowEngine<TQoZxSpectrumMulticolor4Engine, kQoZxMc4Format>;
+    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxAflFormat>;
+using TQoZxSpectrumBmc4Engine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxBmc4Format>;
+using TQoZxSpectrumMc4Engine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxMc4Format>;
 
 // The base of the two-screen colour pictures: an 8-bit picture of the 256 mixes and two
 // 4-bit frames, one per screen.
