@@ -130,22 +130,7 @@ std::unique_ptr<TQoBitmap> TQoBaseZxSpectrumGigaEngine::NewGigaPicture(TQoBitmap
   return bmp;
 }
 
-namespace {
-
-constexpr int32_t kGigaBytes = 2 * kZxScreenBytes;
-
-}  // namespace
-
-uint8_t TQoZxSpectrumGigaEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kGigaBytes, .Extensions = Extensions});
-}
-
-TQoZxSpectrumGigaEngine::TQoZxSpectrumGigaEngine(TQoLoadSource& source)
-    : TQoBaseZxSpectrumGigaEngine(source, ClassName) {
-  DefaultExtension = std::string(Extensions.First());
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumGigaEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedGigaEngine::DrawScreens() {
   BuildGigaPalette();
   TQoBitmap *frame1 = nullptr, *frame2 = nullptr;
   auto bmp = NewGigaPicture(frame1, frame2);
@@ -472,28 +457,11 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumHlrEngine::Decode() {
 // STL: 48 rows of 64 bytes; each group of four holds two attributes of screen 1 and two
 // of screen 2, each attribute two pixels wide (paper, ink).
 
-namespace {
-
-constexpr int32_t kStlBytes = 3072;
-
-}  // namespace
-
-uint8_t TQoZxSpectrumStlEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kStlBytes, .Extensions = Extensions});
-}
-
-TQoZxSpectrumStlEngine::TQoZxSpectrumStlEngine(TQoLoadSource& source)
-    : TQoBaseZxSpectrumGigaEngine(source, ClassName) {
-  DefaultExtension = std::string(Extensions.First());
-  Width = 64;
-  Height = 48;
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumStlEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedGigaEngine::DrawAttributePairs() {
   BuildGigaPalette();
   TQoBitmap *frame1 = nullptr, *frame2 = nullptr;
   auto bmp = NewGigaPicture(frame1, frame2);
-  const uint8_t* rows = Bytes().Ptr(0, kStlBytes);
+  const uint8_t* rows = Bytes().Ptr(0, format_.Size);
   std::array<uint32_t, 64> first, second, mixed;
   for (int y = 0; y < Height; ++y) {
     const uint8_t* row = rows + 64 * y;

@@ -85,17 +85,42 @@ class TQoBaseZxSpectrumGigaEngine : public TQoZxSpectrumEngine {
   }
 };
 
-// Two standard screens, pixels and 8 x 8 attributes each, one after the other.
-class TQoZxSpectrumGigaEngine : public TQoBaseZxSpectrumGigaEngine {
+// The two-screen pictures told by their size.
+class TQoZxSpectrumSizedGigaEngine;
+using TQoZxGigaFormat =
+    TQoZxSizedFormat<std::unique_ptr<TQoBitmap> (TQoZxSpectrumSizedGigaEngine::*)()>;
+
+class TQoZxSpectrumSizedGigaEngine : public TQoBaseZxSpectrumGigaEngine {
  public:
-  static constexpr const char* ClassName = "TQoZxSpectrumGigaEngine";
-  static constexpr const char* FormatName = "ZX Spectrum gigascreen";
-  static constexpr TQoExtensions Extensions = ".img";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumGigaEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
+  static uint8_t Detect(TQoLoadSource& source, const TQoZxGigaFormat& format) {
+    return QoDetectZxSized(source, format);
+  }
+  TQoZxSpectrumSizedGigaEngine(TQoLoadSource& source, const TQoZxGigaFormat& format)
+      : TQoBaseZxSpectrumGigaEngine(source, format.ClassName), format_(format) {
+    QoDescribeZxSized(*this, format);
+  }
+  std::unique_ptr<TQoBitmap> Decode() override { return (this->*format_.Draws)(); }
+
+  // Two standard screens, pixels and 8 x 8 attributes each, one after the other.
+  std::unique_ptr<TQoBitmap> DrawScreens();
+  // Two attribute-only screens of 64 x 48, their bytes interleaved in pairs.
+  std::unique_ptr<TQoBitmap> DrawAttributePairs();
+
+ private:
+  const TQoZxGigaFormat& format_;
 };
+
+// clang-format off
+inline constexpr TQoZxGigaFormat kQoZxGigaFormat{
+    "TQoZxSpectrumGigaEngine", "ZX Spectrum gigascreen", ".img", 2 * kZxScreenBytes,
+    256, 192, 8, " image", &TQoZxSpectrumSizedGigaEngine::DrawScreens};
+inline constexpr TQoZxGigaFormat kQoZxStlFormat{
+    "TQoZxSpectrumStlEngine", "ZX Spectrum attribute gigascreen (STL)", ".stl", 3072,
+    64, 48, 8, " image", &TQoZxSpectrumSizedGigaEngine::DrawAttributePairs};
+// clang-format on
+
+using TQoZxSpectrumGigaEngine = TQoRowEngine<TQoZxSpectrumSizedGigaEngine, kQoZxGigaFormat>;
+using TQoZxSpectrumStlEngine = TQoRowEngine<TQoZxSpectrumSizedGigaEngine, kQoZxStlFormat>;
 
 // The parts of a BSP file: "bsp", a flag byte (0x80 two screens, 0x40 border data after
 // the screens), a byte not read, the border colours, title and author of 32 characters;
@@ -165,18 +190,6 @@ class TQoZxSpectrumHlrEngine : public TQoBaseZxSpectrumGigaEngine {
   static constexpr TQoToldBy ToldBy = tbBoth;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoZxSpectrumHlrEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
-
-// Two attribute-only screens of 64 x 48, their bytes interleaved in pairs.
-class TQoZxSpectrumStlEngine : public TQoBaseZxSpectrumGigaEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumStlEngine";
-  static constexpr const char* FormatName = "ZX Spectrum attribute gigascreen (STL)";
-  static constexpr TQoExtensions Extensions = ".stl";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumStlEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 

@@ -57,6 +57,8 @@ TEST(QoZxSizedFormatTest, EveryRowClaimsItsSizeAndDrawsThePictureItStates) {
   ExpectRowHolds<TQoZxSpectrumMulticolor2AFLEngine>(kQoZxAflFormat);
   ExpectRowHolds<TQoZxSpectrumBmc4Engine>(kQoZxBmc4Format);
   ExpectRowHolds<TQoZxSpectrumMc4Engine>(kQoZxMc4Format);
+  ExpectRowHolds<TQoZxSpectrumGigaEngine>(kQoZxGigaFormat);
+  ExpectRowHolds<TQoZxSpectrumStlEngine>(kQoZxStlFormat);
   ExpectRowHolds<TQoElementZXTimexHiColorEngine>(kQoElementZXTimexHiColorFormat);
   ExpectRowHolds<TQoElementZXRadastanEngine>(kQoElementZXRadastanFormat);
   ExpectRowHolds<TQoTimexEngine>(kQoTimexFormat);
