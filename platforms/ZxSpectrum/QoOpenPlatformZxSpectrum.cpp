@@ -99,6 +99,8 @@ TQoZxSpectrumSizedScreenEngine::TQoZxSpectrumSizedScreenEngine(TQoLoadSource& so
       }
     }
     FrameCount = 3;
+  } else if (format.Draws == &TQoZxSpectrumSizedScreenEngine::DrawMonoPair) {
+    FrameCount = 2;
   } else if (format.Draws != &TQoZxSpectrumSizedScreenEngine::DrawBitmapOnly) {
     PaletteType = SetDefaultSpectrumPaletteTypes();
   }

@@ -96,6 +96,8 @@ class TQoZxSpectrumSizedScreenEngine : public TQoZxSpectrumEngine {
   std::unique_ptr<TQoBitmap> DrawLinearMulticolor();
   std::unique_ptr<TQoBitmap> DrawAttributePixels();
   std::unique_ptr<TQoBitmap> DrawMulticolor4();
+  // Two monochrome screens shown alternately.
+  std::unique_ptr<TQoBitmap> DrawMonoPair();
 
  private:
   std::unique_ptr<TQoBitmap> DrawMulticolorRows(bool linear);

@@ -486,20 +486,7 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedGigaEngine::DrawAttributePairs() {
 
 // LCM: two monochrome screens.
 
-uint8_t TQoZxSpectrumBWGigaEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = 2 * kZxScreenPixelBytes, .Extensions = Extensions});
-}
-
-TQoZxSpectrumBWGigaEngine::TQoZxSpectrumBWGigaEngine(TQoLoadSource& source)
-    : TQoZxSpectrumEngine(source, ClassName) {
-  DefaultExtension = std::string(Extensions.First());
-  Width = 256;
-  Height = 192;
-  ColorDepth = 1;
-  FrameCount = 2;
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumBWGigaEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawMonoPair() {
   SetMonoPalette(true);
   BuildMixedPalette();
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());

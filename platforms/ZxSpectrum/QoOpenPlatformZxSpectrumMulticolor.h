@@ -193,14 +193,14 @@ class TQoZxSpectrumHlrEngine : public TQoBaseZxSpectrumGigaEngine {
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
-// Two monochrome screens: white, grey and black.
-class TQoZxSpectrumBWGigaEngine : public TQoZxSpectrumEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumBWGigaEngine";
-  static constexpr const char* FormatName = "ZX Spectrum monochrome gigascreen";
-  static constexpr TQoExtensions Extensions = ".lcm";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumBWGigaEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
+// Two monochrome screens shown alternately: white, grey and black.
+inline constexpr TQoZxScreenFormat kQoZxBWGigaFormat{"TQoZxSpectrumBWGigaEngine",
+                                                     "ZX Spectrum monochrome gigascreen",
+                                                     ".lcm",
+                                                     2 * kZxScreenPixelBytes,
+                                                     256,
+                                                     192,
+                                                     1,
+                                                     " image",
+                                                     &TQoZxSpectrumSizedScreenEngine::DrawMonoPair};
+using TQoZxSpectrumBWGigaEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxBWGigaFormat>;

@@ -59,6 +59,7 @@ TEST(QoZxSizedFormatTest, EveryRowClaimsItsSizeAndDrawsThePictureItStates) {
   ExpectRowHolds<TQoZxSpectrumMc4Engine>(kQoZxMc4Format);
   ExpectRowHolds<TQoZxSpectrumGigaEngine>(kQoZxGigaFormat);
   ExpectRowHolds<TQoZxSpectrumStlEngine>(kQoZxStlFormat);
+  ExpectRowHolds<TQoZxSpectrumBWGigaEngine>(kQoZxBWGigaFormat);
   ExpectRowHolds<TQoElementZXTimexHiColorEngine>(kQoElementZXTimexHiColorFormat);
   ExpectRowHolds<TQoElementZXRadastanEngine>(kQoElementZXRadastanFormat);
   ExpectRowHolds<TQoTimexEngine>(kQoTimexFormat);
