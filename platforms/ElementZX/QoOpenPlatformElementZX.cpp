@@ -83,10 +83,9 @@ std::unique_ptr<TQoBitmap> TQoElementZXPairEngine::Decode() {
 
 TQoElementZXSizedScreenEngine::TQoElementZXSizedScreenEngine(TQoLoadSource& source,
                                                              const TQoElementZXSizedFormat& format)
-    : TQoElementZXEngine(source, format.ClassName), format_(format) {
+    : TQoZxSizedEngine(source, format) {
   // The Radastan mode came to other ZX Spectrum clones with the ULAplus.
   if (format.Draws == &TQoElementZXSizedScreenEngine::DrawRadastan) PlatformName = "ZX Spectrum";
-  QoDescribeZxSized(*this, format);
 }
 
 std::unique_ptr<TQoBitmap> TQoElementZXSizedScreenEngine::DrawTimexHiColor() {

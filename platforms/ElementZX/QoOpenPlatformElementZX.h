@@ -44,24 +44,15 @@ class TQoElementZXPairEngine : public TQoElementZXEngine {
 
 // The screens of one size in the board's colours: a Timex hi-colour screen, and the
 // Radastan mode of 128 x 96 at four bits a pixel with 16 ULAplus colours after it.
-class TQoElementZXSizedScreenEngine;
-using TQoElementZXSizedFormat =
-    TQoZxSizedFormat<std::unique_ptr<TQoBitmap> (TQoElementZXSizedScreenEngine::*)()>;
-
-class TQoElementZXSizedScreenEngine : public TQoElementZXEngine {
+class TQoElementZXSizedScreenEngine
+    : public TQoZxSizedEngine<TQoElementZXSizedScreenEngine, TQoElementZXEngine> {
  public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoElementZXSizedFormat& format) {
-    return QoDetectZxSized(source, format);
-  }
-  TQoElementZXSizedScreenEngine(TQoLoadSource& source, const TQoElementZXSizedFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override { return (this->*format_.Draws)(); }
+  TQoElementZXSizedScreenEngine(TQoLoadSource& source, const TFormat& format);
 
   std::unique_ptr<TQoBitmap> DrawTimexHiColor();
   std::unique_ptr<TQoBitmap> DrawRadastan();
-
- private:
-  const TQoElementZXSizedFormat& format_;
 };
+using TQoElementZXSizedFormat = TQoElementZXSizedScreenEngine::TFormat;
 
 inline constexpr TQoElementZXSizedFormat kQoElementZXTimexHiColorFormat{
     "TQoElementZXTimexHiColorEngine",

@@ -2,17 +2,15 @@
 
 #include "engine/QoFormatRow.h"
 
-uint8_t TQoScorpionGMXEngine::Detect(TQoLoadSource& source, const TQoScorpionGMXFormat& format) {
+uint8_t TQoScorpionGMXEngine::Detect(TQoLoadSource& source, const TFormat& format) {
   if (format.ToldBy == tbBoth && !QoIsGMX160Header(source.Bytes())) return 0;
   return QoDetectZxSized(source, format);
 }
 
-TQoScorpionGMXEngine::TQoScorpionGMXEngine(TQoLoadSource& source,
-                                           const TQoScorpionGMXFormat& format)
-    : TQoZxSpectrumEngine(source, format.ClassName), format_(format) {
+TQoScorpionGMXEngine::TQoScorpionGMXEngine(TQoLoadSource& source, const TFormat& format)
+    : TQoZxSizedEngine(source, format) {
   PlatformName = "Scorpion GMX";
   PaletteType = SetDefaultSpectrumPaletteTypes();
-  QoDescribeZxSized(*this, format);
 }
 
 std::unique_ptr<TQoBitmap> TQoScorpionGMXEngine::DrawPixelsAndAttributes() {

@@ -10,24 +10,17 @@
 
 // The two GMX screens: their rows differ in size, width and pixel shape, and in the
 // layout that draws them.
-class TQoScorpionGMXEngine;
-using TQoScorpionGMXFormat =
-    TQoZxSizedFormat<std::unique_ptr<TQoBitmap> (TQoScorpionGMXEngine::*)()>;
-
-class TQoScorpionGMXEngine : public TQoZxSpectrumEngine {
+class TQoScorpionGMXEngine : public TQoZxSizedEngine<TQoScorpionGMXEngine, TQoZxSpectrumEngine> {
  public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoScorpionGMXFormat& format);
-  TQoScorpionGMXEngine(TQoLoadSource& source, const TQoScorpionGMXFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override { return (this->*format_.Draws)(); }
+  static uint8_t Detect(TQoLoadSource& source, const TFormat& format);
+  TQoScorpionGMXEngine(TQoLoadSource& source, const TFormat& format);
 
   // 640 x 200: 80 pixel bytes a row in plain order, each with its own attribute.
   std::unique_ptr<TQoBitmap> DrawPixelsAndAttributes();
   // 160 x 200 after a header: attribute bytes only, each two pixels wide, paper then ink.
   std::unique_ptr<TQoBitmap> DrawAttributePairs();
-
- private:
-  const TQoScorpionGMXFormat& format_;
 };
+using TQoScorpionGMXFormat = TQoScorpionGMXEngine::TFormat;
 
 // clang-format off
 inline constexpr TQoScorpionGMXFormat kQoScorpionGMX640Format{

@@ -19,9 +19,8 @@ TQoZxCellColorTable StandardColorTable() {
 }  // namespace
 
 TQoTimexScreenEngine::TQoTimexScreenEngine(TQoLoadSource& source, const TQoTimexFormat& format)
-    : TQoSourceEngine(source, format.ClassName), format_(format) {
+    : TQoZxSizedEngine(source, format) {
   PlatformName = "Timex";
-  QoDescribeZxSized(*this, format);
   if (format.Draws == &TQoTimexScreenEngine::DrawHiColor) {
     PaletteType = SetDefaultSpectrumPaletteTypes();
     return;

@@ -13,16 +13,9 @@
 inline constexpr std::size_t kQoTimexHiResBytes = kQoTimexScreenBytes + 1;
 
 // The Timex screens, one or two of them a file: the row's size tells how many.
-class TQoTimexScreenEngine;
-using TQoTimexFormat = TQoZxSizedFormat<std::unique_ptr<TQoBitmap> (TQoTimexScreenEngine::*)()>;
-
-class TQoTimexScreenEngine : public TQoSourceEngine {
+class TQoTimexScreenEngine : public TQoZxSizedEngine<TQoTimexScreenEngine, TQoSourceEngine> {
  public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoTimexFormat& format) {
-    return QoDetectZxSized(source, format);
-  }
-  TQoTimexScreenEngine(TQoLoadSource& source, const TQoTimexFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override { return (this->*format_.Draws)(); }
+  TQoTimexScreenEngine(TQoLoadSource& source, const TFormat& format);
 
   // Hi-colour screens, one or two whose rows alternate.
   std::unique_ptr<TQoBitmap> DrawHiColor();
@@ -32,10 +25,8 @@ class TQoTimexScreenEngine : public TQoSourceEngine {
   std::unique_ptr<TQoBitmap> DrawHiResPair();
 
   TQoTimexHiResPort Ports[2];  // of the hi-res screens
-
- private:
-  const TQoTimexFormat& format_;
 };
+using TQoTimexFormat = TQoTimexScreenEngine::TFormat;
 
 // clang-format off
 inline constexpr TQoTimexFormat kQoTimexFormat{

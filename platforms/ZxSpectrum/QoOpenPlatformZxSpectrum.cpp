@@ -88,8 +88,7 @@ uint8_t TQoZxSpectrumSizedScreenEngine::Detect(TQoLoadSource& source,
 
 TQoZxSpectrumSizedScreenEngine::TQoZxSpectrumSizedScreenEngine(TQoLoadSource& source,
                                                                const TQoZxScreenFormat& format)
-    : TQoZxSpectrumEngine(source, format.ClassName), format_(format) {
-  QoDescribeZxSized(*this, format);
+    : TQoZxSizedEngine(source, format) {
   if (format.Draws == &TQoZxSpectrumSizedScreenEngine::DrawTricolor) {
     // Named by the program that wrote it: the extension the file bears is its default.
     for (const std::string& extension : format.Extensions.Items()) {

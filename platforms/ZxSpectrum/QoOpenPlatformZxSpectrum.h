@@ -69,15 +69,11 @@ class TQoZxSpectrumRcsEngine : public TQoZxSpectrumPalettedEngine {
 
 // The screens told by their size alone, whose rows differ in their numbers and in the
 // layout that draws them.
-class TQoZxSpectrumSizedScreenEngine;
-using TQoZxScreenFormat =
-    TQoZxSizedFormat<std::unique_ptr<TQoBitmap> (TQoZxSpectrumSizedScreenEngine::*)()>;
-
-class TQoZxSpectrumSizedScreenEngine : public TQoZxSpectrumEngine {
+class TQoZxSpectrumSizedScreenEngine
+    : public TQoZxSizedEngine<TQoZxSpectrumSizedScreenEngine, TQoZxSpectrumEngine> {
  public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoZxScreenFormat& format);
-  TQoZxSpectrumSizedScreenEngine(TQoLoadSource& source, const TQoZxScreenFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override { return (this->*format_.Draws)(); }
+  static uint8_t Detect(TQoLoadSource& source, const TFormat& format);
+  TQoZxSpectrumSizedScreenEngine(TQoLoadSource& source, const TFormat& format);
 
   // The layouts: the pixel rows alone, set pixels black; a set flash bit mixing ink and
   // paper instead of blinking; two screens whose rows alternate; attributes alone, each
@@ -101,8 +97,8 @@ class TQoZxSpectrumSizedScreenEngine : public TQoZxSpectrumEngine {
 
  private:
   std::unique_ptr<TQoBitmap> DrawMulticolorRows(bool linear);
-  const TQoZxScreenFormat& format_;
 };
+using TQoZxScreenFormat = TQoZxSpectrumSizedScreenEngine::TFormat;
 
 inline constexpr const char* kQoZxMulticolorDescription = " multicolor image";
 

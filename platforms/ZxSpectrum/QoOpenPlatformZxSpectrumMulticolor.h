@@ -86,29 +86,17 @@ class TQoBaseZxSpectrumGigaEngine : public TQoZxSpectrumEngine {
 };
 
 // The two-screen pictures told by their size.
-class TQoZxSpectrumSizedGigaEngine;
-using TQoZxGigaFormat =
-    TQoZxSizedFormat<std::unique_ptr<TQoBitmap> (TQoZxSpectrumSizedGigaEngine::*)()>;
-
-class TQoZxSpectrumSizedGigaEngine : public TQoBaseZxSpectrumGigaEngine {
+class TQoZxSpectrumSizedGigaEngine
+    : public TQoZxSizedEngine<TQoZxSpectrumSizedGigaEngine, TQoBaseZxSpectrumGigaEngine> {
  public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoZxGigaFormat& format) {
-    return QoDetectZxSized(source, format);
-  }
-  TQoZxSpectrumSizedGigaEngine(TQoLoadSource& source, const TQoZxGigaFormat& format)
-      : TQoBaseZxSpectrumGigaEngine(source, format.ClassName), format_(format) {
-    QoDescribeZxSized(*this, format);
-  }
-  std::unique_ptr<TQoBitmap> Decode() override { return (this->*format_.Draws)(); }
+  using TQoZxSizedEngine::TQoZxSizedEngine;
 
   // Two standard screens, pixels and 8 x 8 attributes each, one after the other.
   std::unique_ptr<TQoBitmap> DrawScreens();
   // Two attribute-only screens of 64 x 48, their bytes interleaved in pairs.
   std::unique_ptr<TQoBitmap> DrawAttributePairs();
-
- private:
-  const TQoZxGigaFormat& format_;
 };
+using TQoZxGigaFormat = TQoZxSpectrumSizedGigaEngine::TFormat;
 
 // clang-format off
 inline constexpr TQoZxGigaFormat kQoZxGigaFormat{

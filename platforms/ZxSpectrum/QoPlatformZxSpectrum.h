@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "color/QoColor.h"
 #include "engine/QoFormatRow.h"
@@ -134,6 +135,28 @@ void QoDescribeZxSized(TQoSourceEngine& engine, const TQoZxSizedFormat<Layout>& 
   engine.Height = format.Height;
   engine.ColorDepth = format.ColorDepth;
 }
+
+// The engine of a family's formats told by one file size: Self, the class that derives
+// from it, draws the layouts its rows name; Base is the family's engine base (its
+// platform), constructed from the class name.
+template <class Self, class Base>
+class TQoZxSizedEngine : public Base {
+ public:
+  using TFormat = TQoZxSizedFormat<std::unique_ptr<TQoBitmap> (Self::*)()>;
+  static uint8_t Detect(TQoLoadSource& source, const TFormat& format) {
+    return QoDetectZxSized(source, format);
+  }
+  TQoZxSizedEngine(TQoLoadSource& source, const TFormat& format)
+      : Base(source, format.ClassName), format_(format) {
+    QoDescribeZxSized(*this, format);
+  }
+  std::unique_ptr<TQoBitmap> Decode() override {
+    return (static_cast<Self&>(*this).*format_.Draws)();
+  }
+
+ protected:
+  const TFormat& format_;
+};
 
 // The base of every ZX Spectrum engine.
 class TQoZxSpectrumEngine : public TQoSourceEngine {
