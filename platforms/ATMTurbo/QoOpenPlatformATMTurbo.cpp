@@ -15,7 +15,7 @@ TQoATMTurboMultiColorEngine::TQoATMTurboMultiColorEngine(TQoLoadSource& source)
     : TQoZxSpectrumEngine(source, ClassName) {
   PlatformName = "ATM Turbo";
   Description = " multicolor image";
-  DefaultExtension = ".grf";
+  DefaultExtension = std::string(Extensions.First());
   // The machine's 640-pixel modes make the pixels twice as high as wide.
   AspectIndex = kQoAspect1to2;
   AspectMask |= QoAspectBit(kQoAspect5to12) | QoAspectBit(kQoAspect1to2);

@@ -104,7 +104,7 @@ TQoBBCDumpSize SizeOf(const TQoLoadSource& source, const TQoBBCMicroFormat& form
   const std::size_t row = static_cast<std::size_t>(format.Columns) * 8;
   if (format.WholeRows && size > 0 && size % row == 0 && size <= row * 32 &&
       !WholeScreenSize(size)) {
-    return {size, 0, false, format.Extensions, false};
+    return {size, 0, false, false, false};
   }
   return {};
 }
@@ -119,7 +119,9 @@ uint8_t TQoBBCMicroScreenEngine::Detect(TQoLoadSource& source, const TQoBBCMicro
       if (source.Bytes().U8(i) > 7) return 0;
     }
   }
-  const uint8_t flags = QoDetect(source, {.Size = size.Size, .Extensions = size.Extensions});
+  const TQoExtensions names =
+      size.DefaultNameOnly ? TQoExtensions(format.Extensions.First()) : format.Extensions;
+  const uint8_t flags = QoDetect(source, {.Size = size.Size, .Extensions = names});
   // A bare size match among modes of one size: the mode whose packing the data favours
   // ranks above the others, yet below any format the name or a signature tells. The
   // others stay, for the user to choose.
@@ -158,13 +160,13 @@ std::unique_ptr<TQoBitmap> TQoBBCMicroScreenEngine::Decode() {
 
 uint8_t TQoBBCMicro2NulaEngine::Detect(TQoLoadSource& source) {
   if (!TQoBBCNulaHeader::Check(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".bbc"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoBBCMicro2NulaEngine::TQoBBCMicro2NulaEngine(TQoLoadSource& source)
     : TQoBBCMicroEngine(source, ClassName) {
   if (!TQoBBCNulaHeader::Check(Bytes())) qo::RaiseInternalError();
-  DefaultExtension = ".bbc";
+  DefaultExtension = std::string(Extensions.First());
   SetMode(2, 80, 4, 4);
   Description = " NuLA Mode 2 image";
 }
@@ -187,7 +189,7 @@ uint8_t TQoBBCMicro7Engine::Detect(TQoLoadSource& source) {
 TQoBBCMicro7Engine::TQoBBCMicro7Engine(TQoLoadSource& source)
     : TQoBBCMicroEngine(source, ClassName) {
   if (Bytes().Size() == 0 || !QoTeletextPageSize(Bytes().Size())) qo::RaiseInternalError();
-  DefaultExtension = ".m7";
+  DefaultExtension = std::string(Extensions.First());
   Width = kQoTeletextWidth;
   Height = kQoTeletextHeight;
   ColorDepth = 3;
@@ -233,14 +235,14 @@ uint8_t TQoBBCMicroLdPicEngine::Detect(TQoLoadSource& source) {
     accepted = end.Position % (header.Mode <= 1 ? 80 : 40) == 0;
   }
   if (!accepted) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".bbg"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoBBCMicroLdPicEngine::TQoBBCMicroLdPicEngine(TQoLoadSource& source)
     : TQoBBCMicroEngine(source, ClassName) {
   if (!Header.Read(Bytes())) qo::RaiseInternalError();
   ModeName = "LdPic";
-  DefaultExtension = ".bbg";
+  DefaultExtension = std::string(Extensions.First());
   const TLdPicMode mode = LdPicMode(Header.Mode);
   SetMode(Header.Mode, mode.Columns, mode.Bits, mode.Depth);
 }

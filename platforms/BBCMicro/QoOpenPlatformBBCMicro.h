@@ -12,14 +12,15 @@
 #include "platforms/BBCMicro/QoPlatformBBCMicroTeletext.h"
 
 // One size a mode's dump comes in: where the screen starts, whether four logical palette
-// bytes lead, the extensions that are the format's own at that size, and whether other
+// bytes lead, whether only the format's default extension names a file of that size (the
+// other names belong to a program that saves the bare screen alone), and whether other
 // modes' dumps share the size, so that under a name of none of them the packing the data
 // favours (QoBBCFavouredBits) ranks its mode first.
 struct TQoBBCDumpSize {
   std::size_t Size = 0;  // 0 ends the list
   std::size_t ScreenAt = 0;
   bool PaletteBytes = false;
-  TQoExtensions Extensions{};
+  bool DefaultNameOnly = false;
   bool OrderedByData = false;
 };
 
@@ -34,7 +35,7 @@ struct TQoBBCMicroFormat {
   // screen of another mode stays that mode's.
   bool WholeRows;
   const char* FormatName;
-  TQoExtensions Extensions;  // those of every size
+  TQoExtensions Extensions;
 };
 
 // What every BBC engine shares: the platform, the picture geometry of a mode, the aspect
@@ -67,20 +68,20 @@ class TQoBBCMicroScreenEngine : public TQoBBCMicroEngine {
 
 // clang-format off
 inline constexpr TQoBBCMicroFormat kQoBBCMicro0Format{
-    "TQoBBCMicro0Engine", 0, 80, 1, {{{20480, 0, false, ".bb0 .as0", true}}}, true, "BBC Micro screen (mode 0)", ".bb0 .as0"};
+    "TQoBBCMicro0Engine", 0, 80, 1, {{{20480, 0, false, false, true}}}, true, "BBC Micro screen (mode 0)", ".bb0 .as0"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro1Format{
     "TQoBBCMicro1Engine", 1, 80, 2,
-    {{{20480, 0, false, ".bb1 .as1", true}, {21248, 768, false, ".bb1", false},
-      {20484, 4, true, ".bb1", false}}}, true, "BBC Micro screen (mode 1)", ".bb1 .as1"};
+    {{{20480, 0, false, false, true}, {21248, 768, false, true, false},
+      {20484, 4, true, true, false}}}, true, "BBC Micro screen (mode 1)", ".bb1 .as1"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro2Format{
-    "TQoBBCMicro2Engine", 2, 80, 4, {{{20480, 0, false, ".bb2 .as2", true}}}, true, "BBC Micro screen (mode 2)", ".bb2 .as2"};
+    "TQoBBCMicro2Engine", 2, 80, 4, {{{20480, 0, false, false, true}}}, true, "BBC Micro screen (mode 2)", ".bb2 .as2"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro4Format{
-    "TQoBBCMicro4Engine", 4, 40, 1, {{{10240, 0, false, ".bb4 .as4", false}}}, true, "BBC Micro screen (mode 4)", ".bb4 .as4"};
+    "TQoBBCMicro4Engine", 4, 40, 1, {{{10240, 0, false, false, false}}}, true, "BBC Micro screen (mode 4)", ".bb4 .as4"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro5Format{
     "TQoBBCMicro5Engine", 5, 40, 2,
-    {{{10240, 0, false, ".bb5 .as5", false}, {10244, 4, true, ".bb5", false}}}, true, "BBC Micro screen (mode 5)", ".bb5 .as5"};
+    {{{10240, 0, false, false, false}, {10244, 4, true, true, false}}}, true, "BBC Micro screen (mode 5)", ".bb5 .as5"};
 inline constexpr TQoBBCMicroFormat kQoBBCMicro8Format{
-    "TQoBBCMicro8Engine", 8, 40, 4, {{{10240, 0, false, ".bb8", false}}}, false, "BBC Micro screen (mode 8)", ".bb8"};
+    "TQoBBCMicro8Engine", 8, 40, 4, {{{10240, 0, false, false, false}}}, false, "BBC Micro screen (mode 8)", ".bb8"};
 // clang-format on
 
 using TQoBBCMicro0Engine = TQoRowEngine<TQoBBCMicroScreenEngine, kQoBBCMicro0Format>;

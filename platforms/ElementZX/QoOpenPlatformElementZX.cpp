@@ -10,36 +10,13 @@
 
 namespace {
 
-constexpr std::size_t kRadastanPixelBytes = 64 * 96;
-constexpr std::size_t kRadastanBytes = kRadastanPixelBytes + 16;
 constexpr int kHamColors = 64;
-
-// Ink and paper of a ZX attribute, each plus 8 when bright.
-TQoZxCellColors StandardCellColors(uint8_t attribute) {
-  const uint32_t bright = (attribute & 0x40) ? 8 : 0;
-  return TQoZxCellColors{((attribute >> 3) & 7u) + bright, (attribute & 7u) + bright};
-}
 
 }  // namespace
 
 TQoElementZXEngine::TQoElementZXEngine(TQoLoadSource& source, const char* className)
     : TQoSourceEngine(source, className) {
   PlatformName = "EleMeNt ZX/MB03+";
-}
-
-uint8_t TQoElementZXEngine::DetectSize(TQoLoadSource& source, std::size_t size,
-                                       TQoExtensions extensions) {
-  return QoDetect(source, {.Size = size, .Extensions = extensions});
-}
-
-void TQoElementZXEngine::Describe(const char* description, TQoExtensions extensions, bool wide) {
-  Description = description;
-  DefaultExtension = std::string(extensions.First());
-  if (wide) {
-    // 512 pixels across the width of 256: each pixel half as wide as high.
-    AspectIndex = kQoAspect1to2;
-    AspectMask |= QoAspectBit(kQoAspect1to2);
-  }
 }
 
 // Two screens, alternating or layered.
@@ -53,13 +30,13 @@ uint8_t TQoElementZXPairEngine::Detect(TQoLoadSource& source,
   const std::size_t size = SizeOf(format);
   if (source.Bytes().Size() != size) return 0;
   if (format.Layer && source.Bytes().U8(size - 1) > 15) return 0;
-  return DetectSize(source, size, format.Extensions);
+  return QoDetect(source, {.Size = size, .Extensions = format.Extensions});
 }
 
 TQoElementZXPairEngine::TQoElementZXPairEngine(TQoLoadSource& source,
                                                const TQoElementZXPairFormat& format)
     : TQoElementZXEngine(source, format.ClassName), format_(format) {
-  Describe(format.Description, format.Extensions, format.Hrc);
+  QoDescribeZxPicture(*this, format.Extensions, format.Description, QoElementZXAspect(format.Hrc));
   Width = format.Hrc ? 512 : 256;
   Height = 192;
   ColorDepth = format.Layer ? 4 : 8;
@@ -72,8 +49,8 @@ std::unique_ptr<TQoBitmap> TQoElementZXPairEngine::Decode() {
   if (bytes.Size() != size) qo::RaiseInternalError();
   const std::size_t second = format_.Hrc ? kQoHrcBytes : kZxScreenBytes;
   auto pixelsOf = [&](std::size_t at) {
-    return format_.Hrc ? QoElementHrcPixels(bytes.From(at), StandardCellColors)
-                       : QoElementScreenPixels(bytes.From(at), StandardCellColors);
+    return format_.Hrc ? QoElementHrcPixels(bytes.From(at), QoZxStandardColors)
+                       : QoElementScreenPixels(bytes.From(at), QoZxStandardColors);
   };
   const std::vector<uint8_t> first = pixelsOf(0), upper = pixelsOf(second);
   std::unique_ptr<TQoBitmap> bmp;
@@ -102,53 +79,31 @@ std::unique_ptr<TQoBitmap> TQoElementZXPairEngine::Decode() {
   return bmp;
 }
 
-// Timex hi-colour screen in the board's colours.
+// Screens of one size.
 
-uint8_t TQoElementZXTimexHiColorEngine::Detect(TQoLoadSource& source) {
-  return DetectSize(source, kQoTimexScreenBytes, Extensions);
+TQoElementZXSizedScreenEngine::TQoElementZXSizedScreenEngine(TQoLoadSource& source,
+                                                             const TQoElementZXSizedFormat& format)
+    : TQoZxSizedEngine(source, format) {
+  // The Radastan mode came to other ZX Spectrum clones with the ULAplus.
+  if (format.Draws == &TQoElementZXSizedScreenEngine::DrawRadastan) PlatformName = "ZX Spectrum";
 }
 
-TQoElementZXTimexHiColorEngine::TQoElementZXTimexHiColorEngine(TQoLoadSource& source)
-    : TQoElementZXEngine(source, ClassName) {
-  Describe(" Timex HiColor image", Extensions, false);
-  Width = 256;
-  Height = 192;
-  ColorDepth = 4;
-}
-
-std::unique_ptr<TQoBitmap> TQoElementZXTimexHiColorEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoElementZXSizedScreenEngine::DrawTimexHiColor() {
   QoSetElementPalette16(*Palette);
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   TQoZxCellColorTable colors;
   for (int a = 0; a < 256; ++a) {
-    colors[static_cast<std::size_t>(a)] = StandardCellColors(static_cast<uint8_t>(a));
+    colors[static_cast<std::size_t>(a)] = QoZxStandardColors(static_cast<uint8_t>(a));
   }
   QoDrawTimexHiColor(*bmp, Bytes(), colors);
   return bmp;
 }
 
-// Radastan: 128 x 96 at four bits a pixel, with 16 ULAplus colours.
-
-uint8_t TQoElementZXRadastanEngine::Detect(TQoLoadSource& source) {
-  return DetectSize(source, kRadastanBytes, Extensions);
-}
-
-TQoElementZXRadastanEngine::TQoElementZXRadastanEngine(TQoLoadSource& source)
-    : TQoElementZXEngine(source, ClassName) {
-  // The mode came to other ZX Spectrum clones with the ULAplus.
-  PlatformName = "ZX Spectrum";
-  Describe(" Radastan image", Extensions, false);
-  Width = 128;
-  Height = 96;
-  ColorDepth = 4;
-}
-
-std::unique_ptr<TQoBitmap> TQoElementZXRadastanEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoElementZXSizedScreenEngine::DrawRadastan() {
   const TQoByteView bytes = Bytes();
+  const std::size_t pixelBytes = format_.Size - 16;
   Palette->Clear();
-  for (std::size_t i = 0; i < 16; ++i) {
-    Palette->Add(UlaPlusColour(bytes.U8(kRadastanPixelBytes + i), ptV11));
-  }
+  for (std::size_t i = 0; i < 16; ++i) Palette->Add(UlaPlusColour(bytes.U8(pixelBytes + i), ptV11));
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   for (int y = 0; y < Height; ++y) {
     const uint8_t* row = bytes.Ptr(64 * static_cast<std::size_t>(y), 64);
@@ -162,12 +117,12 @@ std::unique_ptr<TQoBitmap> TQoElementZXRadastanEngine::Decode() {
 uint8_t TQoElementZXHRCEngine::Detect(TQoLoadSource& source) {
   const std::size_t size = source.Bytes().Size();
   if (size != kQoHrcPixelBytes && size != kQoHrcBytes) return 0;
-  return DetectSize(source, size, Extensions);
+  return QoDetect(source, {.Size = size, .Extensions = Extensions});
 }
 
 TQoElementZXHRCEngine::TQoElementZXHRCEngine(TQoLoadSource& source)
     : TQoElementZXEngine(source, ClassName) {
-  Describe(" HRC image", Extensions, true);
+  QoDescribeZxPicture(*this, Extensions, " HRC image", QoElementZXAspect(true));
   Width = 512;
   Height = 192;
   ColorDepth = Bytes().Size() == kQoHrcPixelBytes ? 1 : 4;
@@ -191,7 +146,7 @@ std::unique_ptr<TQoBitmap> TQoElementZXHRCEngine::Decode() {
   for (int y = 0; y < Height; ++y) {
     for (int j = 0; j < 64; ++j) {
       const TQoZxCellColors colors =
-          StandardCellColors(picture[kQoHrcPixelBytes + 64 * (y / 4) + j]);
+          QoZxStandardColors(picture[kQoHrcPixelBytes + 64 * (y / 4) + j]);
       PlotMono8(*bmp, picture[64 * y + j], colors.Paper, colors.Ink, j, y);
     }
   }
@@ -205,13 +160,13 @@ uint8_t TQoElementZXHRXCScreenEngine::Detect(TQoLoadSource& source,
   const std::size_t size = format.Layer ? 2 * kQoHrxcBytes + 1 : kQoHrxcBytes;
   if (source.Bytes().Size() != size) return 0;
   if (format.Layer && source.Bytes().U8(size - 1) >= 32) return 0;
-  return DetectSize(source, size, format.Extensions);
+  return QoDetect(source, {.Size = size, .Extensions = format.Extensions});
 }
 
 TQoElementZXHRXCScreenEngine::TQoElementZXHRXCScreenEngine(TQoLoadSource& source,
                                                            const TQoElementZXHRXCFormat& format)
     : TQoElementZXEngine(source, format.ClassName), format_(format) {
-  Describe(format.Description, format.Extensions, true);
+  QoDescribeZxPicture(*this, format.Extensions, format.Description, QoElementZXAspect(true));
   Width = 512;
   Height = 192;
   ColorDepth = 8;
@@ -260,14 +215,15 @@ uint8_t TQoElementZXHGFXScreenEngine::Detect(TQoLoadSource& source,
                                              const TQoElementZXHGFXFormat& format) {
   const std::size_t size = source.Bytes().Size();
   if (PlanesOf(format, size) == 0) return 0;
-  return DetectSize(source, size, format.Extensions);
+  return QoDetect(source, {.Size = size, .Extensions = format.Extensions});
 }
 
 TQoElementZXHGFXScreenEngine::TQoElementZXHGFXScreenEngine(TQoLoadSource& source,
                                                            const TQoElementZXHGFXFormat& format)
     : TQoElementZXEngine(source, format.ClassName), format_(format) {
-  Describe(format.MaxPlanes == 0 ? " HGFX HAM image" : " HGFX image", format.Extensions,
-           format.Width == 512 && format.Height == 192);
+  QoDescribeZxPicture(*this, format.Extensions,
+                      format.MaxPlanes == 0 ? " HGFX HAM image" : " HGFX image",
+                      QoElementZXAspect(format.Width == 512 && format.Height == 192));
   Width = format.Width;
   Height = format.Height;
   planes_ = PlanesOf(format, Bytes().Size());

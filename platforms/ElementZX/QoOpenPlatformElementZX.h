@@ -3,22 +3,22 @@
 
 #include <memory>
 
+#include "color/QoAspect.h"
 #include "engine/QoFormatRow.h"
 #include "engine/QoLoadSource.h"
 #include "platforms/ElementZX/QoPlatformElementZX.h"
+#include "platforms/Timex/QoPlatformTimex.h"
 
 class TQoElementZXEngine : public TQoSourceEngine {
  public:
   static constexpr TQoToldBy ToldBy = tbSize;
   TQoElementZXEngine(TQoLoadSource& source, const char* className);
-
- protected:
-  // The file size of an engine with one fixed size, and the own extension, as rows give
-  // them; the usual answer of 10 or 8.
-  static uint8_t DetectSize(TQoLoadSource& source, std::size_t size, TQoExtensions extensions);
-  // Sets the texts, the extension and the 1:2 aspect of the 512-pixel modes.
-  void Describe(const char* description, TQoExtensions extensions, bool wide);
 };
+
+// 512 pixels across the width of 256: each pixel half as wide as high.
+constexpr uint8_t QoElementZXAspect(bool wide) {
+  return wide ? kQoAspect1to2 : kQoAspect1to1;
+}
 
 // Two standard screens or two HRC pictures: shown alternately (the gigascreen palette of
 // 256 mixes) or one over the other (the layer rule with the key byte after them).
@@ -42,25 +42,43 @@ class TQoElementZXPairEngine : public TQoElementZXEngine {
   const TQoElementZXPairFormat& format_;
 };
 
-class TQoElementZXTimexHiColorEngine : public TQoElementZXEngine {
+// The screens of one size in the board's colours: a Timex hi-colour screen, and the
+// Radastan mode of 128 x 96 at four bits a pixel with 16 ULAplus colours after it.
+class TQoElementZXSizedScreenEngine
+    : public TQoZxSizedEngine<TQoElementZXSizedScreenEngine, TQoElementZXEngine> {
  public:
-  static constexpr const char* ClassName = "TQoElementZXTimexHiColorEngine";
-  static constexpr const char* FormatName = "Timex HiColor screen";
-  static constexpr TQoExtensions Extensions = ".thc";
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoElementZXTimexHiColorEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
+  TQoElementZXSizedScreenEngine(TQoLoadSource& source, const TFormat& format);
 
-class TQoElementZXRadastanEngine : public TQoElementZXEngine {
- public:
-  static constexpr const char* ClassName = "TQoElementZXRadastanEngine";
-  static constexpr const char* FormatName = "Radastan screen";
-  static constexpr TQoExtensions Extensions = ".rad";
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoElementZXRadastanEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
+  std::unique_ptr<TQoBitmap> DrawTimexHiColor();
+  std::unique_ptr<TQoBitmap> DrawRadastan();
 };
+using TQoElementZXSizedFormat = TQoElementZXSizedScreenEngine::TFormat;
+
+inline constexpr TQoElementZXSizedFormat kQoElementZXTimexHiColorFormat{
+    "TQoElementZXTimexHiColorEngine",
+    "Timex HiColor screen",
+    ".thc",
+    kQoTimexScreenBytes,
+    256,
+    192,
+    4,
+    " Timex HiColor image",
+    &TQoElementZXSizedScreenEngine::DrawTimexHiColor};
+inline constexpr TQoElementZXSizedFormat kQoElementZXRadastanFormat{
+    "TQoElementZXRadastanEngine",
+    "Radastan screen",
+    ".rad",
+    64 * 96 + 16,
+    128,
+    96,
+    4,
+    " Radastan image",
+    &TQoElementZXSizedScreenEngine::DrawRadastan};
+
+using TQoElementZXTimexHiColorEngine =
+    TQoRowEngine<TQoElementZXSizedScreenEngine, kQoElementZXTimexHiColorFormat>;
+using TQoElementZXRadastanEngine =
+    TQoRowEngine<TQoElementZXSizedScreenEngine, kQoElementZXRadastanFormat>;
 
 // An HRC picture: monochrome (the pixels alone) or with its attributes.
 class TQoElementZXHRCEngine : public TQoElementZXEngine {

@@ -14,7 +14,7 @@ uint8_t TQoProfiEngine::Detect(TQoLoadSource& source) {
 
 TQoProfiEngine::TQoProfiEngine(TQoLoadSource& source) : TQoZxSpectrumEngine(source, ClassName) {
   PlatformName = "Profi";
-  DefaultExtension = ".grf";
+  DefaultExtension = std::string(Extensions.First());
   AspectIndex = kQoAspect3to4;
   AspectMask |= QoAspectBit(kQoAspect3to4);
   if (source.Size == 0) return;  // an empty source only names the class

@@ -238,7 +238,7 @@ uint8_t TQoSAMCoupeMode4InterlacedEngine::Detect(TQoLoadSource& source) {
     }
     markers = markers && block.HasMarkers;
   }
-  return QoDetect(source, {.Signed = markers, .Extensions = ".lce .sl4"});
+  return QoDetect(source, {.Signed = markers, .Extensions = Extensions});
 }
 
 TQoSAMCoupeMode4InterlacedEngine::TQoSAMCoupeMode4InterlacedEngine(TQoLoadSource& source)
@@ -254,7 +254,7 @@ TQoSAMCoupeMode4InterlacedEngine::TQoSAMCoupeMode4InterlacedEngine(TQoLoadSource
   Height = 2 * kLines;
   ColorDepth = std::equal(Cluts[0].Data(), Cluts[0].Data() + 16, Cluts[1].Data()) ? 4 : 8;
   Description = " mode 4 interlaced image";
-  DefaultExtension = ".lce";
+  DefaultExtension = std::string(Extensions.First());
   AspectIndex = kQoAspect2to1;
 }
 
@@ -289,7 +289,7 @@ std::unique_ptr<TQoBitmap> TQoSAMCoupeMode4InterlacedEngine::Decode() {
 uint8_t TQoSAMCoupeModeRAWEngine::Detect(TQoLoadSource& source) {
   const TQoByteView file = source.Bytes();
   if (file.Size() != kRawSize || !QoIsSAMColorRun(file, kRawSize)) return 0;
-  return QoDetect(source, {.Extensions = ".ssx"});
+  return QoDetect(source, {.Extensions = Extensions});
 }
 
 TQoSAMCoupeModeRAWEngine::TQoSAMCoupeModeRAWEngine(TQoLoadSource& source)
@@ -299,7 +299,7 @@ TQoSAMCoupeModeRAWEngine::TQoSAMCoupeModeRAWEngine(TQoLoadSource& source)
   Height = kLines;
   ColorDepth = 8;
   Description = " RAW image";
-  DefaultExtension = ".ssx";
+  DefaultExtension = std::string(Extensions.First());
   AspectIndex = kQoAspect1to2;
 }
 

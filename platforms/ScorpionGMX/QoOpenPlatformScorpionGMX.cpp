@@ -1,31 +1,19 @@
 #include "platforms/ScorpionGMX/QoOpenPlatformScorpionGMX.h"
 
-#include "color/QoAspect.h"
 #include "engine/QoFormatRow.h"
 
-TQoScorpionGMXEngine::TQoScorpionGMXEngine(TQoLoadSource& source, const char* className)
-    : TQoZxSpectrumEngine(source, className) {
+uint8_t TQoScorpionGMXEngine::Detect(TQoLoadSource& source, const TFormat& format) {
+  if (format.ToldBy == tbBoth && !QoIsGMX160Header(source.Bytes())) return 0;
+  return QoDetectZxSized(source, format);
+}
+
+TQoScorpionGMXEngine::TQoScorpionGMXEngine(TQoLoadSource& source, const TFormat& format)
+    : TQoZxSizedEngine(source, format) {
   PlatformName = "Scorpion GMX";
-  DefaultExtension = ".c";
   PaletteType = SetDefaultSpectrumPaletteTypes();
-  Height = 200;
-  ColorDepth = 4;
 }
 
-// 640 x 200: 80 pixel bytes a row in plain order, each with its own attribute.
-
-uint8_t TQoScorpiorGMX640Engine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kQoGMX640Bytes, .Extensions = Extensions});
-}
-
-TQoScorpiorGMX640Engine::TQoScorpiorGMX640Engine(TQoLoadSource& source)
-    : TQoScorpionGMXEngine(source, ClassName) {
-  Width = 640;
-  AspectIndex = kQoAspect1to2;
-  AspectMask |= QoAspectBit(kQoAspect1to2);
-}
-
-std::unique_ptr<TQoBitmap> TQoScorpiorGMX640Engine::Decode() {
+std::unique_ptr<TQoBitmap> TQoScorpionGMXEngine::DrawPixelsAndAttributes() {
   SetZxPalette16(*Palette, PaletteType);
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   const std::size_t cells = kQoGMXRowBytes * static_cast<std::size_t>(Height);
@@ -39,21 +27,7 @@ std::unique_ptr<TQoBitmap> TQoScorpiorGMX640Engine::Decode() {
   return bmp;
 }
 
-// 160 x 200: attribute bytes only, each two pixels wide, paper then ink.
-
-uint8_t TQoScorpiorGMX160Engine::Detect(TQoLoadSource& source) {
-  if (!QoIsGMX160Header(source.Bytes())) return 0;
-  return QoDetect(source, {.Size = kQoGMX160Bytes, .Signed = true, .Extensions = Extensions});
-}
-
-TQoScorpiorGMX160Engine::TQoScorpiorGMX160Engine(TQoLoadSource& source)
-    : TQoScorpionGMXEngine(source, ClassName) {
-  Width = 160;
-  AspectIndex = kQoAspect2to1;
-  AspectMask |= QoAspectBit(kQoAspect2to1);
-}
-
-std::unique_ptr<TQoBitmap> TQoScorpiorGMX160Engine::Decode() {
+std::unique_ptr<TQoBitmap> TQoScorpionGMXEngine::DrawAttributePairs() {
   SetZxPalette16(*Palette, PaletteType);
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   const uint8_t* data =

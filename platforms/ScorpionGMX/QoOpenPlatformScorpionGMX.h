@@ -3,34 +3,35 @@
 
 #include <memory>
 
+#include "color/QoAspect.h"
 #include "engine/QoLoadSource.h"
 #include "platforms/ScorpionGMX/QoPlatformScorpionGMX.h"
 #include "platforms/ZxSpectrum/QoPlatformZxSpectrum.h"
 
-class TQoScorpionGMXEngine : public TQoZxSpectrumEngine {
+// The two GMX screens: their rows differ in size, width and pixel shape, and in the
+// layout that draws them.
+class TQoScorpionGMXEngine : public TQoZxSizedEngine<TQoScorpionGMXEngine, TQoZxSpectrumEngine> {
  public:
-  static constexpr TQoExtensions Extensions = ".c";
-  TQoScorpionGMXEngine(TQoLoadSource& source, const char* className);
-};
+  static uint8_t Detect(TQoLoadSource& source, const TFormat& format);
+  TQoScorpionGMXEngine(TQoLoadSource& source, const TFormat& format);
 
-class TQoScorpiorGMX640Engine : public TQoScorpionGMXEngine {
- public:
-  static constexpr const char* ClassName = "TQoScorpiorGMX640Engine";
-  static constexpr const char* FormatName = "Scorpion GMX 640x200 screen";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoScorpiorGMX640Engine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
+  // 640 x 200: 80 pixel bytes a row in plain order, each with its own attribute.
+  std::unique_ptr<TQoBitmap> DrawPixelsAndAttributes();
+  // 160 x 200 after a header: attribute bytes only, each two pixels wide, paper then ink.
+  std::unique_ptr<TQoBitmap> DrawAttributePairs();
 };
+using TQoScorpionGMXFormat = TQoScorpionGMXEngine::TFormat;
 
-class TQoScorpiorGMX160Engine : public TQoScorpionGMXEngine {
- public:
-  static constexpr const char* ClassName = "TQoScorpiorGMX160Engine";
-  static constexpr const char* FormatName = "Scorpion GMX 160x200 screen";
-  static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoScorpiorGMX160Engine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
+// clang-format off
+inline constexpr TQoScorpionGMXFormat kQoScorpionGMX640Format{
+    "TQoScorpiorGMX640Engine", "Scorpion GMX 640x200 screen", ".c", kQoGMX640Bytes,
+    640, 200, 4, " image", &TQoScorpionGMXEngine::DrawPixelsAndAttributes, kQoAspect1to2};
+inline constexpr TQoScorpionGMXFormat kQoScorpionGMX160Format{
+    "TQoScorpiorGMX160Engine", "Scorpion GMX 160x200 screen", ".c", kQoGMX160Bytes,
+    160, 200, 4, " image", &TQoScorpionGMXEngine::DrawAttributePairs, kQoAspect2to1, tbBoth};
+// clang-format on
+
+using TQoScorpiorGMX640Engine = TQoRowEngine<TQoScorpionGMXEngine, kQoScorpionGMX640Format>;
+using TQoScorpiorGMX160Engine = TQoRowEngine<TQoScorpionGMXEngine, kQoScorpionGMX160Format>;
 
 void RegisterScorpionGMXEngines(TQoEngineRegistry& registry);

@@ -32,7 +32,7 @@ struct TCellColors {
 TQoBaseSpectraSourceEngine::TQoBaseSpectraSourceEngine(TQoLoadSource& source, const char* className)
     : TQoSourceEngine(source, className) {
   PlatformName = "ZX Spectrum Spectra";
-  DefaultExtension = ".bin";
+  DefaultExtension = std::string(Extensions.First());
   Width = 256;
   Height = 192;
 }

@@ -95,7 +95,7 @@ uint8_t TQoTi9918AEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoTi9918AEngine::TQoTi9918AEngine(TQoLoadSource& source) : TQoTIEngine(source, ClassName) {
-  DefaultExtension = ".tiap";
+  DefaultExtension = std::string(Extensions.First());
   if (source.Size == 0) return;  // the class describing itself, without a picture
   const TBitmapFiles files = FindBitmapFiles(source);
   if (files.Broken) qo::RaiseInternalError();
@@ -182,7 +182,7 @@ uint8_t TQoTi9918A6448Engine::Detect(TQoLoadSource& source) {
 }
 
 TQoTi9918A6448Engine::TQoTi9918A6448Engine(TQoLoadSource& source) : TQoTIEngine(source, ClassName) {
-  DefaultExtension = ".tiap";
+  DefaultExtension = std::string(Extensions.First());
   if (source.Size == 0) return;  // the class describing itself, without a picture
   if (!FindMulticolorScreens(source, Screens)) qo::RaiseInternalError();
   Width = 64;

@@ -30,7 +30,7 @@ uint8_t TQoTRSEEngine::Detect(TQoLoadSource& source) {
 
 TQoTRSEEngine::TQoTRSEEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {
   ModeName = "TRSE";
-  DefaultExtension = ".flf";
+  DefaultExtension = std::string(Extensions.First());
   if (!Header.Read(Bytes())) qo::RaiseInternalError();
   Width = Header.Width;
   Height = Header.Height;

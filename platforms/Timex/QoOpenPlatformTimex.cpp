@@ -7,119 +7,64 @@
 
 namespace {
 
-constexpr std::size_t kHiResBytes = kQoTimexScreenBytes + 1;  // the screen and its port byte
-constexpr std::size_t kHiResPairBytes = 2 * kHiResBytes;
-
-}  // namespace
-
-TQoTimexBaseEngine::TQoTimexBaseEngine(TQoLoadSource& source, const char* className)
-    : TQoSourceEngine(source, className) {
-  PlatformName = "Timex";
-}
-
-TQoZxCellColorTable TQoTimexBaseEngine::StandardColorTable() {
+// The paper and ink of every attribute, as the ZX Spectrum shows them.
+TQoZxCellColorTable StandardColorTable() {
   TQoZxCellColorTable table;
   for (int a = 0; a < 256; ++a) {
-    int ink = 0, paper = 0;
-    SplitSpectrumAttribute(static_cast<uint8_t>(a), ink, paper);
-    table[static_cast<std::size_t>(a)] =
-        TQoZxCellColors{static_cast<uint32_t>(paper), static_cast<uint32_t>(ink)};
+    table[static_cast<std::size_t>(a)] = QoZxStandardColors(static_cast<uint8_t>(a));
   }
   return table;
 }
 
-// Hi-colour screens.
+}  // namespace
 
-uint8_t TQoTimexHiColorEngine::Detect(TQoLoadSource& source, const TQoTimexHiColorFormat& format) {
-  return QoDetect(source, {.Size = kQoTimexScreenBytes * static_cast<std::size_t>(format.Screens),
-                           .Extensions = format.Extensions});
-}
-
-TQoTimexHiColorEngine::TQoTimexHiColorEngine(TQoLoadSource& source,
-                                             const TQoTimexHiColorFormat& format)
-    : TQoTimexBaseEngine(source, format.ClassName), format_(format) {
-  DefaultExtension = std::string(format.Extensions.First());
-  Description = format.Description;
-  PaletteType = SetDefaultSpectrumPaletteTypes();
-  Width = 256;
-  Height = 192 * format.Screens;
-  ColorDepth = 4;
-  if (format.Screens == 2) {
-    AspectIndex = kQoAspect2to1;
-    AspectMask |= QoAspectBit(kQoAspect2to1);
+TQoTimexScreenEngine::TQoTimexScreenEngine(TQoLoadSource& source, const TQoTimexFormat& format)
+    : TQoZxSizedEngine(source, format) {
+  PlatformName = "Timex";
+  if (format.Draws == &TQoTimexScreenEngine::DrawHiColor) {
+    PaletteType = SetDefaultSpectrumPaletteTypes();
+    return;
+  }
+  const std::size_t screens = format.Size / kQoTimexHiResBytes;
+  FrameCount = static_cast<int32_t>(screens);
+  // A single hi-res screen under any name but the Timex's own comes from the clones.
+  if (screens == 1 &&
+      !(format.Extensions.Has(source.Extension) && source.Extension != format.Extensions.First())) {
+    PlatformName = "EleMeNt ZX/MB03+";
+    Description = " Timex HiRes image";
+  }
+  for (std::size_t s = 0; s < screens && source.Size != 0; ++s) {
+    if (!Ports[s].Read(Bytes(), s * kQoTimexHiResBytes + kQoTimexScreenBytes)) {
+      qo::RaiseInternalError();
+    }
   }
 }
 
-std::unique_ptr<TQoBitmap> TQoTimexHiColorEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoTimexScreenEngine::DrawHiColor() {
   SetZxPalette16(*Palette, PaletteType);
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   const TQoZxCellColorTable colors = StandardColorTable();
   // Screen k gives picture row 16r + 2l + k, that is 2y + k, of an interlaced pair.
-  for (int k = 0; k < format_.Screens; ++k) {
+  const int screens = static_cast<int>(format_.Size / kQoTimexScreenBytes);
+  for (int k = 0; k < screens; ++k) {
     QoDrawTimexHiColor(*bmp, Bytes().From(kQoTimexScreenBytes * static_cast<std::size_t>(k)),
-                       colors, format_.Screens, k);
+                       colors, screens, k);
   }
   return bmp;
 }
 
-// Hi-res screen.
-
-uint8_t TQoTimexBWEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kHiResBytes, .Extensions = Extensions});
-}
-
-TQoTimexBWEngine::TQoTimexBWEngine(TQoLoadSource& source) : TQoTimexBaseEngine(source, ClassName) {
-  // ".thr" is the Timex's own name for the file; a ".scr" of this size is written by
-  // the clones that took the mode over.
-  if (source.Extension == ".thr") {
-    Description = " HiRes image";
-  } else {
-    PlatformName = "EleMeNt ZX/MB03+";
-    Description = " Timex HiRes image";
-  }
-  DefaultExtension = ".scr";
-  Width = 512;
-  Height = 192;
-  ColorDepth = 1;
-  AspectIndex = kQoAspect1to2;
-  AspectMask |= QoAspectBit(kQoAspect1to2);
-  if (source.Size != 0 && !Port.Read(Bytes(), kQoTimexScreenBytes)) qo::RaiseInternalError();
-}
-
-std::unique_ptr<TQoBitmap> TQoTimexBWEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoTimexScreenEngine::DrawHiRes() {
   Palette->Clear();
-  Palette->Add(QoTimexFullColor(Port.Paper));
-  Palette->Add(QoTimexFullColor(Port.Ink));
+  Palette->Add(QoTimexFullColor(Ports[0].Paper));
+  Palette->Add(QoTimexFullColor(Ports[0].Ink));
   auto bmp = std::make_unique<TQoBitmap1>(Width, Height, Palette.get());
   for (int y = 0; y < Height; ++y) QoTimexHiResRow(Bytes(), y, bmp->GetScanLine(y));
   return bmp;
 }
 
-// Two hi-res screens.
-
-uint8_t TQoTimexBWGigaEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kHiResPairBytes, .Extensions = Extensions});
-}
-
-TQoTimexBWGigaEngine::TQoTimexBWGigaEngine(TQoLoadSource& source)
-    : TQoTimexBaseEngine(source, ClassName) {
-  DefaultExtension = ".hgr";
-  Description = " HiRes image";
-  Width = 512;
-  Height = 192;
-  ColorDepth = 2;
-  FrameCount = 2;
-  AspectIndex = kQoAspect1to2;
-  AspectMask |= QoAspectBit(kQoAspect1to2);
-  if (source.Size != 0 && (!Ports[0].Read(Bytes(), kQoTimexScreenBytes) ||
-                           !Ports[1].Read(Bytes(), kHiResBytes + kQoTimexScreenBytes))) {
-    qo::RaiseInternalError();
-  }
-}
-
-std::unique_ptr<TQoBitmap> TQoTimexBWGigaEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoTimexScreenEngine::DrawHiResPair() {
   const TQoByteView screens[2] = {Bytes().Sub(0, kQoTimexScreenBytes),
-                                  Bytes().Sub(kHiResBytes, kQoTimexScreenBytes)};
+                                  Bytes().Sub(kQoTimexHiResBytes, kQoTimexScreenBytes)};
   // The eye sees the linear average of the two screens' colours; index a * 2 + b for
   // bit a of the first screen and bit b of the second.
   TQoPalette256 single[2];

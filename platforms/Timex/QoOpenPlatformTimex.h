@@ -4,72 +4,50 @@
 
 #include <memory>
 
+#include "color/QoAspect.h"
 #include "engine/QoFormatRow.h"
 #include "engine/QoLoadSource.h"
 #include "platforms/Timex/QoPlatformTimex.h"
 
-class TQoTimexBaseEngine : public TQoSourceEngine {
+// A hi-res screen and its port byte.
+inline constexpr std::size_t kQoTimexHiResBytes = kQoTimexScreenBytes + 1;
+
+// The Timex screens, one or two of them a file: the row's size tells how many.
+class TQoTimexScreenEngine : public TQoZxSizedEngine<TQoTimexScreenEngine, TQoSourceEngine> {
  public:
-  static constexpr TQoToldBy ToldBy = tbSize;
-  TQoTimexBaseEngine(TQoLoadSource& source, const char* className);
+  TQoTimexScreenEngine(TQoLoadSource& source, const TFormat& format);
 
- protected:
-  // The paper and ink of every attribute, as the ZX Spectrum shows them.
-  static TQoZxCellColorTable StandardColorTable();
+  // Hi-colour screens, one or two whose rows alternate.
+  std::unique_ptr<TQoBitmap> DrawHiColor();
+  // A hi-res screen in the colour pair of its port byte.
+  std::unique_ptr<TQoBitmap> DrawHiRes();
+  // Two hi-res screens, each in the colours of its port byte, shown alternately.
+  std::unique_ptr<TQoBitmap> DrawHiResPair();
+
+  TQoTimexHiResPort Ports[2];  // of the hi-res screens
 };
+using TQoTimexFormat = TQoTimexScreenEngine::TFormat;
 
-// Hi-colour screens: one, or two whose rows alternate.
-struct TQoTimexHiColorFormat {
-  const char* ClassName;
-  int Screens;
-  TQoExtensions Extensions;
-  const char* Description;
-  const char* FormatName;
-};
+// clang-format off
+inline constexpr TQoTimexFormat kQoTimexFormat{
+    "TQoTimexEngine", "Timex HiColor screen", ".scr", kQoTimexScreenBytes,
+    256, 192, 4, " HiColor image", &TQoTimexScreenEngine::DrawHiColor};
+inline constexpr TQoTimexFormat kQoTimexInterlacedFormat{
+    "TQoTimexInterlacedEngine", "Timex HiColor interlaced screens", ".lce", 2 * kQoTimexScreenBytes,
+    256, 384, 4, " HiColor interlaced image", &TQoTimexScreenEngine::DrawHiColor, kQoAspect2to1};
+// ".thr" is the Timex's own name for the file; a ".scr" of this size is written by the
+// clones that took the mode over.
+inline constexpr TQoTimexFormat kQoTimexBWFormat{
+    "TQoTimexBWEngine", "Timex HiRes screen", ".scr .thr", kQoTimexHiResBytes,
+    512, 192, 1, " HiRes image", &TQoTimexScreenEngine::DrawHiRes, kQoAspect1to2};
+inline constexpr TQoTimexFormat kQoTimexBWGigaFormat{
+    "TQoTimexBWGigaEngine", "Timex HiRes gigascreen", ".hgr", 2 * kQoTimexHiResBytes,
+    512, 192, 2, " HiRes image", &TQoTimexScreenEngine::DrawHiResPair, kQoAspect1to2};
+// clang-format on
 
-class TQoTimexHiColorEngine : public TQoTimexBaseEngine {
- public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoTimexHiColorFormat& format);
-  TQoTimexHiColorEngine(TQoLoadSource& source, const TQoTimexHiColorFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
-
- private:
-  const TQoTimexHiColorFormat& format_;
-};
-
-inline constexpr TQoTimexHiColorFormat kQoTimexFormat{"TQoTimexEngine", 1, ".scr", " HiColor image",
-                                                      "Timex HiColor screen"};
-inline constexpr TQoTimexHiColorFormat kQoTimexInterlacedFormat{"TQoTimexInterlacedEngine", 2,
-                                                                ".lce", " HiColor interlaced image",
-                                                                "Timex HiColor interlaced screens"};
-
-using TQoTimexEngine = TQoRowEngine<TQoTimexHiColorEngine, kQoTimexFormat>;
-using TQoTimexInterlacedEngine = TQoRowEngine<TQoTimexHiColorEngine, kQoTimexInterlacedFormat>;
-
-// A hi-res screen and its port byte, 512 x 192 in one colour pair.
-class TQoTimexBWEngine : public TQoTimexBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoTimexBWEngine";
-  static constexpr const char* FormatName = "Timex HiRes screen";
-  static constexpr TQoExtensions Extensions = ".scr .thr";
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoTimexBWEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-
-  TQoTimexHiResPort Port;
-};
-
-// Two hi-res screens, each with its port byte, shown alternately.
-class TQoTimexBWGigaEngine : public TQoTimexBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoTimexBWGigaEngine";
-  static constexpr const char* FormatName = "Timex HiRes gigascreen";
-  static constexpr TQoExtensions Extensions = ".hgr";
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoTimexBWGigaEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-
-  TQoTimexHiResPort Ports[2];
-};
+using TQoTimexEngine = TQoRowEngine<TQoTimexScreenEngine, kQoTimexFormat>;
+using TQoTimexInterlacedEngine = TQoRowEngine<TQoTimexScreenEngine, kQoTimexInterlacedFormat>;
+using TQoTimexBWEngine = TQoRowEngine<TQoTimexScreenEngine, kQoTimexBWFormat>;
+using TQoTimexBWGigaEngine = TQoRowEngine<TQoTimexScreenEngine, kQoTimexBWGigaFormat>;
 
 void RegisterTimexEngines(TQoEngineRegistry& registry);

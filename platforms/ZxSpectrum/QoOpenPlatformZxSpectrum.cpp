@@ -2,6 +2,8 @@
 #include "color/QoAspect.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "base/QoErrors.h"
 #include "color/QoPaletteTypes.h"
@@ -11,9 +13,6 @@
 
 namespace {
 
-constexpr int32_t kInterlacedBytes = 2 * kZxScreenBytes;
-constexpr int32_t kTricolorBytes = 3 * kZxScreenPixelBytes;
-constexpr int32_t kBscBytes = kZxScreenBytes + kZxBorderBytes;
 // A third of a screen: 64 lines of 32 bytes and their 8 rows of 32 attributes.
 constexpr std::size_t kThirdBytes = kZxScreenBytes / 3;
 constexpr std::size_t kThirdPixelBytes = kZxScreenPixelBytes / 3;
@@ -74,21 +73,39 @@ TQoZxSpectrumPalettedEngine::TQoZxSpectrumPalettedEngine(TQoLoadSource& source,
   PaletteType = SetDefaultSpectrumPaletteTypes();
 }
 
-// Monochrome screen: the pixel rows only, set pixels black.
+// Screens told by their size.
 
-uint8_t TQoZxSpectrumBWEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kZxScreenPixelBytes, .Extensions = ".scr"});
+uint8_t TQoZxSpectrumSizedScreenEngine::Detect(TQoLoadSource& source,
+                                               const TQoZxScreenFormat& format) {
+  const uint8_t flags = QoDetectZxSized(source, format);
+  // A compound default extension (".flash.scr") in full rates as an inner extension.
+  const std::string first(format.Extensions.First());
+  if (flags && first.find('.', 1) != std::string::npos && QoNameEndsWith(source.Name, first)) {
+    return flags | kQoDetectInnerExtension;
+  }
+  return flags;
 }
 
-TQoZxSpectrumBWEngine::TQoZxSpectrumBWEngine(TQoLoadSource& source)
-    : TQoZxSpectrumEngine(source, ClassName) {
-  DefaultExtension = ".scr";
-  Width = 256;
-  Height = 192;
-  ColorDepth = 1;
+TQoZxSpectrumSizedScreenEngine::TQoZxSpectrumSizedScreenEngine(TQoLoadSource& source,
+                                                               const TQoZxScreenFormat& format)
+    : TQoZxSizedEngine(source, format) {
+  if (format.Draws == &TQoZxSpectrumSizedScreenEngine::DrawTricolor) {
+    // Named by the program that wrote it: the extension the file bears is its default.
+    for (const std::string& extension : format.Extensions.Items()) {
+      if (QoExtensionFlags(source, TQoExtensions(std::string_view(extension)))) {
+        DefaultExtension = extension;
+        break;
+      }
+    }
+    FrameCount = 3;
+  } else if (format.Draws == &TQoZxSpectrumSizedScreenEngine::DrawMonoPair) {
+    FrameCount = 2;
+  } else if (format.Draws != &TQoZxSpectrumSizedScreenEngine::DrawBitmapOnly) {
+    PaletteType = SetDefaultSpectrumPaletteTypes();
+  }
 }
 
-std::unique_ptr<TQoBitmap> TQoZxSpectrumBWEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawBitmapOnly() {
   SetMonoPalette(true);
   auto bmp = std::make_unique<TQoBitmap1>(Width, Height, Palette.get());
   const TQoByteView bytes = Bytes();
@@ -99,21 +116,102 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumBWEngine::Decode() {
   return bmp;
 }
 
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawFlashColor() {
+  SetFlashColorPalette(*Palette, PaletteType);
+  PaletteColumns = 16;
+  auto bmp = std::make_unique<TQoBitmap8>(Width, Height, Palette.get());
+  // Clear flash: the pure colours (i * 17 is the mix of i with itself); set flash: ink
+  // pixels show the mix of paper and ink, paper pixels black.
+  DrawColorScreen(
+      *bmp, 0, [](int y) { return y; }, 0,
+      [](uint8_t attribute) {
+        const TQoZxCellColors plain = StandardColors(attribute);
+        if (attribute & 0x80) return TQoZxCellColors{0, plain.Paper * 16 + plain.Ink};
+        return TQoZxCellColors{plain.Paper * 17, plain.Ink * 17};
+      });
+  return bmp;
+}
+
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawInterlaced() {
+  SetZxPalette16(*Palette, PaletteType);
+  auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
+  for (int k = 0; k < 2; ++k) {
+    // Row y = 8r + l of screen k becomes picture row 16r + 2l + k.
+    DrawColorScreen(*bmp, static_cast<std::size_t>(k) * kZxScreenBytes,
+                    [k](int y) { return 16 * (y >> 3) + 2 * (y & 7) + k; });
+  }
+  return bmp;
+}
+
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawAttributesOnly() {
+  SetZxPalette16(*Palette, PaletteType);
+  auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
+  const TQoByteView bytes = Bytes();
+  for (int y = 0; y < Height; ++y) {
+    for (int c = 0; c < 32; ++c) {
+      int ink = 0, paper = 0;
+      SplitSpectrumAttribute(bytes.U8(static_cast<std::size_t>(32 * (y >> 3) + c)), ink, paper);
+      PlotMono8(*bmp, (y & 1) ? 0xAA : 0x55, static_cast<uint32_t>(paper),
+                static_cast<uint32_t>(ink), c, y);
+    }
+  }
+  return bmp;
+}
+
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawTricolor() {
+  // Index = b0 * 2 + b1 * 4 + b2; the program named by the list's first extension puts
+  // the primaries in another order than the other.
+  static constexpr uint32_t kRgb[8] = {0x000000, 0x0000FF, 0xFF0000, 0xFF00FF,
+                                       0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF};
+  static constexpr uint32_t kOther[8] = {0x000000, 0x00FF00, 0x0000FF, 0x00FFFF,
+                                         0xFF0000, 0xFFFF00, 0xFF00FF, 0xFFFFFF};
+  const uint32_t* colors = DefaultExtension == format_.Extensions.First() ? kRgb : kOther;
+  Palette->Clear();
+  for (int i = 0; i < 8; ++i) Palette->Add(colors[i]);
+  PaletteColumns = 8;
+  auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
+  const TQoByteView bytes = Bytes();
+  for (int y = 0; y < Height; ++y) {
+    for (int c = 0; c < 32; ++c) {
+      const std::size_t at = QoZxPixelOffset(y, c);
+      const uint8_t b0 = bytes.U8(at);
+      const uint8_t b1 = bytes.U8(at + kZxScreenPixelBytes);
+      const uint8_t b2 = bytes.U8(at + 2 * kZxScreenPixelBytes);
+      for (int i = 0; i < 8; ++i) {
+        const int bit = 7 - i;
+        const uint32_t index = ((b0 >> bit) & 1) * 2 + ((b1 >> bit) & 1) * 4 + ((b2 >> bit) & 1);
+        bmp->SetPixel(8 * c + i, y, index);
+      }
+    }
+  }
+  return bmp;
+}
+
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawBordered() {
+  SetZxPalette16(*Palette, PaletteType);
+  auto bmp = std::make_unique<TQoBitmap8>(Width, Height, Palette.get());
+  // The screen, 64 pixels (8 columns) in from the left and the top.
+  DrawColorScreen(
+      *bmp, 0, [](int y) { return y + 64; }, 8);
+  DrawZxBorder(*bmp, Bytes().Sub(kZxScreenBytes, kZxBorderBytes));
+  return bmp;
+}
+
 // Colour screen.
 
 uint8_t TQoZxSpectrumColorEngine::Detect(TQoLoadSource& source) {
   const TQoByteView file = source.Bytes();
   if (Plus3ShortScreen(file) > 0) {
-    return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = ".scr"});
+    return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = Extensions});
   }
   // Headerless: the whole screen, or its top thirds as programs keep title pieces.
   if (ScreenThirds(file.Size()) == 0) return 0;
-  return QoDetect(source, {.Size = file.Size(), .Extensions = ".scr"});
+  return QoDetect(source, {.Size = file.Size(), .Extensions = Extensions});
 }
 
 TQoZxSpectrumColorEngine::TQoZxSpectrumColorEngine(TQoLoadSource& source)
     : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".scr";
+  DefaultExtension = std::string(Extensions.First());
   Width = 256;
   Height = 192;
   ColorDepth = 4;
@@ -139,142 +237,6 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumColorEngine::Decode() {
   return bmp;
 }
 
-// FlashColor screen: a set flash bit means "mix ink and paper" instead of blinking.
-
-uint8_t TQoZxSpectrumFlashColorEngine::Detect(TQoLoadSource& source) {
-  const uint8_t flags = QoDetect(source, {.Size = kZxScreenBytes, .Extensions = ".scr"});
-  if (flags && QoNameEndsWith(source.Name, ".flash.scr")) return flags | kQoDetectInnerExtension;
-  return flags;
-}
-
-TQoZxSpectrumFlashColorEngine::TQoZxSpectrumFlashColorEngine(TQoLoadSource& source)
-    : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".flash.scr";
-  Description = " FlashColor image";
-  Width = 256;
-  Height = 192;
-  ColorDepth = 8;
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumFlashColorEngine::Decode() {
-  SetFlashColorPalette(*Palette, PaletteType);
-  PaletteColumns = 16;
-  auto bmp = std::make_unique<TQoBitmap8>(Width, Height, Palette.get());
-  // Clear flash: the pure colours (i * 17 is the mix of i with itself); set flash: ink
-  // pixels show the mix of paper and ink, paper pixels black.
-  DrawColorScreen(
-      *bmp, 0, [](int y) { return y; }, 0,
-      [](uint8_t attribute) {
-        const TQoZxCellColors plain = StandardColors(attribute);
-        if (attribute & 0x80) return TQoZxCellColors{0, plain.Paper * 16 + plain.Ink};
-        return TQoZxCellColors{plain.Paper * 17, plain.Ink * 17};
-      });
-  return bmp;
-}
-
-// Interlaced pair: two screens whose rows alternate, each pixel twice as wide as high.
-
-uint8_t TQoZxSpectrumColorInterlacedEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kInterlacedBytes, .Extensions = ".lce"});
-}
-
-TQoZxSpectrumColorInterlacedEngine::TQoZxSpectrumColorInterlacedEngine(TQoLoadSource& source)
-    : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".lce";
-  Description = " interlaced image";
-  Width = 256;
-  Height = 384;
-  ColorDepth = 4;
-  AspectIndex = kQoAspect2to1;
-  AspectMask |= QoAspectBit(47);
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumColorInterlacedEngine::Decode() {
-  SetZxPalette16(*Palette, PaletteType);
-  auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
-  for (int k = 0; k < 2; ++k) {
-    // Row y = 8r + l of screen k becomes picture row 16r + 2l + k.
-    DrawColorScreen(*bmp, static_cast<std::size_t>(k) * kZxScreenBytes,
-                    [k](int y) { return 16 * (y >> 3) + 2 * (y & 7) + k; });
-  }
-  return bmp;
-}
-
-// Attribute-only screen: each cell shows a fixed checker of its ink and paper.
-
-uint8_t TQoZxSpectrumAtrEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kZxAttributeBytes, .Extensions = ".atr"});
-}
-
-TQoZxSpectrumAtrEngine::TQoZxSpectrumAtrEngine(TQoLoadSource& source)
-    : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".atr";
-  Description = " attr image";
-  Width = 256;
-  Height = 192;
-  ColorDepth = 4;
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumAtrEngine::Decode() {
-  SetZxPalette16(*Palette, PaletteType);
-  auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
-  const TQoByteView bytes = Bytes();
-  for (int y = 0; y < Height; ++y) {
-    for (int c = 0; c < 32; ++c) {
-      int ink = 0, paper = 0;
-      SplitSpectrumAttribute(bytes.U8(static_cast<std::size_t>(32 * (y >> 3) + c)), ink, paper);
-      PlotMono8(*bmp, (y & 1) ? 0xAA : 0x55, static_cast<uint32_t>(paper),
-                static_cast<uint32_t>(ink), c, y);
-    }
-  }
-  return bmp;
-}
-
-// Three-colour separation: three monochrome screens, one per primary.
-
-uint8_t TQoZxSpectrumTricolorEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kTricolorBytes, .Extensions = ".3 .rgb"});
-}
-
-TQoZxSpectrumTricolorEngine::TQoZxSpectrumTricolorEngine(TQoLoadSource& source)
-    : TQoZxSpectrumEngine(source, ClassName) {
-  DefaultExtension = QoExtensionFlags(source, ".3") ? ".3" : ".rgb";
-  Description = " tricolor image";
-  Width = 256;
-  Height = 192;
-  ColorDepth = 3;
-  FrameCount = 3;
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumTricolorEngine::Decode() {
-  // Index = b0 * 2 + b1 * 4 + b2; which primary each screen carries depends on the
-  // program that wrote the file, told apart by the extension.
-  static constexpr uint32_t kDotThree[8] = {0x000000, 0x00FF00, 0x0000FF, 0x00FFFF,
-                                            0xFF0000, 0xFFFF00, 0xFF00FF, 0xFFFFFF};
-  static constexpr uint32_t kRgb[8] = {0x000000, 0x0000FF, 0xFF0000, 0xFF00FF,
-                                       0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF};
-  const uint32_t* colors = DefaultExtension == ".3" ? kDotThree : kRgb;
-  Palette->Clear();
-  for (int i = 0; i < 8; ++i) Palette->Add(colors[i]);
-  PaletteColumns = 8;
-  auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
-  const TQoByteView bytes = Bytes();
-  for (int y = 0; y < Height; ++y) {
-    for (int c = 0; c < 32; ++c) {
-      const std::size_t at = QoZxPixelOffset(y, c);
-      const uint8_t b0 = bytes.U8(at);
-      const uint8_t b1 = bytes.U8(at + kZxScreenPixelBytes);
-      const uint8_t b2 = bytes.U8(at + 2 * kZxScreenPixelBytes);
-      for (int i = 0; i < 8; ++i) {
-        const int bit = 7 - i;
-        const uint32_t index = ((b0 >> bit) & 1) * 2 + ((b1 >> bit) & 1) * 4 + ((b2 >> bit) & 1);
-        bmp->SetPixel(8 * c + i, y, index);
-      }
-    }
-  }
-  return bmp;
-}
-
 // Character-set file: "chr$", width and height in cells, and the cell kind.
 
 uint8_t TQoZxSpectrumChrEngine::Detect(TQoLoadSource& source) {
@@ -282,12 +244,12 @@ uint8_t TQoZxSpectrumChrEngine::Detect(TQoLoadSource& source) {
   if (source.Size < 8 || !bytes.Matches(0, "chr$")) return 0;
   const int64_t needed = int64_t{bytes.U8(4)} * bytes.U8(5) * bytes.U8(6) + 7;
   if (bytes.U8(4) == 0 || bytes.U8(5) == 0 || source.Size < needed) return 0;
-  return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = ".ch$"});
+  return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = Extensions});
 }
 
 TQoZxSpectrumChrEngine::TQoZxSpectrumChrEngine(TQoLoadSource& source)
     : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".ch$";
+  DefaultExtension = std::string(Extensions.First());
   const TQoByteView bytes = Bytes();
   if (source.Size == 0) return;  // an empty source only names the class
   columns_ = bytes.U8(4);
@@ -348,30 +310,6 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumChrEngine::Decode() {
   return bmp;
 }
 
-// Screen with border: the screen framed by border cells 8 pixels wide.
-
-uint8_t TQoZxSpectrumBscEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kBscBytes, .Extensions = ".bsc"});
-}
-
-TQoZxSpectrumBscEngine::TQoZxSpectrumBscEngine(TQoLoadSource& source)
-    : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".bsc";
-  Width = 384;
-  Height = 304;
-  ColorDepth = 4;
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumBscEngine::Decode() {
-  SetZxPalette16(*Palette, PaletteType);
-  auto bmp = std::make_unique<TQoBitmap8>(Width, Height, Palette.get());
-  // The screen, 64 pixels (8 columns) in from the left and the top.
-  DrawColorScreen(
-      *bmp, 0, [](int y) { return y + 64; }, 8);
-  DrawZxBorder(*bmp, Bytes().Sub(kZxScreenBytes, kZxBorderBytes));
-  return bmp;
-}
-
 // RCS screen: the colour screen with its bitmap in cell columns, whole or cut to thirds.
 
 uint8_t TQoZxSpectrumRcsEngine::Detect(TQoLoadSource& source) {
@@ -382,7 +320,7 @@ uint8_t TQoZxSpectrumRcsEngine::Detect(TQoLoadSource& source) {
 
 TQoZxSpectrumRcsEngine::TQoZxSpectrumRcsEngine(TQoLoadSource& source)
     : TQoZxSpectrumPalettedEngine(source, ClassName) {
-  DefaultExtension = ".rcs";
+  DefaultExtension = std::string(Extensions.First());
   Description = " RCS image";
   Width = 256;
   Height = 192;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "color/QoAspect.h"
 #include "engine/QoFormatRow.h"
 #include "engine/QoLoadSource.h"
 #include "platforms/ZxSpectrum/QoPlatformZxSpectrum.h"
@@ -11,17 +12,6 @@
 class TQoZxSpectrumPalettedEngine : public TQoZxSpectrumEngine {
  public:
   TQoZxSpectrumPalettedEngine(TQoLoadSource& source, const char* className);
-};
-
-class TQoZxSpectrumBWEngine : public TQoZxSpectrumEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumBWEngine";
-  static constexpr const char* FormatName = "ZX Spectrum screen without attributes";
-  static constexpr TQoExtensions Extensions = ".scr";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumBWEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // The colour screen: whole, cut to its top two thirds or its top third (each with its
@@ -44,51 +34,6 @@ class TQoZxSpectrumColorEngine : public TQoZxSpectrumPalettedEngine {
   std::vector<uint8_t> filled_;  // a short screen with what it lacks filled in
 };
 
-class TQoZxSpectrumFlashColorEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumFlashColorEngine";
-  // A screen whose name ends in ".flash.scr" rates higher still.
-  static constexpr const char* FormatName = "ZX Spectrum FlashColor screen";
-  static constexpr TQoExtensions Extensions = ".flash.scr .scr";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumFlashColorEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
-
-class TQoZxSpectrumColorInterlacedEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumColorInterlacedEngine";
-  static constexpr const char* FormatName = "ZX Spectrum interlaced screens";
-  static constexpr TQoExtensions Extensions = ".lce";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumColorInterlacedEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
-
-class TQoZxSpectrumAtrEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumAtrEngine";
-  static constexpr const char* FormatName = "ZX Spectrum attributes";
-  static constexpr TQoExtensions Extensions = ".atr";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumAtrEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
-
-class TQoZxSpectrumTricolorEngine : public TQoZxSpectrumEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumTricolorEngine";
-  static constexpr const char* FormatName = "ZX Spectrum tricolour screens";
-  static constexpr TQoExtensions Extensions = ".rgb .3";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumTricolorEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
-
 class TQoZxSpectrumChrEngine : public TQoZxSpectrumPalettedEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumChrEngine";
@@ -101,17 +46,6 @@ class TQoZxSpectrumChrEngine : public TQoZxSpectrumPalettedEngine {
 
  private:
   int columns_ = 0, rows_ = 0, kind_ = 0;
-};
-
-class TQoZxSpectrumBscEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumBscEngine";
-  static constexpr const char* FormatName = "ZX Spectrum screen with border (BSC)";
-  static constexpr TQoExtensions Extensions = ".bsc";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumBscEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // RCS screen: a colour screen whose bitmap is kept cell column by cell column; also cut
@@ -132,5 +66,75 @@ class TQoZxSpectrumRcsEngine : public TQoZxSpectrumPalettedEngine {
   TQoByteView screen_;
   std::vector<uint8_t> filled_;  // a bitmap alone with the attributes BASIC starts with
 };
+
+// The screens told by their size alone, whose rows differ in their numbers and in the
+// layout that draws them.
+class TQoZxSpectrumSizedScreenEngine
+    : public TQoZxSizedEngine<TQoZxSpectrumSizedScreenEngine, TQoZxSpectrumEngine> {
+ public:
+  static uint8_t Detect(TQoLoadSource& source, const TFormat& format);
+  TQoZxSpectrumSizedScreenEngine(TQoLoadSource& source, const TFormat& format);
+
+  // The layouts: the pixel rows alone, set pixels black; a set flash bit mixing ink and
+  // paper instead of blinking; two screens whose rows alternate; attributes alone, each
+  // cell a fixed checker of its ink and paper; three monochrome screens, one for each
+  // primary; the screen framed by border cells 8 pixels wide.
+  std::unique_ptr<TQoBitmap> DrawBitmapOnly();
+  std::unique_ptr<TQoBitmap> DrawFlashColor();
+  std::unique_ptr<TQoBitmap> DrawInterlaced();
+  std::unique_ptr<TQoBitmap> DrawAttributesOnly();
+  std::unique_ptr<TQoBitmap> DrawTricolor();
+  std::unique_ptr<TQoBitmap> DrawBordered();
+  // Multicolour (QoOpenPlatformZxSpectrumMulticolor.cpp): the pixels interleaved or line
+  // after line, one attribute row for every line or two as the size gives; attributes
+  // alone, two pixels each; 8 x 4 cells, framed when the picture is wider than a screen.
+  std::unique_ptr<TQoBitmap> DrawMulticolor();
+  std::unique_ptr<TQoBitmap> DrawLinearMulticolor();
+  std::unique_ptr<TQoBitmap> DrawAttributePixels();
+  std::unique_ptr<TQoBitmap> DrawMulticolor4();
+  // Two monochrome screens shown alternately.
+  std::unique_ptr<TQoBitmap> DrawMonoPair();
+
+ private:
+  std::unique_ptr<TQoBitmap> DrawMulticolorRows(bool linear);
+};
+using TQoZxScreenFormat = TQoZxSpectrumSizedScreenEngine::TFormat;
+
+inline constexpr const char* kQoZxMulticolorDescription = " multicolor image";
+
+// clang-format off
+inline constexpr TQoZxScreenFormat kQoZxBWFormat{
+    "TQoZxSpectrumBWEngine", "ZX Spectrum screen without attributes", ".scr",
+    kZxScreenPixelBytes, 256, 192, 1, " image", &TQoZxSpectrumSizedScreenEngine::DrawBitmapOnly};
+// A screen whose name ends in ".flash.scr" rates higher still.
+inline constexpr TQoZxScreenFormat kQoZxFlashColorFormat{
+    "TQoZxSpectrumFlashColorEngine", "ZX Spectrum FlashColor screen", ".flash.scr .scr",
+    kZxScreenBytes, 256, 192, 8, " FlashColor image", &TQoZxSpectrumSizedScreenEngine::DrawFlashColor};
+inline constexpr TQoZxScreenFormat kQoZxInterlacedFormat{
+    "TQoZxSpectrumColorInterlacedEngine", "ZX Spectrum interlaced screens", ".lce",
+    2 * kZxScreenBytes, 256, 384, 4, " interlaced image", &TQoZxSpectrumSizedScreenEngine::DrawInterlaced,
+    kQoAspect2to1};
+inline constexpr TQoZxScreenFormat kQoZxAtrFormat{
+    "TQoZxSpectrumAtrEngine", "ZX Spectrum attributes", ".atr",
+    kZxAttributeBytes, 256, 192, 4, " attr image", &TQoZxSpectrumSizedScreenEngine::DrawAttributesOnly};
+// Which primary each screen carries depends on the program that wrote the file, told
+// apart by the name: the default extension is the one the file bears.
+inline constexpr TQoZxScreenFormat kQoZxTricolorFormat{
+    "TQoZxSpectrumTricolorEngine", "ZX Spectrum tricolour screens", ".rgb .3",
+    3 * kZxScreenPixelBytes, 256, 192, 3, " tricolor image", &TQoZxSpectrumSizedScreenEngine::DrawTricolor};
+inline constexpr TQoZxScreenFormat kQoZxBscFormat{
+    "TQoZxSpectrumBscEngine", "ZX Spectrum screen with border (BSC)", ".bsc",
+    kZxScreenBytes + kZxBorderBytes, 384, 304, 4, " image", &TQoZxSpectrumSizedScreenEngine::DrawBordered};
+// clang-format on
+
+using TQoZxSpectrumBWEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxBWFormat>;
+using TQoZxSpectrumFlashColorEngine =
+    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxFlashColorFormat>;
+using TQoZxSpectrumColorInterlacedEngine =
+    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxInterlacedFormat>;
+using TQoZxSpectrumAtrEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxAtrFormat>;
+using TQoZxSpectrumTricolorEngine =
+    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxTricolorFormat>;
+using TQoZxSpectrumBscEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxBscFormat>;
 
 void RegisterZxSpectrumEngines(TQoEngineRegistry& registry);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kMulticolorDescription = " multicolor image";
-
 // The offset of pixel line y, column byte c of a screen at base: interleaved as the
 // machine shows it, or line after line.
 std::size_t PixelAt(std::size_t base, int y, int c, bool linear = false) {
@@ -30,54 +28,31 @@ std::size_t AttributeAt(std::size_t table, int y, int c, int lines) {
 
 // Multicolour screens.
 
-uint8_t TQoZxSpectrumMulticolorEngine::Detect(TQoLoadSource& source,
-                                              const TQoZxMulticolorFormat& format) {
-  return QoDetect(source, {.Size = format.Size, .Extensions = format.Extensions});
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawMulticolor() {
+  return DrawMulticolorRows(false);
 }
 
-TQoZxSpectrumMulticolorEngine::TQoZxSpectrumMulticolorEngine(TQoLoadSource& source,
-                                                             const TQoZxMulticolorFormat& format)
-    : TQoZxSpectrumPalettedEngine(source, format.ClassName), format_(format) {
-  DefaultExtension = std::string(format.Extensions.First());
-  Description = kMulticolorDescription;
-  Width = 256;
-  Height = 192;
-  ColorDepth = 4;
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawLinearMulticolor() {
+  return DrawMulticolorRows(true);
 }
 
-std::unique_ptr<TQoBitmap> TQoZxSpectrumMulticolorEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawMulticolorRows(bool linear) {
+  // The attribute rows after the pixels: one for every line, or for every two.
+  const int lines = kZxScreenPixelBytes / static_cast<int>(format_.Size - kZxScreenPixelBytes);
   SetZxPalette16(*Palette, PaletteType);
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   const TQoByteView bytes = Bytes();
   for (int y = 0; y < Height; ++y) {
     for (int c = 0; c < 32; ++c) {
-      const TQoZxCellColors colors = StandardColors(
-          bytes.U8(AttributeAt(kZxScreenPixelBytes, y, c, format_.LinesPerAttributeRow)));
-      PlotMono8(*bmp, bytes.U8(PixelAt(0, y, c, format_.LinearPixels)), colors.Paper, colors.Ink, c,
-                y);
+      const TQoZxCellColors colors =
+          StandardColors(bytes.U8(AttributeAt(kZxScreenPixelBytes, y, c, lines)));
+      PlotMono8(*bmp, bytes.U8(PixelAt(0, y, c, linear)), colors.Paper, colors.Ink, c, y);
     }
   }
   return bmp;
 }
 
-uint8_t TQoZxSpectrumAttributeMulticolorEngine::Detect(TQoLoadSource& source,
-                                                       const TQoZxAttributeFormat& format) {
-  return QoDetect(source, {.Size = format.Size, .Extensions = format.Extensions});
-}
-
-TQoZxSpectrumAttributeMulticolorEngine::TQoZxSpectrumAttributeMulticolorEngine(
-    TQoLoadSource& source, const TQoZxAttributeFormat& format)
-    : TQoZxSpectrumPalettedEngine(source, format.ClassName) {
-  DefaultExtension = std::string(format.Extensions.First());
-  Description = kMulticolorDescription;
-  Width = 64;
-  Height = static_cast<int32_t>(format.Size / 32);
-  ColorDepth = 4;
-  AspectIndex = format.AspectIndex;
-  AspectMask |= QoAspectBit(format.AspectIndex);
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumAttributeMulticolorEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawAttributePixels() {
   SetZxPalette16(*Palette, PaletteType);
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   const uint8_t* cells = Bytes().Ptr(0, static_cast<std::size_t>(32 * Height));
@@ -103,33 +78,18 @@ constexpr std::size_t kBmc4Border = 7680;
 
 }  // namespace
 
-uint8_t TQoZxSpectrumMulticolor4Engine::Detect(TQoLoadSource& source,
-                                               const TQoZxMulticolor4Format& format) {
-  return QoDetect(source, {.Size = format.Size, .Extensions = format.Extensions});
-}
-
-TQoZxSpectrumMulticolor4Engine::TQoZxSpectrumMulticolor4Engine(TQoLoadSource& source,
-                                                               const TQoZxMulticolor4Format& format)
-    : TQoZxSpectrumPalettedEngine(source, format.ClassName), format_(format) {
-  DefaultExtension = std::string(format.Extensions.First());
-  Width = format.Border ? 384 : 256;
-  Height = format.Border ? 304 : 192;
-  ColorDepth = 4;
-  // The framed form has always been named a plain image.
-  if (!format.Border) Description = kMulticolorDescription;
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumMulticolor4Engine::Decode() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawMulticolor4() {
+  const bool border = Width > 256;
   SetZxPalette16(*Palette, PaletteType);
   // The border takes 8 colours of its own beside the screen's 16 only in the framed form.
   std::unique_ptr<TQoBitmap> bmp;
-  if (format_.Border) {
+  if (border) {
     bmp = std::make_unique<TQoBitmap8>(Width, Height, Palette.get());
   } else {
     bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   }
-  const int column = format_.Border ? 8 : 0;
-  const int top = format_.Border ? 64 : 0;
+  const int column = border ? 8 : 0;
+  const int top = border ? 64 : 0;
   const TQoByteView bytes = Bytes();
   for (int y = 0; y < 192; ++y) {
     const std::size_t table = (y & 7) < 4 ? kZxScreenPixelBytes : kMulticolor4LowerAttributes;
@@ -138,7 +98,7 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumMulticolor4Engine::Decode() {
       PlotMono8(*bmp, bytes.U8(PixelAt(0, y, c)), colors.Paper, colors.Ink, column + c, top + y);
     }
   }
-  if (format_.Border) DrawZxBorder(*bmp, bytes.Sub(kBmc4Border, kZxBorderBytes));
+  if (border) DrawZxBorder(*bmp, bytes.Sub(kBmc4Border, kZxBorderBytes));
   return bmp;
 }
 
@@ -170,22 +130,7 @@ std::unique_ptr<TQoBitmap> TQoBaseZxSpectrumGigaEngine::NewGigaPicture(TQoBitmap
   return bmp;
 }
 
-namespace {
-
-constexpr int32_t kGigaBytes = 2 * kZxScreenBytes;
-
-}  // namespace
-
-uint8_t TQoZxSpectrumGigaEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kGigaBytes, .Extensions = ".img"});
-}
-
-TQoZxSpectrumGigaEngine::TQoZxSpectrumGigaEngine(TQoLoadSource& source)
-    : TQoBaseZxSpectrumGigaEngine(source, ClassName) {
-  DefaultExtension = ".img";
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumGigaEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedGigaEngine::DrawScreens() {
   BuildGigaPalette();
   TQoBitmap *frame1 = nullptr, *frame2 = nullptr;
   auto bmp = NewGigaPicture(frame1, frame2);
@@ -291,12 +236,12 @@ bool TQoZxBspLayout::Parse(TQoByteView bytes) {
 uint8_t TQoZxSpectrumBspEngine::Detect(TQoLoadSource& source) {
   TQoZxBspLayout layout;
   if (!layout.Parse(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".bsp"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoZxSpectrumBspEngine::TQoZxSpectrumBspEngine(TQoLoadSource& source)
     : TQoBaseZxSpectrumGigaEngine(source, ClassName) {
-  DefaultExtension = ".bsp";
+  DefaultExtension = std::string(Extensions.First());
   Width = kBspWidth;
   Height = kBspHeight;
   if (!layout_.Parse(Bytes())) qo::RaiseInternalError();
@@ -421,14 +366,14 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumGigaMGEngine::Decode() {
 
 uint8_t TQoZxSpectrumGigaMG1Engine::Detect(TQoLoadSource& source) {
   if (source.Size != kMg1Bytes || !IsMultiArtist(source.Bytes(), 1)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".mg1"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoZxSpectrumGigaMG1Engine::TQoZxSpectrumGigaMG1Engine(TQoLoadSource& source)
     : TQoBaseZxSpectrumGigaEngine(source, ClassName) {
   ModeName = "MultiArtist";
   Description = " MG1 image";
-  DefaultExtension = ".mg1";
+  DefaultExtension = std::string(Extensions.First());
 }
 
 std::unique_ptr<TQoBitmap> TQoZxSpectrumGigaMG1Engine::Decode() {
@@ -485,12 +430,12 @@ uint8_t TQoZxSpectrumHlrEngine::Detect(TQoLoadSource& source) {
   for (std::size_t i = 0; i < kHlrRoutine.size(); ++i) {
     if (bytes.U8(i) != kHlrRoutine[i]) return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".hlr"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoZxSpectrumHlrEngine::TQoZxSpectrumHlrEngine(TQoLoadSource& source)
     : TQoBaseZxSpectrumGigaEngine(source, ClassName) {
-  DefaultExtension = ".hlr";
+  DefaultExtension = std::string(Extensions.First());
   Description = " attr image";
 }
 
@@ -512,28 +457,11 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumHlrEngine::Decode() {
 // STL: 48 rows of 64 bytes; each group of four holds two attributes of screen 1 and two
 // of screen 2, each attribute two pixels wide (paper, ink).
 
-namespace {
-
-constexpr int32_t kStlBytes = 3072;
-
-}  // namespace
-
-uint8_t TQoZxSpectrumStlEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kStlBytes, .Extensions = ".stl"});
-}
-
-TQoZxSpectrumStlEngine::TQoZxSpectrumStlEngine(TQoLoadSource& source)
-    : TQoBaseZxSpectrumGigaEngine(source, ClassName) {
-  DefaultExtension = ".stl";
-  Width = 64;
-  Height = 48;
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumStlEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedGigaEngine::DrawAttributePairs() {
   BuildGigaPalette();
   TQoBitmap *frame1 = nullptr, *frame2 = nullptr;
   auto bmp = NewGigaPicture(frame1, frame2);
-  const uint8_t* rows = Bytes().Ptr(0, kStlBytes);
+  const uint8_t* rows = Bytes().Ptr(0, format_.Size);
   std::array<uint32_t, 64> first, second, mixed;
   for (int y = 0; y < Height; ++y) {
     const uint8_t* row = rows + 64 * y;
@@ -558,20 +486,7 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumStlEngine::Decode() {
 
 // LCM: two monochrome screens.
 
-uint8_t TQoZxSpectrumBWGigaEngine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = 2 * kZxScreenPixelBytes, .Extensions = ".lcm"});
-}
-
-TQoZxSpectrumBWGigaEngine::TQoZxSpectrumBWGigaEngine(TQoLoadSource& source)
-    : TQoZxSpectrumEngine(source, ClassName) {
-  DefaultExtension = ".lcm";
-  Width = 256;
-  Height = 192;
-  ColorDepth = 1;
-  FrameCount = 2;
-}
-
-std::unique_ptr<TQoBitmap> TQoZxSpectrumBWGigaEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoZxSpectrumSizedScreenEngine::DrawMonoPair() {
   SetMonoPalette(true);
   BuildMixedPalette();
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());

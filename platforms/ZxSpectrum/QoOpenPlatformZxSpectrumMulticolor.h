@@ -11,102 +11,49 @@
 #include "engine/QoLoadSource.h"
 #include "platforms/ZxSpectrum/QoOpenPlatformZxSpectrum.h"
 
-// Multicolour screens of 256 x 192 whose pixels and attribute rows differ only in where
-// they lie: the pixels in the machine's interleaved order or line after line, one
-// attribute row of 32 per `LinesPerAttributeRow` pixel lines after them.
-struct TQoZxMulticolorFormat {
-  const char* ClassName;
-  std::size_t Size;
-  TQoExtensions Extensions;
-  bool LinearPixels;
-  int LinesPerAttributeRow;
-  const char* FormatName;
-};
-
-class TQoZxSpectrumMulticolorEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoZxMulticolorFormat& format);
-  TQoZxSpectrumMulticolorEngine(TQoLoadSource& source, const TQoZxMulticolorFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
-
- private:
-  const TQoZxMulticolorFormat& format_;
-};
-
-inline constexpr TQoZxMulticolorFormat kQoZxMltFormat{
-    "TQoZxSpectrumMulticolorMLTEngine", 12288, ".mlt", false, 1,
-    "ZX Spectrum multicolour 8x1 (MLT)"};
-inline constexpr TQoZxMulticolorFormat kQoZxMcFormat{
-    "TQoZxSpectrumMulticolorMCEngine", 12288, ".mc", true, 1, "ZX Spectrum multicolour 8x1 (MC)"};
-inline constexpr TQoZxMulticolorFormat kQoZxIflFormat{
-    "TQoZxSpectrumMulticolor2Engine", 9216, ".ifl", false, 2, "ZX Spectrum multicolour 8x2 (IFL)"};
+// Multicolour screens, whose attributes change every line or few lines, are screens of
+// one size (QoOpenPlatformZxSpectrum.h): the pixels in the machine's interleaved order or
+// line after line with a row of 32 attributes for every line or two after them; bytes
+// that are attributes alone, each two pixels wide (paper, ink); or 8 x 4 cells, the top
+// halves coloured by the standard attributes and the bottom halves by a second table,
+// with or without the border of .bsc files after them.
+// clang-format off
+inline constexpr TQoZxScreenFormat kQoZxMltFormat{
+    "TQoZxSpectrumMulticolorMLTEngine", "ZX Spectrum multicolour 8x1 (MLT)", ".mlt", 12288,
+    256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawMulticolor};
+inline constexpr TQoZxScreenFormat kQoZxMcFormat{
+    "TQoZxSpectrumMulticolorMCEngine", "ZX Spectrum multicolour 8x1 (MC)", ".mc", 12288,
+    256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawLinearMulticolor};
+inline constexpr TQoZxScreenFormat kQoZxIflFormat{
+    "TQoZxSpectrumMulticolor2Engine", "ZX Spectrum multicolour 8x2 (IFL)", ".ifl", 9216,
+    256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawMulticolor};
+inline constexpr TQoZxScreenFormat kQoZxMtlFormat{
+    "TQoZxSpectrumMulticolorMTLEngine", "ZX Spectrum attribute multicolour 8x1 (MTL)", ".mtl", 6144,
+    64, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawAttributePixels,
+    kQoAspect4to1};
+inline constexpr TQoZxScreenFormat kQoZxAflFormat{
+    "TQoZxSpectrumMulticolor2AFLEngine", "ZX Spectrum attribute multicolour 8x2 (AFL)", ".afl", 3072,
+    64, 96, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawAttributePixels,
+    kQoAspect2to1};
+// The framed form has always been named a plain image.
+inline constexpr TQoZxScreenFormat kQoZxBmc4Format{
+    "TQoZxSpectrumBmc4Engine", "ZX Spectrum multicolour 8x4 with border (BMC4)", ".bmc4", 11904,
+    384, 304, 4, " image", &TQoZxSpectrumSizedScreenEngine::DrawMulticolor4};
+inline constexpr TQoZxScreenFormat kQoZxMc4Format{
+    "TQoZxSpectrumMc4Engine", "ZX Spectrum multicolour 8x4 (MC4)", ".mc4", 7680,
+    256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawMulticolor4};
+// clang-format on
 
 using TQoZxSpectrumMulticolorMLTEngine =
-    TQoRowEngine<TQoZxSpectrumMulticolorEngine, kQoZxMltFormat>;
-using TQoZxSpectrumMulticolorMCEngine = TQoRowEngine<TQoZxSpectrumMulticolorEngine, kQoZxMcFormat>;
-using TQoZxSpectrumMulticolor2Engine = TQoRowEngine<TQoZxSpectrumMulticolorEngine, kQoZxIflFormat>;
-
-// Attribute-only multicolour: every byte is one attribute giving two pixels, paper then
-// ink, 32 bytes per row.
-struct TQoZxAttributeFormat {
-  const char* ClassName;
-  std::size_t Size;
-  TQoExtensions Extensions;
-  uint8_t AspectIndex;
-  const char* FormatName;
-};
-
-class TQoZxSpectrumAttributeMulticolorEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoZxAttributeFormat& format);
-  TQoZxSpectrumAttributeMulticolorEngine(TQoLoadSource& source, const TQoZxAttributeFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
-
-inline constexpr TQoZxAttributeFormat kQoZxMtlFormat{"TQoZxSpectrumMulticolorMTLEngine", 6144,
-                                                     ".mtl", kQoAspect4to1,
-                                                     "ZX Spectrum attribute multicolour 8x1 (MTL)"};
-inline constexpr TQoZxAttributeFormat kQoZxAflFormat{"TQoZxSpectrumMulticolor2AFLEngine", 3072,
-                                                     ".afl", kQoAspect2to1,
-                                                     "ZX Spectrum attribute multicolour 8x2 (AFL)"};
-
+    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxMltFormat>;
+using TQoZxSpectrumMulticolorMCEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxMcFormat>;
+using TQoZxSpectrumMulticolor2Engine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxIflFormat>;
 using TQoZxSpectrumMulticolorMTLEngine =
-    TQoRowEngine<TQoZxSpectrumAttributeMulticolorEngine, kQoZxMtlFormat>;
+    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxMtlFormat>;
 using TQoZxSpectrumMulticolor2AFLEngine =
-    TQoRowEngine<TQoZxSpectrumAttributeMulticolorEngine, kQoZxAflFormat>;
-
-// Multicolour of 8 x 4 cells: the standard screen, whose attributes colour the top half
-// of every character row, a second table of 768 for the bottom halves, and with or
-// without the border of .bsc files after them.
-struct TQoZxMulticolor4Format {
-  const char* ClassName;
-  std::size_t Size;
-  TQoExtensions Extensions;
-  bool Border;
-  const char* FormatName;
-};
-
-class TQoZxSpectrumMulticolor4Engine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoZxMulticolor4Format& format);
-  TQoZxSpectrumMulticolor4Engine(TQoLoadSource& source, const TQoZxMulticolor4Format& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
-
- private:
-  const TQoZxMulticolor4Format& format_;
-};
-
-inline constexpr TQoZxMulticolor4Format kQoZxBmc4Format{
-    "TQoZxSpectrumBmc4Engine", 11904, ".bmc4", true,
-    "ZX Spectrum multicolour 8x4 with border (BMC4)"};
-inline constexpr TQoZxMulticolor4Format kQoZxMc4Format{"TQoZxSpectrumMc4Engine", 7680, ".mc4",
-                                                       false, "ZX Spectrum multicolour 8x4 (MC4)"};
-
-using TQoZxSpectrumBmc4Engine = TQoRowEngine<TQoZxSpectrumMulticolor4Engine, kQoZxBmc4Format>;
-using TQoZxSpectrumMc4Engine = TQoRowEngine<TQoZxSpectrumMulticolor4Engine, kQoZxMc4Format>;
+    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxAflFormat>;
+using TQoZxSpectrumBmc4Engine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxBmc4Format>;
+using TQoZxSpectrumMc4Engine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxMc4Format>;
 
 // The base of the two-screen colour pictures: an 8-bit picture of the 256 mixes and two
 // 4-bit frames, one per screen.
@@ -138,17 +85,30 @@ class TQoBaseZxSpectrumGigaEngine : public TQoZxSpectrumEngine {
   }
 };
 
-// Two standard screens, pixels and 8 x 8 attributes each, one after the other.
-class TQoZxSpectrumGigaEngine : public TQoBaseZxSpectrumGigaEngine {
+// The two-screen pictures told by their size.
+class TQoZxSpectrumSizedGigaEngine
+    : public TQoZxSizedEngine<TQoZxSpectrumSizedGigaEngine, TQoBaseZxSpectrumGigaEngine> {
  public:
-  static constexpr const char* ClassName = "TQoZxSpectrumGigaEngine";
-  static constexpr const char* FormatName = "ZX Spectrum gigascreen";
-  static constexpr TQoExtensions Extensions = ".img";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumGigaEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
+  using TQoZxSizedEngine::TQoZxSizedEngine;
+
+  // Two standard screens, pixels and 8 x 8 attributes each, one after the other.
+  std::unique_ptr<TQoBitmap> DrawScreens();
+  // Two attribute-only screens of 64 x 48, their bytes interleaved in pairs.
+  std::unique_ptr<TQoBitmap> DrawAttributePairs();
 };
+using TQoZxGigaFormat = TQoZxSpectrumSizedGigaEngine::TFormat;
+
+// clang-format off
+inline constexpr TQoZxGigaFormat kQoZxGigaFormat{
+    "TQoZxSpectrumGigaEngine", "ZX Spectrum gigascreen", ".img", 2 * kZxScreenBytes,
+    256, 192, 8, " image", &TQoZxSpectrumSizedGigaEngine::DrawScreens};
+inline constexpr TQoZxGigaFormat kQoZxStlFormat{
+    "TQoZxSpectrumStlEngine", "ZX Spectrum attribute gigascreen (STL)", ".stl", 3072,
+    64, 48, 8, " image", &TQoZxSpectrumSizedGigaEngine::DrawAttributePairs};
+// clang-format on
+
+using TQoZxSpectrumGigaEngine = TQoRowEngine<TQoZxSpectrumSizedGigaEngine, kQoZxGigaFormat>;
+using TQoZxSpectrumStlEngine = TQoRowEngine<TQoZxSpectrumSizedGigaEngine, kQoZxStlFormat>;
 
 // The parts of a BSP file: "bsp", a flag byte (0x80 two screens, 0x40 border data after
 // the screens), a byte not read, the border colours, title and author of 32 characters;
@@ -221,26 +181,14 @@ class TQoZxSpectrumHlrEngine : public TQoBaseZxSpectrumGigaEngine {
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
-// Two attribute-only screens of 64 x 48, their bytes interleaved in pairs.
-class TQoZxSpectrumStlEngine : public TQoBaseZxSpectrumGigaEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumStlEngine";
-  static constexpr const char* FormatName = "ZX Spectrum attribute gigascreen (STL)";
-  static constexpr TQoExtensions Extensions = ".stl";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumStlEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
-
-// Two monochrome screens: white, grey and black.
-class TQoZxSpectrumBWGigaEngine : public TQoZxSpectrumEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumBWGigaEngine";
-  static constexpr const char* FormatName = "ZX Spectrum monochrome gigascreen";
-  static constexpr TQoExtensions Extensions = ".lcm";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumBWGigaEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
+// Two monochrome screens shown alternately: white, grey and black.
+inline constexpr TQoZxScreenFormat kQoZxBWGigaFormat{"TQoZxSpectrumBWGigaEngine",
+                                                     "ZX Spectrum monochrome gigascreen",
+                                                     ".lcm",
+                                                     2 * kZxScreenPixelBytes,
+                                                     256,
+                                                     192,
+                                                     1,
+                                                     " image",
+                                                     &TQoZxSpectrumSizedScreenEngine::DrawMonoPair};
+using TQoZxSpectrumBWGigaEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxBWGigaFormat>;

@@ -122,7 +122,7 @@ TQoTapeScreen FindTapeScreen(TQoByteView bytes) {
 
 uint8_t TQoZxSpectrumTAPEngine::Detect(TQoLoadSource& source) {
   const uint8_t flags =
-      QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = ".tap"});
+      QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = Extensions});
   return flags && FindTapeScreen(source.Bytes()).Find.Found ? flags : 0;
 }
 
@@ -130,7 +130,7 @@ TQoZxSpectrumTAPEngine::TQoZxSpectrumTAPEngine(TQoLoadSource& source)
     : TQoBaseZxSpectrumSnapshotEngine(source, ClassName) {
   TQoTapeScreen screen = FindTapeScreen(Bytes());
   WrapScreen(std::move(screen.Find), screen.Class);
-  DefaultExtension = ".tap";
+  DefaultExtension = std::string(Extensions.First());
 }
 
 // TZX: a signature and blocks of many kinds; the first standard or turbo data block of a
@@ -143,7 +143,9 @@ uint32_t LE24(TQoByteView bytes, std::size_t at) {
          static_cast<uint32_t>(bytes.U8(at + 2)) << 16;
 }
 
-TQoZxScreenFind FindTzxScreen(TQoByteView bytes) {
+}  // namespace
+
+TQoZxScreenFind QoFindTzxScreen(TQoByteView bytes) {
   if (bytes.Size() <= 10 || !bytes.Matches(0, "ZXTape!") ||
       (bytes.U8(7) != 0x1A && bytes.U8(7) != 0)) {
     return {};
@@ -229,25 +231,9 @@ TQoZxScreenFind FindTzxScreen(TQoByteView bytes) {
   return {};
 }
 
-}  // namespace
-
-uint8_t TQoZxSpectrumTZXEngine::Detect(TQoLoadSource& source) {
-  return FindTzxScreen(source.Bytes()).Found
-             ? QoDetect(source, {.Signed = true, .Extensions = ".tzx"})
-             : 0;
-}
-
-TQoZxSpectrumTZXEngine::TQoZxSpectrumTZXEngine(TQoLoadSource& source)
-    : TQoBaseZxSpectrumSnapshotEngine(source, ClassName) {
-  WrapScreen(FindTzxScreen(Bytes()), kColorScreen);
-  DefaultExtension = ".tzx";
-}
-
 // SZX: chunks; the screen page is a RAMP chunk, stored or deflated.
 
-namespace {
-
-TQoZxScreenFind FindSzxScreen(TQoByteView bytes) {
+TQoZxScreenFind QoFindSzxScreen(TQoByteView bytes) {
   if (bytes.Size() <= 8 || !bytes.Matches(0, "ZXST")) return {};
   std::size_t pos = 8;
   uint8_t screenPage = 5;
@@ -277,50 +263,24 @@ TQoZxScreenFind FindSzxScreen(TQoByteView bytes) {
   return {};
 }
 
-}  // namespace
-
-uint8_t TQoZxSpectrumSZXEngine::Detect(TQoLoadSource& source) {
-  return FindSzxScreen(source.Bytes()).Found
-             ? QoDetect(source, {.Signed = true, .Extensions = ".szx"})
-             : 0;
-}
-
-TQoZxSpectrumSZXEngine::TQoZxSpectrumSZXEngine(TQoLoadSource& source)
-    : TQoBaseZxSpectrumSnapshotEngine(source, ClassName) {
-  WrapScreen(FindSzxScreen(Bytes()), kColorScreen);
-  DefaultExtension = ".szx";
-}
-
 // SP: a 38-byte header and the memory from 0x4000.
 
-uint8_t TQoZxSpectrumSPEngine::Detect(TQoLoadSource& source) {
-  const TQoByteView bytes = source.Bytes();
-  if (bytes.Size() < 38 || !bytes.Matches(0, "SP")) return 0;
+TQoZxScreenFind QoFindSpScreen(TQoByteView bytes) {
+  if (bytes.Size() < 38 || !bytes.Matches(0, "SP")) return {};
   const uint16_t length = bytes.LE16(2);
   if ((length != 0x4000 && length != 0xC000) || bytes.LE16(4) != 0x4000 || bytes.LE16(32) != 0 ||
       bytes.U8(35) != 0 || bytes.Size() != length + 38u) {
-    return 0;
+    return {};
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".sp"});
-}
-
-TQoZxSpectrumSPEngine::TQoZxSpectrumSPEngine(TQoLoadSource& source)
-    : TQoBaseZxSpectrumSnapshotEngine(source, ClassName) {
-  WrapScreen(InFile(Bytes(), 38), kColorScreen);
-  DefaultExtension = ".sp";
+  return InFile(bytes, 38);
 }
 
 // SNA: a 27-byte register block and the memory from 0x4000.
 
-uint8_t TQoZxSpectrumSNAEngine::Detect(TQoLoadSource& source) {
-  if (source.Size != 49179 && source.Size != 131103 && source.Size != 147487) return 0;
-  return QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = ".sna"});
-}
-
-TQoZxSpectrumSNAEngine::TQoZxSpectrumSNAEngine(TQoLoadSource& source)
-    : TQoBaseZxSpectrumSnapshotEngine(source, ClassName) {
-  WrapScreen(InFile(Bytes(), 27), kColorScreen);
-  DefaultExtension = ".sna";
+TQoZxScreenFind QoFindSnaScreen(TQoByteView bytes) {
+  const std::size_t size = bytes.Size();
+  if (size != 49179 && size != 131103 && size != 147487) return {};
+  return InFile(bytes, 27);
 }
 
 // Z80: versions 1 to 3, memory stored whole or in pages, packed or not.
@@ -336,7 +296,9 @@ TQoZxScreenFind Unpack(TQoByteView packed) {
   return found;
 }
 
-TQoZxScreenFind FindZ80Screen(TQoByteView bytes) {
+}  // namespace
+
+TQoZxScreenFind QoFindZ80Screen(TQoByteView bytes) {
   if (bytes.Size() <= 30) return {};
   const uint8_t flags = bytes.U8(12) == 255 ? 1 : bytes.U8(12);
   if (bytes.LE16(6) != 0) {
@@ -366,18 +328,22 @@ TQoZxScreenFind FindZ80Screen(TQoByteView bytes) {
   return {};
 }
 
-}  // namespace
+// The snapshots and tapes whose screen a function finds.
 
-uint8_t TQoZxSpectrumZ80Engine::Detect(TQoLoadSource& source) {
-  const uint8_t flags =
-      QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = ".z80 .slt"});
-  return flags && FindZ80Screen(source.Bytes()).Found ? flags : 0;
+uint8_t TQoZxSpectrumSnapshotEngine::Detect(TQoLoadSource& source,
+                                            const TQoZxSnapshotFormat& format) {
+  if (!format.Find(source.Bytes()).Found) return 0;
+  return QoDetect(
+      source, {.Signed = true, .ExtensionOnly = format.NameOnly, .Extensions = format.Extensions});
 }
 
-TQoZxSpectrumZ80Engine::TQoZxSpectrumZ80Engine(TQoLoadSource& source)
-    : TQoBaseZxSpectrumSnapshotEngine(source, ClassName) {
-  WrapScreen(FindZ80Screen(Bytes()), kColorScreen);
-  DefaultExtension = source.Extension == ".slt" ? ".slt" : ".z80";
+TQoZxSpectrumSnapshotEngine::TQoZxSpectrumSnapshotEngine(TQoLoadSource& source,
+                                                         const TQoZxSnapshotFormat& format)
+    : TQoBaseZxSpectrumSnapshotEngine(source, format.ClassName) {
+  WrapScreen(format.Find(Bytes()), kColorScreen);
+  DefaultExtension = format.Extensions.Has(source.Extension)
+                         ? source.Extension
+                         : std::string(format.Extensions.First());
 }
 
 // RZX: an input recording; its first embedded snapshot holds the screen.
@@ -442,7 +408,7 @@ uint8_t TQoZxSpectrumRZXEngine::Detect(TQoLoadSource& source) {
   TQoRzxSnapshot snapshot = FindRzxSnapshot(source.Bytes());
   if (!snapshot.Found) return 0;
   TQoMemoryLoadSource inner("Snapshot" + snapshot.Extension, std::move(snapshot.Data));
-  return RzxInnerClass(inner) ? QoDetect(source, {.Signed = true, .Extensions = ".rzx"}) : 0;
+  return RzxInnerClass(inner) ? QoDetect(source, {.Signed = true, .Extensions = Extensions}) : 0;
 }
 
 TQoZxSpectrumRZXEngine::TQoZxSpectrumRZXEngine(TQoLoadSource& source)
@@ -455,7 +421,7 @@ TQoZxSpectrumRZXEngine::TQoZxSpectrumRZXEngine(TQoLoadSource& source)
   if (!innerClass) qo::RaiseInternalError();
   std::unique_ptr<TQoSourceEngine> engine = innerClass->Create(*inner);
   SetSubEngine(std::move(inner), std::move(engine));
-  DefaultExtension = ".rzx";
+  DefaultExtension = std::string(Extensions.First());
 }
 
 void RegisterZxSpectrumSnapshotEngines(TQoEngineRegistry& registry) {

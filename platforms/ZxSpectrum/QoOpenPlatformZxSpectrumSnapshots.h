@@ -38,26 +38,6 @@ class TQoZxSpectrumTAPEngine : public TQoBaseZxSpectrumSnapshotEngine {
   explicit TQoZxSpectrumTAPEngine(TQoLoadSource& source);
 };
 
-class TQoZxSpectrumTZXEngine : public TQoBaseZxSpectrumSnapshotEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumTZXEngine";
-  static constexpr const char* FormatName = "ZX Spectrum tape (.tzx)";
-  static constexpr TQoExtensions Extensions = ".tzx";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumTZXEngine(TQoLoadSource& source);
-};
-
-class TQoZxSpectrumSZXEngine : public TQoBaseZxSpectrumSnapshotEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumSZXEngine";
-  static constexpr const char* FormatName = "ZX Spectrum snapshot (.szx)";
-  static constexpr TQoExtensions Extensions = ".szx";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumSZXEngine(TQoLoadSource& source);
-};
-
 class TQoZxSpectrumRZXEngine : public TQoBaseZxSpectrumSnapshotEngine {
  public:
   static constexpr const char* ClassName = "TQoZxSpectrumRZXEngine";
@@ -68,37 +48,50 @@ class TQoZxSpectrumRZXEngine : public TQoBaseZxSpectrumSnapshotEngine {
   explicit TQoZxSpectrumRZXEngine(TQoLoadSource& source);
 };
 
-class TQoZxSpectrumSPEngine : public TQoBaseZxSpectrumSnapshotEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumSPEngine";
-  static constexpr const char* FormatName = "ZX Spectrum snapshot (.sp)";
-  static constexpr TQoExtensions Extensions = ".sp";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumSPEngine(TQoLoadSource& source);
+// The snapshots and tapes whose screen a function of the bytes finds, shown through the
+// colour screen engine. The default extension is the one of the list the file bears.
+struct TQoZxSnapshotFormat {
+  const char* ClassName;
+  const char* FormatName;
+  TQoExtensions Extensions;
+  TQoToldBy ToldBy;
+  bool NameOnly;  // taken only under one of its own names
+  TQoZxScreenFind (*Find)(TQoByteView bytes);
 };
 
-class TQoZxSpectrumSNAEngine : public TQoBaseZxSpectrumSnapshotEngine {
+class TQoZxSpectrumSnapshotEngine : public TQoBaseZxSpectrumSnapshotEngine {
  public:
-  static constexpr const char* ClassName = "TQoZxSpectrumSNAEngine";
-  // Only under its own name, of one of the lengths the machines save.
-  static constexpr const char* FormatName = "ZX Spectrum snapshot (.sna)";
-  static constexpr TQoExtensions Extensions = ".sna";
-  static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumSNAEngine(TQoLoadSource& source);
+  static uint8_t Detect(TQoLoadSource& source, const TQoZxSnapshotFormat& format);
+  TQoZxSpectrumSnapshotEngine(TQoLoadSource& source, const TQoZxSnapshotFormat& format);
 };
 
-class TQoZxSpectrumZ80Engine : public TQoBaseZxSpectrumSnapshotEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumZ80Engine";
-  // Only under its own name, with a screen in the snapshot.
-  static constexpr const char* FormatName = "ZX Spectrum snapshot (.z80)";
-  static constexpr TQoExtensions Extensions = ".z80 .slt";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumZ80Engine(TQoLoadSource& source);
-};
+// Where the formats' screens are: in the blocks of a tape, the chunks of a snapshot, after
+// a header of 38 or 27 bytes, or in the pages of a snapshot stored or packed.
+TQoZxScreenFind QoFindTzxScreen(TQoByteView bytes);
+TQoZxScreenFind QoFindSzxScreen(TQoByteView bytes);
+TQoZxScreenFind QoFindSpScreen(TQoByteView bytes);
+TQoZxScreenFind QoFindSnaScreen(TQoByteView bytes);
+TQoZxScreenFind QoFindZ80Screen(TQoByteView bytes);
+
+// clang-format off
+inline constexpr TQoZxSnapshotFormat kQoZxTzxFormat{
+    "TQoZxSpectrumTZXEngine", "ZX Spectrum tape (.tzx)", ".tzx", tbSignature, false, QoFindTzxScreen};
+inline constexpr TQoZxSnapshotFormat kQoZxSzxFormat{
+    "TQoZxSpectrumSZXEngine", "ZX Spectrum snapshot (.szx)", ".szx", tbSignature, false, QoFindSzxScreen};
+inline constexpr TQoZxSnapshotFormat kQoZxSpFormat{
+    "TQoZxSpectrumSPEngine", "ZX Spectrum snapshot (.sp)", ".sp", tbSignature, false, QoFindSpScreen};
+// Of one of the lengths the machines save.
+inline constexpr TQoZxSnapshotFormat kQoZxSnaFormat{
+    "TQoZxSpectrumSNAEngine", "ZX Spectrum snapshot (.sna)", ".sna", tbBoth, true, QoFindSnaScreen};
+inline constexpr TQoZxSnapshotFormat kQoZxZ80Format{
+    "TQoZxSpectrumZ80Engine", "ZX Spectrum snapshot (.z80)", ".z80 .slt", tbSignature, true, QoFindZ80Screen};
+// clang-format on
+
+using TQoZxSpectrumTZXEngine = TQoRowEngine<TQoZxSpectrumSnapshotEngine, kQoZxTzxFormat>;
+using TQoZxSpectrumSZXEngine = TQoRowEngine<TQoZxSpectrumSnapshotEngine, kQoZxSzxFormat>;
+using TQoZxSpectrumSPEngine = TQoRowEngine<TQoZxSpectrumSnapshotEngine, kQoZxSpFormat>;
+using TQoZxSpectrumSNAEngine = TQoRowEngine<TQoZxSpectrumSnapshotEngine, kQoZxSnaFormat>;
+using TQoZxSpectrumZ80Engine = TQoRowEngine<TQoZxSpectrumSnapshotEngine, kQoZxZ80Format>;
 
 // The private registry the tape engine detects its data blocks with.
 const TQoEngineRegistry& QoZxScreenRegistry();

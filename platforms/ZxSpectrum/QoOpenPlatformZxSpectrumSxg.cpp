@@ -23,13 +23,13 @@ uint8_t QoSxgLevel(int component, uint8_t paletteType) {
 uint8_t TQoZxSpectrumSxgEngine::Detect(TQoLoadSource& source) {
   TQoSxgHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".sxg"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoZxSpectrumSxgEngine::TQoZxSpectrumSxgEngine(TQoLoadSource& source)
     : TQoZxSpectrumEngine(source, ClassName) {
   PlatformName = "ZX Evolution";
-  DefaultExtension = ".sxg";
+  DefaultExtension = std::string(Extensions.First());
   AddPaletteType(ptEvoEGA);
   AddPaletteType(ptPentevo);
   AddPaletteType(ptVideoDAC);

@@ -1,5 +1,6 @@
 #include "platforms/ZxSpectrum/QoPlatformZxSpectrum.h"
 
+#include "color/QoAspect.h"
 #include "color/QoPaletteTypes.h"
 #include "engine/QoLoadSource.h"
 
@@ -94,15 +95,19 @@ void QoBuildZxGigaPalette(TQoPalette256& palette, TQoPalette256& source, uint8_t
   }
 }
 
+void QoDescribeZxPicture(TQoSourceEngine& engine, TQoExtensions extensions, const char* description,
+                         uint8_t aspectIndex) {
+  engine.DefaultExtension = std::string(extensions.First());
+  engine.Description = description;
+  if (aspectIndex != kQoAspect1to1) {
+    engine.AspectIndex = aspectIndex;
+    engine.AspectMask |= QoAspectBit(aspectIndex);
+  }
+}
+
 TQoZxSpectrumEngine::TQoZxSpectrumEngine(TQoLoadSource& source, const char* className)
     : TQoSourceEngine(source, className) {
   PlatformName = "ZX Spectrum";
-}
-
-TQoZxCellColors TQoZxSpectrumEngine::StandardColors(uint8_t attribute) {
-  int ink = 0, paper = 0;
-  SplitSpectrumAttribute(attribute, ink, paper);
-  return TQoZxCellColors{static_cast<uint32_t>(paper), static_cast<uint32_t>(ink)};
 }
 
 void TQoZxSpectrumEngine::DrawZxBorder(TQoBitmap& bmp, TQoByteView border) {

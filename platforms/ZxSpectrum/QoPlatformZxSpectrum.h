@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "color/QoColor.h"
+#include "engine/QoFormatRow.h"
 #include "engine/QoSourceEngine.h"
 
 inline constexpr int kZxScreenPixelBytes = 6144;
@@ -60,6 +62,13 @@ struct TQoZxCellColors {
   uint32_t Ink = 0;
 };
 
+// As the machine shows an attribute: ink and paper (bits 0-2 and 3-5), each plus 8 when
+// bright; flash, a blink, is ignored by still pictures.
+constexpr TQoZxCellColors QoZxStandardColors(uint8_t attribute) {
+  const uint32_t bright = (attribute & 0x40) ? 8 : 0;
+  return TQoZxCellColors{((attribute >> 3) & 7u) + bright, (attribute & 7u) + bright};
+}
+
 // The colours of the clones' extended attribute: ink bits 0-2 and paper bits 3-5, each
 // with its own bright bit (bit 6 for the ink, bit 7 for the paper); there is no flash.
 constexpr TQoZxCellColors QoZxExtendedColors(uint8_t attribute) {
@@ -85,15 +94,79 @@ struct TQoSxgHeader {
   bool Read(TQoByteView file);
 };
 
+// What a format of the ZX Spectrum and its clones told by one file size states once, in
+// its row: the class and its catalogue entry, the size, the picture (size, depth, the
+// words the viewer adds to its name, the pixel shape) and which of its family's layouts
+// draws it. Detect, the constructor and the catalogue all read the row.
+template <class Layout>
+struct TQoZxSizedFormat {
+  const char* ClassName;
+  const char* FormatName;
+  TQoExtensions Extensions;  // the first is the default extension
+  std::size_t Size;
+  int Width;
+  int Height;
+  int ColorDepth;
+  const char* Description;
+  Layout Draws;
+  uint8_t AspectIndex = kQoAspect1to1;  // the pixel shape, where it is not square
+  TQoToldBy ToldBy = tbSize;            // tbBoth where the engine checks a header too
+};
+
+// The usual answer for a file of the row's size under its names; a row told by both
+// answers so only after its engine has checked the header.
+template <class Layout>
+uint8_t QoDetectZxSized(const TQoLoadSource& source, const TQoZxSizedFormat<Layout>& format) {
+  return QoDetect(
+      source,
+      {.Size = format.Size, .Signed = format.ToldBy == tbBoth, .Extensions = format.Extensions});
+}
+
+// The default extension (the list's first), the words added to the name, and a pixel
+// shape other than square, which is offered beside it.
+void QoDescribeZxPicture(TQoSourceEngine& engine, TQoExtensions extensions, const char* description,
+                         uint8_t aspectIndex = kQoAspect1to1);
+
+// All that QoDescribeZxPicture sets, and the picture's size and depth, from the row.
+template <class Layout>
+void QoDescribeZxSized(TQoSourceEngine& engine, const TQoZxSizedFormat<Layout>& format) {
+  QoDescribeZxPicture(engine, format.Extensions, format.Description, format.AspectIndex);
+  engine.Width = format.Width;
+  engine.Height = format.Height;
+  engine.ColorDepth = format.ColorDepth;
+}
+
+// The engine of a family's formats told by one file size: Self, the class that derives
+// from it, draws the layouts its rows name; Base is the family's engine base (its
+// platform), constructed from the class name.
+template <class Self, class Base>
+class TQoZxSizedEngine : public Base {
+ public:
+  using TFormat = TQoZxSizedFormat<std::unique_ptr<TQoBitmap> (Self::*)()>;
+  static uint8_t Detect(TQoLoadSource& source, const TFormat& format) {
+    return QoDetectZxSized(source, format);
+  }
+  TQoZxSizedEngine(TQoLoadSource& source, const TFormat& format)
+      : Base(source, format.ClassName), format_(format) {
+    QoDescribeZxSized(*this, format);
+  }
+  std::unique_ptr<TQoBitmap> Decode() override {
+    return (static_cast<Self&>(*this).*format_.Draws)();
+  }
+
+ protected:
+  const TFormat& format_;
+};
+
 // The base of every ZX Spectrum engine.
 class TQoZxSpectrumEngine : public TQoSourceEngine {
  public:
   TQoZxSpectrumEngine(TQoLoadSource& source, const char* className);
 
  protected:
-  // As the machine shows an attribute: ink and paper, each plus 8 when bright; flash, a
-  // blink, is ignored by still pictures.
-  static TQoZxCellColors StandardColors(uint8_t attribute);
+  static constexpr TQoZxCellColors StandardColors(uint8_t attribute) {
+    return QoZxStandardColors(attribute);
+  }
 
   // The border of a 384 x 304 picture around a screen at (64, 64), from its 4,224 bytes:
   // each byte gives two 8-pixel cells, bits 0-2 the left one and bits 3-5 the right one
