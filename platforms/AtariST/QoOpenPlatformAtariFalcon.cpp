@@ -11,8 +11,9 @@
 #include "color/QoPaletteTypes.h"
 #include "engine/QoStreamReaders.h"
 
-TQoAtariFalconEngine::TQoAtariFalconEngine(TQoLoadSource& source, const char* className)
-    : TQoAtariSTBaseEngine(source, className) {
+TQoAtariFalconEngine::TQoAtariFalconEngine(TQoLoadSource& source, const char* className,
+                                           TQoExtensions extensions)
+    : TQoAtariSTBaseEngine(source, className, extensions) {
   PlatformName = "Atari Falcon";
 }
 
@@ -54,7 +55,7 @@ uint8_t TQoAtariFalconDelmPaintEngine::Detect(TQoLoadSource& source,
 
 TQoAtariFalconDelmPaintEngine::TQoAtariFalconDelmPaintEngine(
     TQoLoadSource& source, const TQoAtariFalconDelmPaintFormat& row)
-    : TQoAtariFalconEngine(source, row.ClassName) {
+    : TQoAtariFalconEngine(source, row.ClassName, row.Extensions) {
   std::vector<uint8_t> unpacked;
   if (!QoUnpackDelmPaintBlocks(Bytes(), row.ListedBlocks, row.TrailingBlock, &unpacked)) {
     qo::RaiseInternalError();
@@ -62,7 +63,6 @@ TQoAtariFalconDelmPaintEngine::TQoAtariFalconDelmPaintEngine(
   ColorDepth = 8;
   Layout = kSTLayoutFalcon256;
   ModeName = "DelmPaint";
-  DefaultExtension = row.Extensions.First();
   const uint8_t* pixels = unpacked.data() + 1024;
   if (row.Quarters) {
     // Top left, top right, bottom left, bottom right, each 240 lines of 320 pixels.
@@ -129,7 +129,7 @@ uint8_t TQoAtariFalconFuckpaintEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconFuckpaintEngine::TQoAtariFalconFuckpaintEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   const TQoFalconScreenSize* row = FindSize(kFuckpaintSizes, source.Size);
   if (!row) qo::RaiseInternalError();
   Width = row->Width;
@@ -150,7 +150,7 @@ uint8_t TQoAtariFalconXGAEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconXGAEngine::TQoAtariFalconXGAEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   const TQoFalconScreenSize* row = FindSize(kXGASizes, source.Size);
   if (!row) qo::RaiseInternalError();
   Width = row->Width;
@@ -171,7 +171,7 @@ uint8_t TQoAtariFalconTruePaintEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconTruePaintEngine::TQoAtariFalconTruePaintEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   if (!header_.Read(Bytes())) qo::RaiseInternalError();
   Width = header_.Width;
   Height = header_.Height;
@@ -181,7 +181,6 @@ TQoAtariFalconTruePaintEngine::TQoAtariFalconTruePaintEngine(TQoLoadSource& sour
   SetFalconAspect();
   if (source.Extension == ".tpi") {
     ModeName = "TruePaint";
-    DefaultExtension = ".tpi";
   } else {
     ModeName = "Prism Paint";
     DefaultExtension = ".pnt";
@@ -208,7 +207,7 @@ uint8_t TQoAtariFalconDuneDG1GraphEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconDuneDG1GraphEngine::TQoAtariFalconDuneDG1GraphEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   TQoDuneGraphHeader header;
   if (!header.ReadDG1(Bytes())) qo::RaiseInternalError();
   Width = header.Width;
@@ -218,7 +217,6 @@ TQoAtariFalconDuneDG1GraphEngine::TQoAtariFalconDuneDG1GraphEngine(TQoLoadSource
   PaletteData = header.Palette;
   PixelData = header.Data;
   ModeName = "DuneGraph";
-  DefaultExtension = ".dg1";
 }
 
 uint8_t TQoAtariFalconDuneDC1GraphEngine::Detect(TQoLoadSource& source) {
@@ -228,7 +226,7 @@ uint8_t TQoAtariFalconDuneDC1GraphEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconDuneDC1GraphEngine::TQoAtariFalconDuneDC1GraphEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   if (!header_.ReadDC1(Bytes())) qo::RaiseInternalError();
   Width = header_.Width;
   Height = header_.Height;
@@ -236,7 +234,6 @@ TQoAtariFalconDuneDC1GraphEngine::TQoAtariFalconDuneDC1GraphEngine(TQoLoadSource
   PaletteData = header_.Palette;
   PixelData = header_.Data;
   ModeName = "DuneGraph";
-  DefaultExtension = ".dc1";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariFalconDuneDC1GraphEngine::Decode() {
@@ -257,7 +254,7 @@ uint8_t TQoAtariFalconTmSCranachEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconTmSCranachEngine::TQoAtariFalconTmSCranachEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   TQoCranachHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   Width = header.Width;
@@ -265,7 +262,6 @@ TQoAtariFalconTmSCranachEngine::TQoAtariFalconTmSCranachEngine(TQoLoadSource& so
   ColorDepth = header.Planes;
   PixelData = Bytes().From(header.HeaderLength);
   ModeName = "TmS Cranach";
-  DefaultExtension = ".esm";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariFalconTmSCranachEngine::Decode() {
@@ -297,7 +293,7 @@ uint8_t TQoAtariFalconFunnyPaintEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconFunnyPaintEngine::TQoAtariFalconFunnyPaintEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   TQoFunnyPaintHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   Width = header.Width;
@@ -307,7 +303,6 @@ TQoAtariFalconFunnyPaintEngine::TQoAtariFalconFunnyPaintEngine(TQoLoadSource& so
   PixelData = Bytes().From(TQoFunnyPaintHeader::kPixels);
   SetFalconAspect();
   ModeName = "Funny Paint";
-  DefaultExtension = ".fun";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariFalconFunnyPaintEngine::Decode() {
@@ -332,7 +327,7 @@ uint8_t TQoAtariFalconHighColorEngine::Detect(TQoLoadSource& source,
 
 TQoAtariFalconHighColorEngine::TQoAtariFalconHighColorEngine(
     TQoLoadSource& source, const TQoAtariFalconHighColorFormat& row)
-    : TQoAtariFalconEngine(source, row.ClassName) {
+    : TQoAtariFalconEngine(source, row.ClassName, row.Extensions) {
   TQoAtariFalconHighColorHeader header;
   if (!header.Read(Bytes(), row)) qo::RaiseInternalError();
   Width = header.Width;
@@ -341,7 +336,6 @@ TQoAtariFalconHighColorEngine::TQoAtariFalconHighColorEngine(
   Layout = kSTLayoutRGB565;
   PixelData = Bytes().From(header.Pixels);
   ModeName = header.Other ? row.OtherModeName : row.ModeName;
-  DefaultExtension = row.Extensions.First();
 }
 
 // InShape: mono rows, grey bytes, RGB or XRGB.
@@ -353,7 +347,7 @@ uint8_t TQoAtariFalconInShapeEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconInShapeEngine::TQoAtariFalconInShapeEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   TQoInShapeHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   static constexpr int32_t kDepths[] = {1, 8, 0, 0, 24, 32};
@@ -362,7 +356,6 @@ TQoAtariFalconInShapeEngine::TQoAtariFalconInShapeEngine(TQoLoadSource& source)
   ColorDepth = kDepths[std::min<std::size_t>(header.Type, 5)];
   PixelData = Bytes().From(TQoInShapeHeader::kPixels);
   ModeName = "InShape";
-  DefaultExtension = ".iim";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariFalconInShapeEngine::Decode() {
@@ -391,7 +384,7 @@ uint8_t TQoAtariFalconPixArtEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconPixArtEngine::TQoAtariFalconPixArtEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   if (!header_.Read(Bytes())) qo::RaiseInternalError();
   Width = header_.Width;
   Height = header_.Height;
@@ -400,7 +393,6 @@ TQoAtariFalconPixArtEngine::TQoAtariFalconPixArtEngine(TQoLoadSource& source)
   PixelData = header_.Pixels;
   SetFalconAspect();
   ModeName = "PixArt";
-  DefaultExtension = ".pix";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariFalconPixArtEngine::Decode() {
@@ -447,7 +439,7 @@ uint8_t TQoAtariFalconRembrandtEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconRembrandtEngine::TQoAtariFalconRembrandtEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   TQoRembrandtHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   Width = header.Width;
@@ -456,7 +448,6 @@ TQoAtariFalconRembrandtEngine::TQoAtariFalconRembrandtEngine(TQoLoadSource& sour
   Layout = kSTLayoutRGB565;
   PixelData = Bytes().From(header.Pixels);
   ModeName = "Rembrandt";
-  DefaultExtension = ".tcp";
 }
 
 // Spooky Sprites: alternating copy and repeat counts over RGB565 words.
@@ -485,7 +476,7 @@ uint8_t TQoAtariFalconSpookySpritesEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconSpookySpritesEngine::TQoAtariFalconSpookySpritesEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   uint16_t width = 0, height = 0;
   uint32_t counts = 0;
   if (!SpookyShape(Bytes(), width, height, counts)) qo::RaiseInternalError();
@@ -493,7 +484,6 @@ TQoAtariFalconSpookySpritesEngine::TQoAtariFalconSpookySpritesEngine(TQoLoadSour
   Height = height;
   ColorDepth = 16;
   ModeName = "Spooky Sprites";
-  DefaultExtension = ".tre";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariFalconSpookySpritesEngine::Decode() {
@@ -514,7 +504,7 @@ uint8_t TQoAtariFalconRagDEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconRagDEngine::TQoAtariFalconRagDEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   if (!header_.Read(Bytes())) qo::RaiseInternalError();
   Width = header_.Width;
   Height = static_cast<int32_t>(header_.Height);
@@ -522,7 +512,6 @@ TQoAtariFalconRagDEngine::TQoAtariFalconRagDEngine(TQoLoadSource& source)
   PaletteData = header_.Palette;
   PixelData = header_.Pixels;
   ModeName = header_.MusicCompile2 ? "Music Compile 2" : "Rag-D";
-  DefaultExtension = ".rag";
 }
 
 bool TQoAtariFalconRagDEngine::ReadsAsChunky() {

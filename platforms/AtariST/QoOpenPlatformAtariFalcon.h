@@ -12,7 +12,7 @@
 
 class TQoAtariFalconEngine : public TQoAtariSTBaseEngine {
  public:
-  TQoAtariFalconEngine(TQoLoadSource& source, const char* className);
+  TQoAtariFalconEngine(TQoLoadSource& source, const char* className, TQoExtensions extensions);
 
  protected:
   // A 640 x 200 picture of 2 planes has the ST's tall medium-resolution pixels, a

@@ -13,7 +13,8 @@
 // of the screen is not shown). The screen is interleaved, or plane-planar of 199 lines.
 class TQoAtariSTSpectrum512Engine : public TQoAtariSTBaseEngine {
  public:
-  TQoAtariSTSpectrum512Engine(TQoLoadSource& source, const char* className);
+  TQoAtariSTSpectrum512Engine(TQoLoadSource& source, const char* className,
+                              TQoExtensions extensions);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   bool Interleaved = true;

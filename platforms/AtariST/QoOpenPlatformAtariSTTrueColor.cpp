@@ -50,7 +50,7 @@ uint8_t TQoAtariSTComputerEyesEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTComputerEyesEngine::TQoAtariSTComputerEyesEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   TQoComputerEyesHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   mode_ = header.Mode;
@@ -116,7 +116,7 @@ uint8_t TQoAtariSTUIMGEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTUIMGEngine::TQoAtariSTUIMGEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   if (!header_.Read(Bytes())) qo::RaiseInternalError();
   Width = static_cast<int32_t>(header_.Width);
   Height = static_cast<int32_t>(header_.Height);
@@ -200,13 +200,12 @@ uint8_t TQoAtariSTImageManagerEngine::Detect(TQoLoadSource& source,
 
 TQoAtariSTImageManagerEngine::TQoAtariSTImageManagerEngine(TQoLoadSource& source,
                                                            const TQoAtariImageManagerFormat& row)
-    : TQoAtariSTBaseEngine(source, row.ClassName), planes_(row.Planes) {
+    : TQoAtariSTBaseEngine(source, row.ClassName, row.Extensions), planes_(row.Planes) {
   if (source.Size != row.SmallSize && source.Size != row.LargeSize) qo::RaiseInternalError();
   Width = Height = source.Size == row.SmallSize ? 128 : 256;
   ColorDepth = planes_ ? 24 : 8;
   PixelData = Bytes();
   ModeName = "Atari Image Manager";
-  DefaultExtension = row.Extensions.First();
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariSTImageManagerEngine::Decode() {
@@ -238,7 +237,7 @@ uint8_t TQoAtariSTDeskPicEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTDeskPicEngine::TQoAtariSTDeskPicEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   TQoDeskPicHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   Width = static_cast<int32_t>(header.Width);
@@ -247,7 +246,6 @@ TQoAtariSTDeskPicEngine::TQoAtariSTDeskPicEngine(TQoLoadSource& source)
   PixelData = header.Pixels;
   PaletteData = header.Palette;
   ModeName = "DeskPic";
-  DefaultExtension = ".gfb";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariSTDeskPicEngine::Decode() {
@@ -270,14 +268,13 @@ uint8_t TQoAtariSTRGBIntermediateEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTRGBIntermediateEngine::TQoAtariSTRGBIntermediateEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   Width = 320;
   Height = 200;
   ColorDepth = 12;
   PixelData = Bytes();
   PlatformName = "Atari STE";
   Description = " RGB Intermediate";
-  DefaultExtension = ".rgb";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariSTRGBIntermediateEngine::Decode() {
@@ -324,7 +321,7 @@ uint8_t TQoAtariSTImgScanLabEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTImgScanLabEngine::TQoAtariSTImgScanLabEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   const TQoImgScanSize* row = FindImgScanSize(source.Size);
   if (!row) qo::RaiseInternalError();
   Width = row->Width;
@@ -350,7 +347,7 @@ uint8_t TQoAtariSTImageLabEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTImageLabEngine::TQoAtariSTImageLabEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   TQoImageLabHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   Width = header.Width;
@@ -359,7 +356,6 @@ TQoAtariSTImageLabEngine::TQoAtariSTImageLabEngine(TQoLoadSource& source)
   PixelData = Bytes().From(TQoImageLabHeader::kPixels);
   PlatformName = "Atari Falcon";
   ModeName = "ImageLab";
-  DefaultExtension = ".b_w";
   if (source.Extension == ".dit") {
     ModeName = "GEM-View Dither";
     DefaultExtension = ".dit";
@@ -382,7 +378,7 @@ uint8_t TQoAtariSTPrintTechnikEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTPrintTechnikEngine::TQoAtariSTPrintTechnikEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   TQoPrintTechnikHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   Width = header.Width;
@@ -391,7 +387,6 @@ TQoAtariSTPrintTechnikEngine::TQoAtariSTPrintTechnikEngine(TQoLoadSource& source
   PixelData = Bytes().From(TQoPrintTechnikHeader::kPixels);
   PlatformName = "Atari Falcon";
   ModeName = "Print-Technik";
-  DefaultExtension = ".hir";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariSTPrintTechnikEngine::Decode() {
