@@ -93,22 +93,11 @@ TQoAtariFalconDelmPaintEngine::TQoAtariFalconDelmPaintEngine(
   PixelData = data.From(1024);
 }
 
-// Fuckpaint: the palette and the planes of three Falcon screen sizes.
+// Fuckpaint, XGA and FTC: bare screens of the sizes of their rows.
 
 namespace {
 
-struct TQoFalconScreenSize {
-  int32_t FileSize, Width, Height;
-  TQoExtensions Extension;
-};
-
-constexpr TQoFalconScreenSize kFuckpaintSizes[] = {
-    {65024, 320, 200, ".pi4"}, {77824, 320, 240, ".pi4"}, {308224, 640, 480, ".pi7"}};
-constexpr TQoFalconScreenSize kXGASizes[] = {
-    {153600, 320, 240, ".xga"}, {368640, 384, 480, ".xga"}, {184320, 384, 240, ".ftc"}};
-
-template <std::size_t N>
-const TQoFalconScreenSize* FindSize(const TQoFalconScreenSize (&sizes)[N], int32_t size) {
+const TQoFalconScreenSize* FindSize(std::span<const TQoFalconScreenSize> sizes, int32_t size) {
   for (const TQoFalconScreenSize& row : sizes) {
     if (row.FileSize == size) return &row;
   }
@@ -117,49 +106,32 @@ const TQoFalconScreenSize* FindSize(const TQoFalconScreenSize (&sizes)[N], int32
 
 }  // namespace
 
-constinit const TQoExtensions TQoAtariFalconFuckpaintEngine::Extensions =
-    kQoExtensionUnion<kFuckpaintSizes, &TQoFalconScreenSize::Extension>;
-constinit const TQoExtensions TQoAtariFalconXGAEngine::Extensions =
-    kQoExtensionUnion<kXGASizes, &TQoFalconScreenSize::Extension>;
-
-uint8_t TQoAtariFalconFuckpaintEngine::Detect(TQoLoadSource& source) {
-  const TQoFalconScreenSize* row = FindSize(kFuckpaintSizes, source.Size);
-  if (!row || !IsValidFalconPalette(source.Bytes(), 256)) return 0;
-  return QoDetect(source, {.Extensions = row->Extension});
+uint8_t TQoAtariFalconBareScreenEngine::Detect(TQoLoadSource& source,
+                                               const TQoAtariFalconBareScreenFormat& row) {
+  const TQoFalconScreenSize* size = FindSize(row.Sizes, source.Size);
+  if (!size || (row.ColorDepth == 8 && !IsValidFalconPalette(source.Bytes(), 256))) return 0;
+  return QoDetect(source, {.Extensions = size->Extension});
 }
 
-TQoAtariFalconFuckpaintEngine::TQoAtariFalconFuckpaintEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName, Extensions) {
-  const TQoFalconScreenSize* row = FindSize(kFuckpaintSizes, source.Size);
-  if (!row) qo::RaiseInternalError();
-  Width = row->Width;
-  Height = row->Height;
-  ColorDepth = 8;
-  Layout = kSTLayoutFalcon256;
-  PaletteData = Bytes().Sub(0, 1024);
-  PixelData = Bytes().From(1024);
-  ModeName = "Fuckpaint";
-  DefaultExtension = row->Extension.First();
-}
-
-// XGA and FTC: bare RGB565 screens.
-
-uint8_t TQoAtariFalconXGAEngine::Detect(TQoLoadSource& source) {
-  const TQoFalconScreenSize* row = FindSize(kXGASizes, source.Size);
-  return row ? QoDetect(source, {.Extensions = row->Extension}) : 0;
-}
-
-TQoAtariFalconXGAEngine::TQoAtariFalconXGAEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName, Extensions) {
-  const TQoFalconScreenSize* row = FindSize(kXGASizes, source.Size);
-  if (!row) qo::RaiseInternalError();
-  Width = row->Width;
-  Height = row->Height;
-  ColorDepth = 16;
-  Layout = kSTLayoutRGB565;
-  PixelData = Bytes();
-  if (Width == 384 && Height == 480) SetAspect(kQoAspect2to1);
-  DefaultExtension = row->Extension.First();
+TQoAtariFalconBareScreenEngine::TQoAtariFalconBareScreenEngine(
+    TQoLoadSource& source, const TQoAtariFalconBareScreenFormat& row)
+    : TQoAtariFalconEngine(source, row.ClassName, row.Extensions) {
+  const TQoFalconScreenSize* size = FindSize(row.Sizes, source.Size);
+  if (!size) qo::RaiseInternalError();
+  Width = size->Width;
+  Height = size->Height;
+  ColorDepth = row.ColorDepth;
+  ModeName = row.ModeName;
+  DefaultExtension = size->Extension.First();
+  if (ColorDepth == 8) {
+    Layout = kSTLayoutFalcon256;
+    PaletteData = Bytes().Sub(0, 1024);
+    PixelData = Bytes().From(1024);
+  } else {
+    Layout = kSTLayoutRGB565;
+    PixelData = Bytes();
+    if (Width == 384 && Height == 480) SetAspect(kQoAspect2to1);
+  }
 }
 
 // TruePaint and Prism Paint: a VDI palette, then planes, plain or PackBits by plane lines.
@@ -200,45 +172,29 @@ std::unique_ptr<TQoBitmap> TQoAtariFalconTruePaintEngine::Decode() {
 // DuneGraph: 256 colours, plain (DG1, DC1 type 0) or in runs of 1-, 2- or 4-byte values
 // filling the planes one after the other (DC1).
 
-uint8_t TQoAtariFalconDuneDG1GraphEngine::Detect(TQoLoadSource& source) {
+uint8_t TQoAtariFalconDuneGraphEngine::Detect(TQoLoadSource& source,
+                                              const TQoAtariFalconDuneGraphFormat& row) {
   TQoDuneGraphHeader header;
-  if (!header.ReadDG1(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  if (!header.Read(source.Bytes(), row.Compressed)) return 0;
+  return QoDetect(source, {.Signed = true, .Extensions = row.Extensions});
 }
 
-TQoAtariFalconDuneDG1GraphEngine::TQoAtariFalconDuneDG1GraphEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName, Extensions) {
-  TQoDuneGraphHeader header;
-  if (!header.ReadDG1(Bytes())) qo::RaiseInternalError();
-  Width = header.Width;
-  Height = header.Height;
-  ColorDepth = 8;
-  Layout = kSTLayoutFalcon256;
-  PaletteData = header.Palette;
-  PixelData = header.Data;
-  ModeName = "DuneGraph";
-}
-
-uint8_t TQoAtariFalconDuneDC1GraphEngine::Detect(TQoLoadSource& source) {
-  TQoDuneGraphHeader header;
-  if (!header.ReadDC1(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
-}
-
-TQoAtariFalconDuneDC1GraphEngine::TQoAtariFalconDuneDC1GraphEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName, Extensions) {
-  if (!header_.ReadDC1(Bytes())) qo::RaiseInternalError();
+TQoAtariFalconDuneGraphEngine::TQoAtariFalconDuneGraphEngine(
+    TQoLoadSource& source, const TQoAtariFalconDuneGraphFormat& row)
+    : TQoAtariFalconEngine(source, row.ClassName, row.Extensions) {
+  if (!header_.Read(Bytes(), row.Compressed)) qo::RaiseInternalError();
   Width = header_.Width;
   Height = header_.Height;
   ColorDepth = 8;
+  Layout = kSTLayoutFalcon256;
   PaletteData = header_.Palette;
   PixelData = header_.Data;
   ModeName = "DuneGraph";
 }
 
-std::unique_ptr<TQoBitmap> TQoAtariFalconDuneDC1GraphEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoAtariFalconDuneGraphEngine::Decode() {
+  if (header_.Packing == 0) return TQoAtariFalconEngine::Decode();
   LoadFalconPalette(PaletteData, *Palette, 256);
-  if (header_.Packing == 0) return DecodeInterleaved(true);
   if (EnsureBuffer(header_.BufferSize())) {
     QoPlayDuneGraphRuns(header_.Data, header_.Packing, buffer_.data(), buffer_.size());
   }

@@ -118,6 +118,9 @@ struct TQoDuneGraphHeader {
 
   bool ReadDG1(TQoByteView file);
   bool ReadDC1(TQoByteView file);
+  bool Read(TQoByteView file, bool compressed) {
+    return compressed ? ReadDC1(file) : ReadDG1(file);
+  }
   std::size_t BufferSize() const { return QoAtariPlaneBytes(Width, Height, 8); }
 };
 
