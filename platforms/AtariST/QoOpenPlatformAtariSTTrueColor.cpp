@@ -3,6 +3,7 @@
 #include "platforms/AtariST/QoOpenPlatformAtariSTTrueColor.h"
 
 #include <array>
+#include <bit>
 #include <vector>
 
 #include "base/QoErrors.h"
@@ -338,61 +339,33 @@ std::unique_ptr<TQoBitmap> TQoAtariSTImgScanLabEngine::Decode() {
   return DecodeChunky8(true);
 }
 
-// ImageLab: 256 grey levels behind a small header.
+// ImageLab and Print-Technik: grey levels a byte a pixel; Print-Technik's 128 are shown
+// at twice their value.
 
-uint8_t TQoAtariSTImageLabEngine::Detect(TQoLoadSource& source) {
-  TQoImageLabHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+uint8_t TQoAtariSTGreyScanEngine::Detect(TQoLoadSource& source, const TQoAtariGreyScanFormat& row) {
+  TQoAtariGreyScanHeader header;
+  if (!header.Read(source.Bytes(), row)) return 0;
+  return QoDetect(source, {.Signed = true, .Extensions = row.Extensions});
 }
 
-TQoAtariSTImageLabEngine::TQoAtariSTImageLabEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
-  TQoImageLabHeader header;
-  if (!header.Read(Bytes())) qo::RaiseInternalError();
+TQoAtariSTGreyScanEngine::TQoAtariSTGreyScanEngine(TQoLoadSource& source,
+                                                   const TQoAtariGreyScanFormat& row)
+    : TQoAtariSTBaseEngine(source, row.ClassName, row.Extensions), levels_(row.Levels) {
+  TQoAtariGreyScanHeader header;
+  if (!header.Read(Bytes(), row)) qo::RaiseInternalError();
   Width = header.Width;
   Height = header.Height;
-  ColorDepth = 8;
-  PixelData = Bytes().From(TQoImageLabHeader::kPixels);
+  ColorDepth = std::bit_width(static_cast<unsigned>(levels_ - 1));
+  PixelData = Bytes().From(header.Pixels);
   PlatformName = "Atari Falcon";
-  ModeName = "ImageLab";
-  if (source.Extension == ".dit") {
-    ModeName = "GEM-View Dither";
-    DefaultExtension = ".dit";
-  } else if (source.Extension == ".b&w") {
-    DefaultExtension = ".b&w";
-  }
+  ModeName = row.OtherExtensions.Has(source.Extension) ? row.OtherModeName : row.ModeName;
+  if (row.Extensions.Has(source.Extension)) DefaultExtension = source.Extension;
 }
 
-std::unique_ptr<TQoBitmap> TQoAtariSTImageLabEngine::Decode() {
-  SetGrayPalette(false);
-  return DecodeChunky8(true);
-}
-
-// Print-Technik: 7-bit grey levels, shown at twice their value.
-
-uint8_t TQoAtariSTPrintTechnikEngine::Detect(TQoLoadSource& source) {
-  TQoPrintTechnikHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
-}
-
-TQoAtariSTPrintTechnikEngine::TQoAtariSTPrintTechnikEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
-  TQoPrintTechnikHeader header;
-  if (!header.Read(Bytes())) qo::RaiseInternalError();
-  Width = header.Width;
-  Height = header.Height;
-  ColorDepth = 7;
-  PixelData = Bytes().From(TQoPrintTechnikHeader::kPixels);
-  PlatformName = "Atari Falcon";
-  ModeName = "Print-Technik";
-}
-
-std::unique_ptr<TQoBitmap> TQoAtariSTPrintTechnikEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoAtariSTGreyScanEngine::Decode() {
   Palette->Clear();
-  for (int i = 0; i < 128; ++i) {
-    const auto v = static_cast<uint8_t>(2 * i);
+  for (int level = 0; level < levels_; ++level) {
+    const auto v = static_cast<uint8_t>(level * 256 / levels_);
     Palette->Add(v, v, v);
   }
   return DecodeChunky8(true);
