@@ -11,8 +11,9 @@
 #include "color/QoPaletteTypes.h"
 #include "engine/QoStreamReaders.h"
 
-TQoAtariFalconEngine::TQoAtariFalconEngine(TQoLoadSource& source, const char* className)
-    : TQoAtariSTBaseEngine(source, className) {
+TQoAtariFalconEngine::TQoAtariFalconEngine(TQoLoadSource& source, const char* className,
+                                           TQoExtensions extensions)
+    : TQoAtariSTBaseEngine(source, className, extensions) {
   PlatformName = "Atari Falcon";
 }
 
@@ -54,7 +55,7 @@ uint8_t TQoAtariFalconDelmPaintEngine::Detect(TQoLoadSource& source,
 
 TQoAtariFalconDelmPaintEngine::TQoAtariFalconDelmPaintEngine(
     TQoLoadSource& source, const TQoAtariFalconDelmPaintFormat& row)
-    : TQoAtariFalconEngine(source, row.ClassName) {
+    : TQoAtariFalconEngine(source, row.ClassName, row.Extensions) {
   std::vector<uint8_t> unpacked;
   if (!QoUnpackDelmPaintBlocks(Bytes(), row.ListedBlocks, row.TrailingBlock, &unpacked)) {
     qo::RaiseInternalError();
@@ -62,7 +63,6 @@ TQoAtariFalconDelmPaintEngine::TQoAtariFalconDelmPaintEngine(
   ColorDepth = 8;
   Layout = kSTLayoutFalcon256;
   ModeName = "DelmPaint";
-  DefaultExtension = row.Extensions.First();
   const uint8_t* pixels = unpacked.data() + 1024;
   if (row.Quarters) {
     // Top left, top right, bottom left, bottom right, each 240 lines of 320 pixels.
@@ -93,22 +93,11 @@ TQoAtariFalconDelmPaintEngine::TQoAtariFalconDelmPaintEngine(
   PixelData = data.From(1024);
 }
 
-// Fuckpaint: the palette and the planes of three Falcon screen sizes.
+// Fuckpaint, XGA and FTC: bare screens of the sizes of their rows.
 
 namespace {
 
-struct TQoFalconScreenSize {
-  int32_t FileSize, Width, Height;
-  TQoExtensions Extension;
-};
-
-constexpr TQoFalconScreenSize kFuckpaintSizes[] = {
-    {65024, 320, 200, ".pi4"}, {77824, 320, 240, ".pi4"}, {308224, 640, 480, ".pi7"}};
-constexpr TQoFalconScreenSize kXGASizes[] = {
-    {153600, 320, 240, ".xga"}, {368640, 384, 480, ".xga"}, {184320, 384, 240, ".ftc"}};
-
-template <std::size_t N>
-const TQoFalconScreenSize* FindSize(const TQoFalconScreenSize (&sizes)[N], int32_t size) {
+const TQoFalconScreenSize* FindSize(std::span<const TQoFalconScreenSize> sizes, int32_t size) {
   for (const TQoFalconScreenSize& row : sizes) {
     if (row.FileSize == size) return &row;
   }
@@ -117,49 +106,32 @@ const TQoFalconScreenSize* FindSize(const TQoFalconScreenSize (&sizes)[N], int32
 
 }  // namespace
 
-constinit const TQoExtensions TQoAtariFalconFuckpaintEngine::Extensions =
-    kQoExtensionUnion<kFuckpaintSizes, &TQoFalconScreenSize::Extension>;
-constinit const TQoExtensions TQoAtariFalconXGAEngine::Extensions =
-    kQoExtensionUnion<kXGASizes, &TQoFalconScreenSize::Extension>;
-
-uint8_t TQoAtariFalconFuckpaintEngine::Detect(TQoLoadSource& source) {
-  const TQoFalconScreenSize* row = FindSize(kFuckpaintSizes, source.Size);
-  if (!row || !IsValidFalconPalette(source.Bytes(), 256)) return 0;
-  return QoDetect(source, {.Extensions = row->Extension});
+uint8_t TQoAtariFalconBareScreenEngine::Detect(TQoLoadSource& source,
+                                               const TQoAtariFalconBareScreenFormat& row) {
+  const TQoFalconScreenSize* size = FindSize(row.Sizes, source.Size);
+  if (!size || (row.ColorDepth == 8 && !IsValidFalconPalette(source.Bytes(), 256))) return 0;
+  return QoDetect(source, {.Extensions = size->Extension});
 }
 
-TQoAtariFalconFuckpaintEngine::TQoAtariFalconFuckpaintEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
-  const TQoFalconScreenSize* row = FindSize(kFuckpaintSizes, source.Size);
-  if (!row) qo::RaiseInternalError();
-  Width = row->Width;
-  Height = row->Height;
-  ColorDepth = 8;
-  Layout = kSTLayoutFalcon256;
-  PaletteData = Bytes().Sub(0, 1024);
-  PixelData = Bytes().From(1024);
-  ModeName = "Fuckpaint";
-  DefaultExtension = row->Extension.First();
-}
-
-// XGA and FTC: bare RGB565 screens.
-
-uint8_t TQoAtariFalconXGAEngine::Detect(TQoLoadSource& source) {
-  const TQoFalconScreenSize* row = FindSize(kXGASizes, source.Size);
-  return row ? QoDetect(source, {.Extensions = row->Extension}) : 0;
-}
-
-TQoAtariFalconXGAEngine::TQoAtariFalconXGAEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
-  const TQoFalconScreenSize* row = FindSize(kXGASizes, source.Size);
-  if (!row) qo::RaiseInternalError();
-  Width = row->Width;
-  Height = row->Height;
-  ColorDepth = 16;
-  Layout = kSTLayoutRGB565;
-  PixelData = Bytes();
-  if (Width == 384 && Height == 480) SetAspect(kQoAspect2to1);
-  DefaultExtension = row->Extension.First();
+TQoAtariFalconBareScreenEngine::TQoAtariFalconBareScreenEngine(
+    TQoLoadSource& source, const TQoAtariFalconBareScreenFormat& row)
+    : TQoAtariFalconEngine(source, row.ClassName, row.Extensions) {
+  const TQoFalconScreenSize* size = FindSize(row.Sizes, source.Size);
+  if (!size) qo::RaiseInternalError();
+  Width = size->Width;
+  Height = size->Height;
+  ColorDepth = row.ColorDepth;
+  ModeName = row.ModeName;
+  DefaultExtension = size->Extension.First();
+  if (ColorDepth == 8) {
+    Layout = kSTLayoutFalcon256;
+    PaletteData = Bytes().Sub(0, 1024);
+    PixelData = Bytes().From(1024);
+  } else {
+    Layout = kSTLayoutRGB565;
+    PixelData = Bytes();
+    if (Width == 384 && Height == 480) SetAspect(kQoAspect2to1);
+  }
 }
 
 // TruePaint and Prism Paint: a VDI palette, then planes, plain or PackBits by plane lines.
@@ -171,7 +143,7 @@ uint8_t TQoAtariFalconTruePaintEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconTruePaintEngine::TQoAtariFalconTruePaintEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   if (!header_.Read(Bytes())) qo::RaiseInternalError();
   Width = header_.Width;
   Height = header_.Height;
@@ -181,7 +153,6 @@ TQoAtariFalconTruePaintEngine::TQoAtariFalconTruePaintEngine(TQoLoadSource& sour
   SetFalconAspect();
   if (source.Extension == ".tpi") {
     ModeName = "TruePaint";
-    DefaultExtension = ".tpi";
   } else {
     ModeName = "Prism Paint";
     DefaultExtension = ".pnt";
@@ -201,47 +172,29 @@ std::unique_ptr<TQoBitmap> TQoAtariFalconTruePaintEngine::Decode() {
 // DuneGraph: 256 colours, plain (DG1, DC1 type 0) or in runs of 1-, 2- or 4-byte values
 // filling the planes one after the other (DC1).
 
-uint8_t TQoAtariFalconDuneDG1GraphEngine::Detect(TQoLoadSource& source) {
+uint8_t TQoAtariFalconDuneGraphEngine::Detect(TQoLoadSource& source,
+                                              const TQoAtariFalconDuneGraphFormat& row) {
   TQoDuneGraphHeader header;
-  if (!header.ReadDG1(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  if (!header.Read(source.Bytes(), row.Compressed)) return 0;
+  return QoDetect(source, {.Signed = true, .Extensions = row.Extensions});
 }
 
-TQoAtariFalconDuneDG1GraphEngine::TQoAtariFalconDuneDG1GraphEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
-  TQoDuneGraphHeader header;
-  if (!header.ReadDG1(Bytes())) qo::RaiseInternalError();
-  Width = header.Width;
-  Height = header.Height;
-  ColorDepth = 8;
-  Layout = kSTLayoutFalcon256;
-  PaletteData = header.Palette;
-  PixelData = header.Data;
-  ModeName = "DuneGraph";
-  DefaultExtension = ".dg1";
-}
-
-uint8_t TQoAtariFalconDuneDC1GraphEngine::Detect(TQoLoadSource& source) {
-  TQoDuneGraphHeader header;
-  if (!header.ReadDC1(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
-}
-
-TQoAtariFalconDuneDC1GraphEngine::TQoAtariFalconDuneDC1GraphEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
-  if (!header_.ReadDC1(Bytes())) qo::RaiseInternalError();
+TQoAtariFalconDuneGraphEngine::TQoAtariFalconDuneGraphEngine(
+    TQoLoadSource& source, const TQoAtariFalconDuneGraphFormat& row)
+    : TQoAtariFalconEngine(source, row.ClassName, row.Extensions) {
+  if (!header_.Read(Bytes(), row.Compressed)) qo::RaiseInternalError();
   Width = header_.Width;
   Height = header_.Height;
   ColorDepth = 8;
+  Layout = kSTLayoutFalcon256;
   PaletteData = header_.Palette;
   PixelData = header_.Data;
   ModeName = "DuneGraph";
-  DefaultExtension = ".dc1";
 }
 
-std::unique_ptr<TQoBitmap> TQoAtariFalconDuneDC1GraphEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoAtariFalconDuneGraphEngine::Decode() {
+  if (header_.Packing == 0) return TQoAtariFalconEngine::Decode();
   LoadFalconPalette(PaletteData, *Palette, 256);
-  if (header_.Packing == 0) return DecodeInterleaved(true);
   if (EnsureBuffer(header_.BufferSize())) {
     QoPlayDuneGraphRuns(header_.Data, header_.Packing, buffer_.data(), buffer_.size());
   }
@@ -257,7 +210,7 @@ uint8_t TQoAtariFalconTmSCranachEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconTmSCranachEngine::TQoAtariFalconTmSCranachEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   TQoCranachHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   Width = header.Width;
@@ -265,7 +218,6 @@ TQoAtariFalconTmSCranachEngine::TQoAtariFalconTmSCranachEngine(TQoLoadSource& so
   ColorDepth = header.Planes;
   PixelData = Bytes().From(header.HeaderLength);
   ModeName = "TmS Cranach";
-  DefaultExtension = ".esm";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariFalconTmSCranachEngine::Decode() {
@@ -297,7 +249,7 @@ uint8_t TQoAtariFalconFunnyPaintEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconFunnyPaintEngine::TQoAtariFalconFunnyPaintEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   TQoFunnyPaintHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   Width = header.Width;
@@ -307,7 +259,6 @@ TQoAtariFalconFunnyPaintEngine::TQoAtariFalconFunnyPaintEngine(TQoLoadSource& so
   PixelData = Bytes().From(TQoFunnyPaintHeader::kPixels);
   SetFalconAspect();
   ModeName = "Funny Paint";
-  DefaultExtension = ".fun";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariFalconFunnyPaintEngine::Decode() {
@@ -332,7 +283,7 @@ uint8_t TQoAtariFalconHighColorEngine::Detect(TQoLoadSource& source,
 
 TQoAtariFalconHighColorEngine::TQoAtariFalconHighColorEngine(
     TQoLoadSource& source, const TQoAtariFalconHighColorFormat& row)
-    : TQoAtariFalconEngine(source, row.ClassName) {
+    : TQoAtariFalconEngine(source, row.ClassName, row.Extensions) {
   TQoAtariFalconHighColorHeader header;
   if (!header.Read(Bytes(), row)) qo::RaiseInternalError();
   Width = header.Width;
@@ -341,7 +292,6 @@ TQoAtariFalconHighColorEngine::TQoAtariFalconHighColorEngine(
   Layout = kSTLayoutRGB565;
   PixelData = Bytes().From(header.Pixels);
   ModeName = header.Other ? row.OtherModeName : row.ModeName;
-  DefaultExtension = row.Extensions.First();
 }
 
 // InShape: mono rows, grey bytes, RGB or XRGB.
@@ -353,7 +303,7 @@ uint8_t TQoAtariFalconInShapeEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconInShapeEngine::TQoAtariFalconInShapeEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   TQoInShapeHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   static constexpr int32_t kDepths[] = {1, 8, 0, 0, 24, 32};
@@ -362,7 +312,6 @@ TQoAtariFalconInShapeEngine::TQoAtariFalconInShapeEngine(TQoLoadSource& source)
   ColorDepth = kDepths[std::min<std::size_t>(header.Type, 5)];
   PixelData = Bytes().From(TQoInShapeHeader::kPixels);
   ModeName = "InShape";
-  DefaultExtension = ".iim";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariFalconInShapeEngine::Decode() {
@@ -391,7 +340,7 @@ uint8_t TQoAtariFalconPixArtEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconPixArtEngine::TQoAtariFalconPixArtEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   if (!header_.Read(Bytes())) qo::RaiseInternalError();
   Width = header_.Width;
   Height = header_.Height;
@@ -400,7 +349,6 @@ TQoAtariFalconPixArtEngine::TQoAtariFalconPixArtEngine(TQoLoadSource& source)
   PixelData = header_.Pixels;
   SetFalconAspect();
   ModeName = "PixArt";
-  DefaultExtension = ".pix";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariFalconPixArtEngine::Decode() {
@@ -447,7 +395,7 @@ uint8_t TQoAtariFalconRembrandtEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconRembrandtEngine::TQoAtariFalconRembrandtEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   TQoRembrandtHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   Width = header.Width;
@@ -456,7 +404,6 @@ TQoAtariFalconRembrandtEngine::TQoAtariFalconRembrandtEngine(TQoLoadSource& sour
   Layout = kSTLayoutRGB565;
   PixelData = Bytes().From(header.Pixels);
   ModeName = "Rembrandt";
-  DefaultExtension = ".tcp";
 }
 
 // Spooky Sprites: alternating copy and repeat counts over RGB565 words.
@@ -485,7 +432,7 @@ uint8_t TQoAtariFalconSpookySpritesEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconSpookySpritesEngine::TQoAtariFalconSpookySpritesEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   uint16_t width = 0, height = 0;
   uint32_t counts = 0;
   if (!SpookyShape(Bytes(), width, height, counts)) qo::RaiseInternalError();
@@ -493,7 +440,6 @@ TQoAtariFalconSpookySpritesEngine::TQoAtariFalconSpookySpritesEngine(TQoLoadSour
   Height = height;
   ColorDepth = 16;
   ModeName = "Spooky Sprites";
-  DefaultExtension = ".tre";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariFalconSpookySpritesEngine::Decode() {
@@ -514,7 +460,7 @@ uint8_t TQoAtariFalconRagDEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariFalconRagDEngine::TQoAtariFalconRagDEngine(TQoLoadSource& source)
-    : TQoAtariFalconEngine(source, ClassName) {
+    : TQoAtariFalconEngine(source, ClassName, Extensions) {
   if (!header_.Read(Bytes())) qo::RaiseInternalError();
   Width = header_.Width;
   Height = static_cast<int32_t>(header_.Height);
@@ -522,7 +468,6 @@ TQoAtariFalconRagDEngine::TQoAtariFalconRagDEngine(TQoLoadSource& source)
   PaletteData = header_.Palette;
   PixelData = header_.Pixels;
   ModeName = header_.MusicCompile2 ? "Music Compile 2" : "Rag-D";
-  DefaultExtension = ".rag";
 }
 
 bool TQoAtariFalconRagDEngine::ReadsAsChunky() {

@@ -4,6 +4,7 @@
 // small headers and sometimes packed.
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/QoFormatRow.h"
@@ -12,7 +13,7 @@
 
 class TQoAtariFalconEngine : public TQoAtariSTBaseEngine {
  public:
-  TQoAtariFalconEngine(TQoLoadSource& source, const char* className);
+  TQoAtariFalconEngine(TQoLoadSource& source, const char* className, TQoExtensions extensions);
 
  protected:
   // A 640 x 200 picture of 2 planes has the ST's tall medium-resolution pixels, a
@@ -50,27 +51,51 @@ using TQoAtariFalconDelmPaintDelEngine =
 using TQoAtariFalconDelmPaintDphEngine =
     TQoRowEngine<TQoAtariFalconDelmPaintEngine, kQoDelmPaintDphFormat>;
 
-class TQoAtariFalconFuckpaintEngine : public TQoAtariFalconEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariFalconFuckpaintEngine";
-  // Each length has its extension.
-  static constexpr const char* FormatName = "Fuckpaint";
-  static const TQoExtensions Extensions;
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariFalconFuckpaintEngine(TQoLoadSource& source);
+// Bare screens of the Falcon's modes, told by their length: Fuckpaint's 256-colour
+// palette and planes, the XGA and FTC RGB565 words.
+struct TQoFalconScreenSize {
+  int32_t FileSize, Width, Height;
+  TQoExtensions Extension;
 };
 
-class TQoAtariFalconXGAEngine : public TQoAtariFalconEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariFalconXGAEngine";
-  // Each length has its extension.
-  static constexpr const char* FormatName = "Falcon true-colour screen (XGA, FTC)";
-  static const TQoExtensions Extensions;
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariFalconXGAEngine(TQoLoadSource& source);
+inline constexpr TQoFalconScreenSize kQoFuckpaintSizes[] = {
+    {65024, 320, 200, ".pi4"}, {77824, 320, 240, ".pi4"}, {308224, 640, 480, ".pi7"}};
+inline constexpr TQoFalconScreenSize kQoXGASizes[] = {
+    {153600, 320, 240, ".xga"}, {368640, 384, 480, ".xga"}, {184320, 384, 240, ".ftc"}};
+
+struct TQoAtariFalconBareScreenFormat {
+  const char* ClassName;
+  std::span<const TQoFalconScreenSize> Sizes;
+  int32_t ColorDepth;        // 8: the palette's 256 entries, then the planes; 16: RGB565 words
+  const char* ModeName;      // "" for none
+  TQoExtensions Extensions;  // the union of the sizes' extensions
+  const char* FormatName;
 };
+
+class TQoAtariFalconBareScreenEngine : public TQoAtariFalconEngine {
+ public:
+  static constexpr TQoToldBy ToldBy = tbSize;
+  static uint8_t Detect(TQoLoadSource& source, const TQoAtariFalconBareScreenFormat& row);
+  TQoAtariFalconBareScreenEngine(TQoLoadSource& source, const TQoAtariFalconBareScreenFormat& row);
+};
+
+inline constexpr TQoAtariFalconBareScreenFormat kQoFuckpaintFormat{
+    "TQoAtariFalconFuckpaintEngine",
+    kQoFuckpaintSizes,
+    8,
+    "Fuckpaint",
+    kQoExtensionUnion<kQoFuckpaintSizes, &TQoFalconScreenSize::Extension>,
+    "Fuckpaint"};
+inline constexpr TQoAtariFalconBareScreenFormat kQoXGAFormat{
+    "TQoAtariFalconXGAEngine",
+    kQoXGASizes,
+    16,
+    "",
+    kQoExtensionUnion<kQoXGASizes, &TQoFalconScreenSize::Extension>,
+    "Falcon true-colour screen (XGA, FTC)"};
+using TQoAtariFalconFuckpaintEngine =
+    TQoRowEngine<TQoAtariFalconBareScreenEngine, kQoFuckpaintFormat>;
+using TQoAtariFalconXGAEngine = TQoRowEngine<TQoAtariFalconBareScreenEngine, kQoXGAFormat>;
 
 class TQoAtariFalconTruePaintEngine : public TQoAtariFalconEngine {
  public:
@@ -86,29 +111,34 @@ class TQoAtariFalconTruePaintEngine : public TQoAtariFalconEngine {
   TQoTruePaintHeader header_;
 };
 
-class TQoAtariFalconDuneDG1GraphEngine : public TQoAtariFalconEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariFalconDuneDG1GraphEngine";
-  static constexpr const char* FormatName = "DuneGraph";
-  static constexpr TQoExtensions Extensions = ".dg1";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariFalconDuneDG1GraphEngine(TQoLoadSource& source);
+// DuneGraph: 256 colours, plain (DG1) or in runs filling the planes one after the other
+// (DC1, which may also hold them plain).
+struct TQoAtariFalconDuneGraphFormat {
+  const char* ClassName;
+  bool Compressed;
+  TQoExtensions Extensions;
+  const char* FormatName;
 };
 
-class TQoAtariFalconDuneDC1GraphEngine : public TQoAtariFalconEngine {
+class TQoAtariFalconDuneGraphEngine : public TQoAtariFalconEngine {
  public:
-  static constexpr const char* ClassName = "TQoAtariFalconDuneDC1GraphEngine";
-  static constexpr const char* FormatName = "DuneGraph (compressed)";
-  static constexpr TQoExtensions Extensions = ".dc1";
   static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariFalconDuneDC1GraphEngine(TQoLoadSource& source);
+  static uint8_t Detect(TQoLoadSource& source, const TQoAtariFalconDuneGraphFormat& row);
+  TQoAtariFalconDuneGraphEngine(TQoLoadSource& source, const TQoAtariFalconDuneGraphFormat& row);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoDuneGraphHeader header_;
 };
+
+inline constexpr TQoAtariFalconDuneGraphFormat kQoDuneGraphDG1Format{
+    "TQoAtariFalconDuneDG1GraphEngine", false, ".dg1", "DuneGraph"};
+inline constexpr TQoAtariFalconDuneGraphFormat kQoDuneGraphDC1Format{
+    "TQoAtariFalconDuneDC1GraphEngine", true, ".dc1", "DuneGraph (compressed)"};
+using TQoAtariFalconDuneDG1GraphEngine =
+    TQoRowEngine<TQoAtariFalconDuneGraphEngine, kQoDuneGraphDG1Format>;
+using TQoAtariFalconDuneDC1GraphEngine =
+    TQoRowEngine<TQoAtariFalconDuneGraphEngine, kQoDuneGraphDC1Format>;
 
 class TQoAtariFalconTmSCranachEngine : public TQoAtariFalconEngine {
  public:

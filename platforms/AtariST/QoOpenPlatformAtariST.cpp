@@ -75,9 +75,11 @@ uint32_t DirectColor(uint32_t v, int depth) {
 
 }  // namespace
 
-TQoAtariSTBaseEngine::TQoAtariSTBaseEngine(TQoLoadSource& source, const char* className)
+TQoAtariSTBaseEngine::TQoAtariSTBaseEngine(TQoLoadSource& source, const char* className,
+                                           TQoExtensions extensions)
     : TQoSourceEngine(source, className) {
   PlatformName = "Atari ST";
+  DefaultExtension = extensions.First();
 }
 
 void TQoAtariSTBaseEngine::GetLinePalette(int, TQoPalette256&) {}
@@ -442,7 +444,7 @@ uint8_t TQoAtariSTDEGASEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTDEGASEngine::TQoAtariSTDEGASEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   TQoAtariDegasHeader header;
   if (!header.Read(Bytes(), 0)) qo::RaiseInternalError();
   const TQoDegasSize* row = FindDegasSize(source.Size, header.Resolution);
@@ -520,11 +522,10 @@ uint8_t TQoAtariSTNEOchromeEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTNEOchromeEngine::TQoAtariSTNEOchromeEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   TQoAtariNeoHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   ModeName = "NEOchrome";
-  DefaultExtension = ".neo";
   PixelData = Bytes().From(TQoAtariNeoHeader::kSize);
   if (source.Size == 128128) {
     SetSTResolution(kSTLowResolution);

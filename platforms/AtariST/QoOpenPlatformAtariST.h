@@ -37,7 +37,8 @@ enum class TQoChunkyPixel { RGB555, RGB565, RGB24, BGR24, XRGB32 };
 
 class TQoAtariSTBaseEngine : public TQoSourceEngine {
  public:
-  TQoAtariSTBaseEngine(TQoLoadSource& source, const char* className);
+  // Every class passes its own extensions: the first is the default extension it reports.
+  TQoAtariSTBaseEngine(TQoLoadSource& source, const char* className, TQoExtensions extensions = {});
 
   std::unique_ptr<TQoBitmap> Decode() override;
   // Fills palette with the colours of one picture line; the base keeps it unchanged.

@@ -24,7 +24,7 @@ uint8_t TQoAtariSTDuoScreensEngine::Detect(TQoLoadSource& source, const TQoAtari
 
 TQoAtariSTDuoScreensEngine::TQoAtariSTDuoScreensEngine(TQoLoadSource& source,
                                                        const TQoAtariSTDuoFormat& row)
-    : TQoAtariSTBaseEngine(source, row.ClassName) {
+    : TQoAtariSTBaseEngine(source, row.ClassName, row.Extensions) {
   SetSTResolution(row.Resolution);
   Layout = row.Resolution == kSTLowResolution ? kSTLayoutLowTwoScreens : kSTLayoutMediumTwoScreens;
   Width = row.Width;
@@ -35,7 +35,6 @@ TQoAtariSTDuoScreensEngine::TQoAtariSTDuoScreensEngine(TQoLoadSource& source,
   SecondScreen = Bytes().From(row.Screen2);
   DetectSTPalette(PaletteData, row.PaletteWords);
   ModeName = "DUO";
-  DefaultExtension = std::string(row.Extensions.First());
 }
 
 // D-GRAPH: two Crack Art blocks, each after a text line with its length.
@@ -81,7 +80,7 @@ uint8_t TQoAtariSTDGRAPHEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTDGRAPHEngine::TQoAtariSTDGRAPHEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   TQoDGraphLayout layout;
   if (!layout.Read(Bytes())) qo::RaiseInternalError();
   SetSTResolution(kSTLowResolution);
@@ -92,7 +91,6 @@ TQoAtariSTDGRAPHEngine::TQoAtariSTDGRAPHEngine(TQoLoadSource& source)
   blocks_[0] = layout.Blocks[0];
   blocks_[1] = layout.Blocks[1];
   ModeName = "D-GRAPH";
-  DefaultExtension = ".p3c";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariSTDGRAPHEngine::Decode() {
@@ -145,7 +143,7 @@ uint8_t TQoAtariSTPL4Engine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTPL4Engine::TQoAtariSTPL4Engine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   const TQoByteView bytes = PL4Bytes(Bytes(), unpacked_);
   if (!PL4BlocksValid(bytes)) qo::RaiseInternalError();
   SetSTResolution(kSTLowResolution);
@@ -158,7 +156,6 @@ TQoAtariSTPL4Engine::TQoAtariSTPL4Engine(TQoLoadSource& source)
   const bool ste = HasSTEBits(PaletteData, 16) || HasSTEBits(AuxData, 16);
   PaletteType = ste ? ptAtariSTE : ptAtariST;
   PlatformName = ste ? "Atari STE" : "Atari ST";
-  DefaultExtension = ".pl4";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariSTPL4Engine::Decode() {
@@ -236,7 +233,7 @@ uint8_t TQoAtariSTFullscreenSlideshowEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTFullscreenSlideshowEngine::TQoAtariSTFullscreenSlideshowEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   uint16_t bits = 0;
   if (Bytes().Size() != kSlideSize || !SlideWordsValid(Bytes(), bits)) qo::RaiseInternalError();
   SetSTLowAspect();
@@ -250,7 +247,6 @@ TQoAtariSTFullscreenSlideshowEngine::TQoAtariSTFullscreenSlideshowEngine(TQoLoad
   PaletteType = ste ? ptAtariSTE : ptAtariST;
   PlatformName = ste ? "Atari STE" : "Atari ST";
   ModeName = "Varnel Fullscreen Slideshow";
-  DefaultExtension = ".pci";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariSTFullscreenSlideshowEngine::Decode() {

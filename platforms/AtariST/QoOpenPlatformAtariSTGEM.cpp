@@ -36,11 +36,11 @@ uint8_t TQoAtariSTGEMBitImage::Detect(TQoLoadSource& source) {
                                header.PatternLength, nullptr)) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".img .ximg"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAtariSTGEMBitImage::TQoAtariSTGEMBitImage(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   if (!header_.Read(Bytes())) qo::RaiseInternalError();
   const bool fits =
       header_.Variant == TQoGEMVariant::Ventura
@@ -52,7 +52,6 @@ TQoAtariSTGEMBitImage::TQoAtariSTGEMBitImage(TQoLoadSource& source)
   Height = header_.Lines;
   ColorDepth = header_.Depth;
   ModeName = "GEM";
-  DefaultExtension = ".img";
   // HyperPaint images keep each scan line's planes one after the other (line-planar);
   // STTT images keep the whole of each plane after the other (plane-planar), so the
   // unpacked lines are read as plane 0 of every line, then plane 1, and so on.

@@ -55,12 +55,11 @@ uint8_t TQoAtariSTMonoScreenEngine::Detect(TQoLoadSource& source,
 
 TQoAtariSTMonoScreenEngine::TQoAtariSTMonoScreenEngine(TQoLoadSource& source,
                                                        const TQoAtariSTMonoScreenFormat& row)
-    : TQoAtariSTMonoEngine(source, row.ClassName) {
+    : TQoAtariSTMonoEngine(source, row.ClassName, row.Extensions) {
   SetPicture(row.Width, row.Height, BytesFor(row.Width));
   SetSTLowAspect();
   PixelData = Bytes();
   ModeName = row.ModeName;
-  DefaultExtension = std::string(row.Extensions.First());
 }
 
 // PaintShop's packed pictures: a 14-byte header with the size, then line codes.
@@ -90,14 +89,13 @@ uint8_t TQoAtariSTPaintShopPSCEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTPaintShopPSCEngine::TQoAtariSTPaintShopPSCEngine(TQoLoadSource& source)
-    : TQoAtariSTMonoEngine(source, ClassName) {
+    : TQoAtariSTMonoEngine(source, ClassName, Extensions) {
   TQoPaintShopHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   SetPicture(header.Width, header.Height, BytesFor(header.Width));
   SetSTLowAspect();
   Packed = true;
   ModeName = "PaintShop";
-  DefaultExtension = ".psc";
 }
 
 void TQoAtariSTPaintShopPSCEngine::Unpack(uint8_t* rows) {
@@ -135,13 +133,12 @@ uint8_t TQoAtariSTSTADEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTSTADEngine::TQoAtariSTSTADEngine(TQoLoadSource& source)
-    : TQoAtariSTMonoEngine(source, ClassName) {
+    : TQoAtariSTMonoEngine(source, ClassName, Extensions) {
   if (Bytes().Size() < 8) qo::RaiseInternalError();
   SetPicture(640, 400, 80);
   SetSTLowAspect();
   Packed = true;
   ModeName = "STAD";
-  DefaultExtension = ".pac";
 }
 
 void TQoAtariSTSTADEngine::Unpack(uint8_t* rows) {
@@ -177,14 +174,13 @@ uint8_t TQoAtariSTPublicPainterEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTPublicPainterEngine::TQoAtariSTPublicPainterEngine(TQoLoadSource& source)
-    : TQoAtariSTMonoEngine(source, ClassName) {
+    : TQoAtariSTMonoEngine(source, ClassName, Extensions) {
   const int32_t height = PublicPainterHeight(Bytes());
   if (height == 0) qo::RaiseInternalError();
   SetPicture(640, height, 80);
   SetSTLowAspect();
   Packed = true;
   ModeName = "Public Painter";
-  DefaultExtension = ".cmp";
 }
 
 void TQoAtariSTPublicPainterEngine::Unpack(uint8_t* rows) {
@@ -200,13 +196,12 @@ uint8_t TQoAtariSTPicworks::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTPicworks::TQoAtariSTPicworks(TQoLoadSource& source)
-    : TQoAtariSTMonoEngine(source, ClassName) {
+    : TQoAtariSTMonoEngine(source, ClassName, Extensions) {
   SetPicture(640, 400, 80);
   SetSTLowAspect();
   Packed = true;
   Prefill = 0xFF;
   ModeName = "Picworks";
-  DefaultExtension = ".cp3";
 }
 
 void TQoAtariSTPicworks::Unpack(uint8_t* rows) {
@@ -261,14 +256,13 @@ uint8_t TQoAtariSTMegaPaintEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTMegaPaintEngine::TQoAtariSTMegaPaintEngine(TQoLoadSource& source)
-    : TQoAtariSTMonoEngine(source, ClassName) {
+    : TQoAtariSTMonoEngine(source, ClassName, Extensions) {
   TQoMegaPaintHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   SetPicture(header.Width, header.Height, BytesFor(header.Width));
   Packed = header.Packed;
   PixelData = Bytes().From(4);
   ModeName = "MegaPaint";
-  DefaultExtension = ".bld";
 }
 
 void TQoAtariSTMegaPaintEngine::Unpack(uint8_t* rows) {
@@ -314,13 +308,12 @@ uint8_t TQoAtariSTCalamusRasterGraphicEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTCalamusRasterGraphicEngine::TQoAtariSTCalamusRasterGraphicEngine(TQoLoadSource& source)
-    : TQoAtariSTMonoEngine(source, ClassName) {
+    : TQoAtariSTMonoEngine(source, ClassName, Extensions) {
   TQoCalamusHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   SetPicture(header.Width, header.Height, BytesFor(header.Width));
   Packed = true;
   ModeName = "Calamus Raster Graphic";
-  DefaultExtension = ".crg";
 }
 
 void TQoAtariSTCalamusRasterGraphicEngine::Unpack(uint8_t* rows) {
@@ -372,14 +365,13 @@ uint8_t TQoAtariSTMonoSTarObjectEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTMonoSTarObjectEngine::TQoAtariSTMonoSTarObjectEngine(TQoLoadSource& source)
-    : TQoAtariSTMonoEngine(source, ClassName) {
+    : TQoAtariSTMonoEngine(source, ClassName, Extensions) {
   TQoSTarObject object;
   if (!object.Read(Bytes(), 0, 1)) qo::RaiseInternalError();
   SetPicture(object.Width, object.Height, object.RowBytes);
   SetSTLowAspect();
   PixelData = Bytes().From(6);
   ModeName = "MonoSTar object";
-  DefaultExtension = ".obj";
 }
 
 uint8_t TQoAtariSTColorSTarObjectEngine::Detect(TQoLoadSource& source) {
@@ -392,7 +384,7 @@ uint8_t TQoAtariSTColorSTarObjectEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTColorSTarObjectEngine::TQoAtariSTColorSTarObjectEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   std::size_t end = 0;
   TQoSTarObject object;
   if (!ReadColorSTarPalette(Bytes(), palette_, end) || !object.Read(Bytes(), end, 4)) {
@@ -409,7 +401,6 @@ TQoAtariSTColorSTarObjectEngine::TQoAtariSTColorSTarObjectEngine(TQoLoadSource& 
   PaletteType = ptAtariST;
   PixelData = Bytes().From(end + 6);
   ModeName = "ColorSTar object";
-  DefaultExtension = ".obj";
 }
 
 // DEGAS Elite icons: C source text of the icon's words.
@@ -425,7 +416,7 @@ uint8_t TQoAtariSTDegasEliteIconEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTDegasEliteIconEngine::TQoAtariSTDegasEliteIconEngine(TQoLoadSource& source)
-    : TQoAtariSTMonoEngine(source, ClassName) {
+    : TQoAtariSTMonoEngine(source, ClassName, Extensions) {
   TQoDegasIconText icon;
   if (!QoParseDegasIcon(Bytes(), icon, nullptr) || icon.Width == 0 || icon.Height == 0 ||
       (static_cast<uint64_t>(icon.Width) + 15) / 16 * icon.Height != icon.Size) {
@@ -436,7 +427,6 @@ TQoAtariSTDegasEliteIconEngine::TQoAtariSTDegasEliteIconEngine(TQoLoadSource& so
   Packed = true;
   ModeName = "DEGAS Elite";
   Description = " icon";
-  DefaultExtension = ".icn";
 }
 
 void TQoAtariSTDegasEliteIconEngine::Unpack(uint8_t* rows) {
@@ -466,14 +456,13 @@ uint8_t TQoAtariSTDegasEliteBrushEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTDegasEliteBrushEngine::TQoAtariSTDegasEliteBrushEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   Width = 8;
   Height = 8;
   ColorDepth = 1;
   Layout = kSTLayoutHigh;
   ModeName = "DEGAS Elite";
   Description = " brush";
-  DefaultExtension = ".bru";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariSTDegasEliteBrushEngine::Decode() {

@@ -61,8 +61,9 @@ struct TSpectrumPackedHeader {
 // Spectrum 512 family.
 
 TQoAtariSTSpectrum512Engine::TQoAtariSTSpectrum512Engine(TQoLoadSource& source,
-                                                         const char* className)
-    : TQoAtariSTBaseEngine(source, className) {
+                                                         const char* className,
+                                                         TQoExtensions extensions)
+    : TQoAtariSTBaseEngine(source, className, extensions) {
   Width = 320;
   Height = kSpectrumLines;
   ColorDepth = 4;
@@ -119,8 +120,7 @@ uint8_t TQoAtariSTSpectrum512SPUEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTSpectrum512SPUEngine::TQoAtariSTSpectrum512SPUEngine(TQoLoadSource& source)
-    : TQoAtariSTSpectrum512Engine(source, ClassName) {
-  DefaultExtension = ".spu";
+    : TQoAtariSTSpectrum512Engine(source, ClassName, Extensions) {
   PixelData = Bytes().Sub(kLowLineBytes, kSpectrumScreenBytes);
   PaletteData = Bytes().Sub(32000, kSpectrumLines * kSpectrumRecordBytes);
   DetectSelectedSTE();
@@ -142,13 +142,12 @@ uint8_t TQoAtariSTSpectrum512SPSEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTSpectrum512SPSEngine::TQoAtariSTSpectrum512SPSEngine(TQoLoadSource& source)
-    : TQoAtariSTSpectrum512Engine(source, ClassName) {
+    : TQoAtariSTSpectrum512Engine(source, ClassName, Extensions) {
   TSpectrumPackedHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   // The packer leaves the order of the screen bytes in the last bit of the file.
   Interleaved = (header.Palettes.U8(header.Palettes.Size() - 1) & 1) == 0;
   Description = " smooshed image";
-  DefaultExtension = ".sps";
   // The format stores 9-bit colours: never the STE's fourth bits.
   SelectSTE(*this, false);
 }
@@ -204,7 +203,7 @@ uint8_t TQoAtariSTSpectrum512SPCEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTSpectrum512SPCEngine::TQoAtariSTSpectrum512SPCEngine(TQoLoadSource& source)
-    : TQoAtariSTSpectrum512Engine(source, ClassName) {
+    : TQoAtariSTSpectrum512Engine(source, ClassName, Extensions) {
   TSpectrumPackedHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   screen_.assign(32000, 0);
@@ -217,7 +216,6 @@ TQoAtariSTSpectrum512SPCEngine::TQoAtariSTSpectrum512SPCEngine(TQoLoadSource& so
   PixelData = TQoByteView(screen_.data(), screen_.size());
   PaletteData = TQoByteView(palettes_.data(), palettes_.size());
   Description = " compressed image";
-  DefaultExtension = ".spc";
   DetectSelectedSTE();
 }
 
@@ -332,13 +330,12 @@ uint8_t TQoAtariSTSpectrum512SPXEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTSpectrum512SPXEngine::TQoAtariSTSpectrum512SPXEngine(TQoLoadSource& source)
-    : TQoAtariSTSpectrum512Engine(source, ClassName) {
+    : TQoAtariSTSpectrum512Engine(source, ClassName, Extensions) {
   TSpxLayout spx;
   if (!ReadSpxLayout(Bytes(), spx)) qo::RaiseInternalError();
   InfoName = spx.Name;
   InfoTitle = spx.Title;
   Description = " extended image";
-  DefaultExtension = ".spx";
   Height = spx.Lines;
   TQoByteView screen, palettes;
   if (spx.OneBlock) {
@@ -388,7 +385,7 @@ uint8_t TQoAtariSTPhotoChromeEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTPhotoChromeEngine::TQoAtariSTPhotoChromeEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   const TQoByteView file = Bytes();
   if (file.Size() <= 6) qo::RaiseInternalError();
   const uint8_t flags = file.U8(4);
@@ -415,7 +412,6 @@ TQoAtariSTPhotoChromeEngine::TQoAtariSTPhotoChromeEngine(TQoLoadSource& source)
   ColorDepth = 4;
   SetSTLowAspect();
   ModeName = "PhotoChrome";
-  DefaultExtension = ".pcs";
 
   bool ste = false;
   uint8_t values[320];
@@ -528,7 +524,7 @@ uint8_t TQoAtariSTMultiPalettePicture::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTMultiPalettePicture::TQoAtariSTMultiPalettePicture(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   const TQoByteView file = Bytes();
   if (!file.Has(0, 12) || !file.Matches(0, "MPP")) qo::RaiseInternalError();
   mode_ = file.U8(3);
@@ -546,7 +542,6 @@ TQoAtariSTMultiPalettePicture::TQoAtariSTMultiPalettePicture(TQoLoadSource& sour
   FrameCount = screens_;
   PlatformName = paletteMode_ == 0 ? "Atari ST" : "Atari STE";
   ModeName = "Multi Palette";
-  DefaultExtension = ".mpp";
   ReadExtraHeader(file.Sub(12, extra));
 }
 
@@ -714,7 +709,7 @@ uint8_t TQoAtariSTQuantumPaintEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTQuantumPaintEngine::TQoAtariSTQuantumPaintEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   TQoByteView data;
   if (!QuantumData(Bytes(), unpacked_, data)) qo::RaiseInternalError();
   mode_ = Bytes().U8(3);
@@ -722,7 +717,6 @@ TQoAtariSTQuantumPaintEngine::TQoAtariSTQuantumPaintEngine(TQoLoadSource& source
   AuxData = data.Sub(0, paletteBytes);
   PixelData = data.From(paletteBytes);
   ModeName = "QuantumPaint";
-  DefaultExtension = ".pbx";
   if (mode_ < 2) {
     SetSTResolution(mode_);
     Layout = mode_ == 0 ? kSTLayoutLowLinePalettes : kSTLayoutMediumLinePalettes;
@@ -830,14 +824,13 @@ uint8_t TQoAtariSTHighresMediumEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTHighresMediumEngine::TQoAtariSTHighresMediumEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   PixelData = Bytes().Sub(0, kHighresScreenBytes);
   PaletteData = Bytes().Sub(kHighresScreenBytes, 2 * kHighresWords);
   SetSTResolution(kSTMediumResolution);
   FrameCount = 2;
   DetectSTPalette(PaletteData, kHighresWords);
   ModeName = "HighresMedium";
-  DefaultExtension = ".hrm";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariSTHighresMediumEngine::Decode() {
@@ -888,14 +881,13 @@ uint8_t TQoAtariSTGFAArtistEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTGFAArtistEngine::TQoAtariSTGFAArtistEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   SetSTResolution(kSTLowResolution);
   PixelData = Bytes().Sub(4, 32000);
   PaletteData = Bytes().Sub(32004, 32);
   AuxData = Bytes().Sub(32036, 69 * 32);
   DetectSTPalette(Bytes().Sub(32004, 1120 * 2), 1120);
   ModeName = "GFA Artist";
-  DefaultExtension = ".art";
   PaletteVariants = std::make_shared<TQoPaletteVariantList>(
       TQoPaletteVariantList{kThousandColorsOff, kThousandColorsOn});
   PaletteVariant = kThousandColorsOn;
@@ -923,14 +915,13 @@ uint8_t TQoAtariSTPaletteMasterEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTPaletteMasterEngine::TQoAtariSTPaletteMasterEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   SetSTResolution(kSTLowResolution);
   Layout = kSTLayoutLowLinePalettes;
   PixelData = Bytes().Sub(0, 32000);
   AuxData = Bytes().Sub(32768, 3200);
   DetectSTPalette(AuxData, 1600);
   ModeName = "PaletteMaster";
-  DefaultExtension = ".art";
 }
 
 void TQoAtariSTPaletteMasterEngine::GetLinePalette(int line, TQoPalette256& palette) {

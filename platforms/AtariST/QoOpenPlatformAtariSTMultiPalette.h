@@ -13,7 +13,8 @@
 // of the screen is not shown). The screen is interleaved, or plane-planar of 199 lines.
 class TQoAtariSTSpectrum512Engine : public TQoAtariSTBaseEngine {
  public:
-  TQoAtariSTSpectrum512Engine(TQoLoadSource& source, const char* className);
+  TQoAtariSTSpectrum512Engine(TQoLoadSource& source, const char* className,
+                              TQoExtensions extensions);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   bool Interleaved = true;
@@ -30,6 +31,9 @@ class TQoAtariSTSpectrum512Engine : public TQoAtariSTBaseEngine {
   void DetectSelectedSTE();
   // The values of line y of the shown screen.
   void ReadLine(int y, uint8_t* values) const;
+  // The unpacked screen and palettes of the packed formats.
+  std::vector<uint8_t> screen_;
+  std::vector<uint8_t> palettes_;
 };
 
 class TQoAtariSTSpectrum512SPUEngine : public TQoAtariSTSpectrum512Engine {
@@ -55,8 +59,6 @@ class TQoAtariSTSpectrum512SPSEngine : public TQoAtariSTSpectrum512Engine {
 
  private:
   void Unpack();
-  std::vector<uint8_t> screen_;
-  std::vector<uint8_t> palettes_;
 };
 
 class TQoAtariSTSpectrum512SPCEngine : public TQoAtariSTSpectrum512Engine {
@@ -67,10 +69,6 @@ class TQoAtariSTSpectrum512SPCEngine : public TQoAtariSTSpectrum512Engine {
   static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTSpectrum512SPCEngine(TQoLoadSource& source);
-
- private:
-  std::vector<uint8_t> screen_;
-  std::vector<uint8_t> palettes_;
 };
 
 // SPX: any number of lines, screen and palettes plain or packed (Pack-Ice in version 1,
@@ -83,10 +81,6 @@ class TQoAtariSTSpectrum512SPXEngine : public TQoAtariSTSpectrum512Engine {
   static constexpr TQoToldBy ToldBy = tbSignature;
   static uint8_t Detect(TQoLoadSource& source);
   explicit TQoAtariSTSpectrum512SPXEngine(TQoLoadSource& source);
-
- private:
-  std::vector<uint8_t> screen_;
-  std::vector<uint8_t> palettes_;
 };
 
 class TQoAtariSTPhotoChromeEngine : public TQoAtariSTBaseEngine {

@@ -70,7 +70,7 @@ uint8_t TQoAtariSTDEGASCompressedEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTDEGASCompressedEngine::TQoAtariSTDEGASCompressedEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   const TQoByteView bytes = Bytes();
   const uint16_t word = bytes.BE16(0);
   const auto resolution = static_cast<uint16_t>(word & 0xFF);
@@ -151,7 +151,7 @@ uint8_t TQoAtariSTTinyEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTTinyEngine::TQoAtariSTTinyEngine(TQoLoadSource& source)
-    : TQoAtariSTUnpackingEngine(source, ClassName) {
+    : TQoAtariSTUnpackingEngine(source, ClassName, Extensions) {
   const TQoByteView bytes = Bytes();
   TQoTinyLayout layout;
   if (!ReadTinyLayout(bytes, layout)) qo::RaiseInternalError();
@@ -213,7 +213,7 @@ uint8_t TQoAtariSTCrackArtEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTCrackArtEngine::TQoAtariSTCrackArtEngine(TQoLoadSource& source)
-    : TQoAtariSTUnpackingEngine(source, ClassName) {
+    : TQoAtariSTUnpackingEngine(source, ClassName, Extensions) {
   TQoCrackArtLayout layout;
   if (!ReadCrackArtLayout(Bytes(), layout)) qo::RaiseInternalError();
   SetSTResolution(layout.Resolution);
@@ -252,13 +252,12 @@ uint8_t TQoAtariSTEZArtProfessionalEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTEZArtProfessionalEngine::TQoAtariSTEZArtProfessionalEngine(TQoLoadSource& source)
-    : TQoAtariSTUnpackingEngine(source, ClassName) {
+    : TQoAtariSTUnpackingEngine(source, ClassName, Extensions) {
   SetSTResolution(kSTLowResolution);
   Layout = kSTLayoutLowLinePlanar;
   PaletteData = Bytes().From(4);
   DetectSTPalette(PaletteData, 16);
   ModeName = "EZ-Art Professional";
-  DefaultExtension = ".eza";
 }
 
 void TQoAtariSTEZArtProfessionalEngine::Unpack(uint8_t* screen) {
@@ -315,12 +314,11 @@ uint8_t TQoAtariSTDaliPKEngine::Detect(TQoLoadSource& source, const TQoDaliPacke
 
 TQoAtariSTDaliPKEngine::TQoAtariSTDaliPKEngine(TQoLoadSource& source,
                                                const TQoDaliPackedFormat& row)
-    : TQoAtariSTUnpackingEngine(source, row.ClassName) {
+    : TQoAtariSTUnpackingEngine(source, row.ClassName, row.Extensions) {
   SetSTResolution(row.Resolution);
   PaletteData = Bytes();
   DetectSTPalette(PaletteData, row.PaletteWords);
   ModeName = "Dali";
-  DefaultExtension = std::string(row.Extensions.First());
 }
 
 void TQoAtariSTDaliPKEngine::Unpack(uint8_t* screen) {
@@ -335,14 +333,13 @@ uint8_t TQoAtariSTZZROUGHEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTZZROUGHEngine::TQoAtariSTZZROUGHEngine(TQoLoadSource& source)
-    : TQoAtariSTUnpackingEngine(source, ClassName) {
+    : TQoAtariSTUnpackingEngine(source, ClassName, Extensions) {
   TQoColumnRunData data;
   if (!ReadRoughRuns(Bytes(), data)) qo::RaiseInternalError();
   SetSTResolution(kSTLowResolution);
   PaletteData = Bytes().From(data.Palette);
   DetectSTPalette(PaletteData, 16);
   ModeName = "ZZ ROUGH";
-  DefaultExtension = ".rgh";
 }
 
 void TQoAtariSTZZROUGHEngine::Unpack(uint8_t* screen) {
@@ -374,7 +371,7 @@ uint8_t TQoAtariSTImagicEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTImagicEngine::TQoAtariSTImagicEngine(TQoLoadSource& source)
-    : TQoAtariSTUnpackingEngine(source, ClassName) {
+    : TQoAtariSTUnpackingEngine(source, ClassName, Extensions) {
   uint16_t resolution = 0;
   if (!ReadImagicHeader(Bytes(), resolution)) qo::RaiseInternalError();
   SetSTResolution(resolution);
@@ -433,7 +430,7 @@ uint8_t TQoAtariSTPaintworksEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTPaintworksEngine::TQoAtariSTPaintworksEngine(TQoLoadSource& source)
-    : TQoAtariSTUnpackingEngine(source, ClassName) {
+    : TQoAtariSTUnpackingEngine(source, ClassName, Extensions) {
   TQoPaintworksHeader header;
   if (!ReadPaintworksHeader(Bytes(), header)) qo::RaiseInternalError();
   SetSTResolution(header.Resolution);
@@ -511,8 +508,9 @@ bool TQoAtariCanvasEngine::ReadLinePalettes(TQoByteView data, std::array<TQoByte
   return true;
 }
 
-TQoAtariCanvasEngine::TQoAtariCanvasEngine(TQoLoadSource& source, const char* className)
-    : TQoAtariSTUnpackingEngine(source, className) {
+TQoAtariCanvasEngine::TQoAtariCanvasEngine(TQoLoadSource& source, const char* className,
+                                           TQoExtensions extensions)
+    : TQoAtariSTUnpackingEngine(source, className, extensions) {
   ModeName = "Canvas";
 }
 
@@ -560,9 +558,8 @@ uint8_t TQoAtariSTCanvasCPTEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTCanvasCPTEngine::TQoAtariSTCanvasCPTEngine(TQoLoadSource& source)
-    : TQoAtariCanvasEngine(source, ClassName) {
+    : TQoAtariCanvasEngine(source, ClassName, Extensions) {
   SetUp(0, source.CompanionWithExtension(".hbl"));
-  DefaultExtension = ".cpt";
 }
 
 namespace {
@@ -585,11 +582,10 @@ uint8_t TQoAtariSTCanvasFulEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTCanvasFulEngine::TQoAtariSTCanvasFulEngine(TQoLoadSource& source)
-    : TQoAtariCanvasEngine(source, ClassName) {
+    : TQoAtariCanvasEngine(source, ClassName, Extensions) {
   std::size_t block = 0;
   if (!FulBlock(Bytes(), block)) qo::RaiseInternalError();
   SetUp(block, Bytes());
-  DefaultExtension = ".ful";
 }
 
 // Pablo Paint: a text header, the length as a text line, a block and the plain screen.
@@ -621,7 +617,7 @@ uint8_t TQoAtariSTPabloPaintEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTPabloPaintEngine::TQoAtariSTPabloPaintEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   std::size_t block = 0;
   if (!ReadPablo(Bytes(), block)) qo::RaiseInternalError();
   if (Bytes().U8(block) == 0) {
@@ -634,7 +630,6 @@ TQoAtariSTPabloPaintEngine::TQoAtariSTPabloPaintEngine(TQoLoadSource& source)
   PixelData = Bytes().From(block + 36);
   if (source.Extension == ".pa3") {
     ModeName = "Pablo Paint 2.5";
-    DefaultExtension = ".pa3";
   } else {
     ModeName = source.Extension == ".ppp" ? "Pablo Paint 1.1" : "Pablo Paint";
     DefaultExtension = ".ppp";

@@ -159,7 +159,7 @@ class TQoAtariSTPaintworksEngine : public TQoAtariSTUnpackingEngine {
 // optional ".hbl" file of line palettes, for FUL files with the line palettes in front.
 class TQoAtariCanvasEngine : public TQoAtariSTUnpackingEngine {
  public:
-  TQoAtariCanvasEngine(TQoLoadSource& source, const char* className);
+  TQoAtariCanvasEngine(TQoLoadSource& source, const char* className, TQoExtensions extensions);
   std::unique_ptr<TQoBitmap> Decode() override;
   void GetLinePalette(int line, TQoPalette256& palette) override;
 

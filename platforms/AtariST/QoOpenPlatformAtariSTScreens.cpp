@@ -21,7 +21,7 @@ uint8_t TQoAtariSTScreenEngine::Detect(TQoLoadSource& source, const TQoAtariSTSc
 
 TQoAtariSTScreenEngine::TQoAtariSTScreenEngine(TQoLoadSource& source,
                                                const TQoAtariSTScreenFormat& row)
-    : TQoAtariSTBaseEngine(source, row.ClassName) {
+    : TQoAtariSTBaseEngine(source, row.ClassName, row.Extensions) {
   SetSTResolution(row.Resolution);
   Width = row.Width;
   Height = row.Height;
@@ -33,7 +33,6 @@ TQoAtariSTScreenEngine::TQoAtariSTScreenEngine(TQoLoadSource& source,
     DetectSTPalette(PaletteData, row.PaletteWords);
   }
   ModeName = row.ModeName;
-  DefaultExtension = std::string(row.Extensions.First());
 }
 
 TQoAtariSTDaliEngine::TQoAtariSTDaliEngine(TQoLoadSource& source, const TQoAtariSTScreenFormat& row)
@@ -72,7 +71,7 @@ uint8_t TQoAtariSTCyberPaintCellEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTCyberPaintCellEngine::TQoAtariSTCyberPaintCellEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   int32_t width = 0, height = 0;
   if (!ReadCellSize(Bytes(), width, height)) qo::RaiseInternalError();
   SetSTResolution(kSTLowResolution);
@@ -82,7 +81,6 @@ TQoAtariSTCyberPaintCellEngine::TQoAtariSTCyberPaintCellEngine(TQoLoadSource& so
   PixelData = Bytes().From(kCellHeader);
   DetectSTPalette(PaletteData, 16);
   ModeName = "Cyber Paint Cell";
-  DefaultExtension = ".cel";
 }
 
 // Art Director: the screen, then eight palettes and the number of the one in use.
@@ -119,7 +117,7 @@ uint8_t TQoAtariSTArtDirectorEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTArtDirectorEngine::TQoAtariSTArtDirectorEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   const TQoByteView bytes = Bytes();
   const uint8_t current = bytes.U8(kArtDirectorCurrent);
   if (current >= kArtDirectorPaletteCount) qo::RaiseInternalError();
@@ -128,7 +126,6 @@ TQoAtariSTArtDirectorEngine::TQoAtariSTArtDirectorEngine(TQoLoadSource& source)
   PaletteData = ArtDirectorPalette(bytes, current);
   DetectSTPalette(PaletteData, 16);
   ModeName = "Art Director";
-  DefaultExtension = ".art";
 
   // The other palettes worth offering: valid, and unlike the current one and every
   // palette before them.
@@ -181,7 +178,7 @@ uint8_t TQoAtariSTGraphicsProcessorEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTGraphicsProcessorEngine::TQoAtariSTGraphicsProcessorEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   TQoAtariDegasHeader header;
   if (!header.Read(Bytes(), 0)) qo::RaiseInternalError();
   SetSTResolution(header.Resolution);
@@ -217,7 +214,7 @@ uint8_t TQoAtariSTCOLRObjectEditorEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTCOLRObjectEditorEngine::TQoAtariSTCOLRObjectEditorEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   const TQoByteView palette = ColrPalette(source);
   if (palette.Empty()) qo::RaiseInternalError();
   SetSTResolution(kSTLowResolution);
@@ -225,7 +222,6 @@ TQoAtariSTCOLRObjectEditorEngine::TQoAtariSTCOLRObjectEditorEngine(TQoLoadSource
   PaletteData = palette;
   PixelData = Bytes();
   ModeName = "C.O.L.R. Object Editor";
-  DefaultExtension = ".mur";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariSTCOLRObjectEditorEngine::Decode() {

@@ -3,6 +3,7 @@
 #include "platforms/AtariST/QoOpenPlatformAtariSTTrueColor.h"
 
 #include <array>
+#include <bit>
 #include <vector>
 
 #include "base/QoErrors.h"
@@ -50,7 +51,7 @@ uint8_t TQoAtariSTComputerEyesEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTComputerEyesEngine::TQoAtariSTComputerEyesEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   TQoComputerEyesHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   mode_ = header.Mode;
@@ -116,7 +117,7 @@ uint8_t TQoAtariSTUIMGEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTUIMGEngine::TQoAtariSTUIMGEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   if (!header_.Read(Bytes())) qo::RaiseInternalError();
   Width = static_cast<int32_t>(header_.Width);
   Height = static_cast<int32_t>(header_.Height);
@@ -200,13 +201,12 @@ uint8_t TQoAtariSTImageManagerEngine::Detect(TQoLoadSource& source,
 
 TQoAtariSTImageManagerEngine::TQoAtariSTImageManagerEngine(TQoLoadSource& source,
                                                            const TQoAtariImageManagerFormat& row)
-    : TQoAtariSTBaseEngine(source, row.ClassName), planes_(row.Planes) {
+    : TQoAtariSTBaseEngine(source, row.ClassName, row.Extensions), planes_(row.Planes) {
   if (source.Size != row.SmallSize && source.Size != row.LargeSize) qo::RaiseInternalError();
   Width = Height = source.Size == row.SmallSize ? 128 : 256;
   ColorDepth = planes_ ? 24 : 8;
   PixelData = Bytes();
   ModeName = "Atari Image Manager";
-  DefaultExtension = row.Extensions.First();
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariSTImageManagerEngine::Decode() {
@@ -238,7 +238,7 @@ uint8_t TQoAtariSTDeskPicEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTDeskPicEngine::TQoAtariSTDeskPicEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   TQoDeskPicHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
   Width = static_cast<int32_t>(header.Width);
@@ -247,7 +247,6 @@ TQoAtariSTDeskPicEngine::TQoAtariSTDeskPicEngine(TQoLoadSource& source)
   PixelData = header.Pixels;
   PaletteData = header.Palette;
   ModeName = "DeskPic";
-  DefaultExtension = ".gfb";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariSTDeskPicEngine::Decode() {
@@ -270,14 +269,13 @@ uint8_t TQoAtariSTRGBIntermediateEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTRGBIntermediateEngine::TQoAtariSTRGBIntermediateEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   Width = 320;
   Height = 200;
   ColorDepth = 12;
   PixelData = Bytes();
   PlatformName = "Atari STE";
   Description = " RGB Intermediate";
-  DefaultExtension = ".rgb";
 }
 
 std::unique_ptr<TQoBitmap> TQoAtariSTRGBIntermediateEngine::Decode() {
@@ -324,7 +322,7 @@ uint8_t TQoAtariSTImgScanLabEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAtariSTImgScanLabEngine::TQoAtariSTImgScanLabEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
+    : TQoAtariSTBaseEngine(source, ClassName, Extensions) {
   const TQoImgScanSize* row = FindImgScanSize(source.Size);
   if (!row) qo::RaiseInternalError();
   Width = row->Width;
@@ -341,63 +339,33 @@ std::unique_ptr<TQoBitmap> TQoAtariSTImgScanLabEngine::Decode() {
   return DecodeChunky8(true);
 }
 
-// ImageLab: 256 grey levels behind a small header.
+// ImageLab and Print-Technik: grey levels a byte a pixel; Print-Technik's 128 are shown
+// at twice their value.
 
-uint8_t TQoAtariSTImageLabEngine::Detect(TQoLoadSource& source) {
-  TQoImageLabHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+uint8_t TQoAtariSTGreyScanEngine::Detect(TQoLoadSource& source, const TQoAtariGreyScanFormat& row) {
+  TQoAtariGreyScanHeader header;
+  if (!header.Read(source.Bytes(), row)) return 0;
+  return QoDetect(source, {.Signed = true, .Extensions = row.Extensions});
 }
 
-TQoAtariSTImageLabEngine::TQoAtariSTImageLabEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
-  TQoImageLabHeader header;
-  if (!header.Read(Bytes())) qo::RaiseInternalError();
+TQoAtariSTGreyScanEngine::TQoAtariSTGreyScanEngine(TQoLoadSource& source,
+                                                   const TQoAtariGreyScanFormat& row)
+    : TQoAtariSTBaseEngine(source, row.ClassName, row.Extensions), levels_(row.Levels) {
+  TQoAtariGreyScanHeader header;
+  if (!header.Read(Bytes(), row)) qo::RaiseInternalError();
   Width = header.Width;
   Height = header.Height;
-  ColorDepth = 8;
-  PixelData = Bytes().From(TQoImageLabHeader::kPixels);
+  ColorDepth = std::bit_width(static_cast<unsigned>(levels_ - 1));
+  PixelData = Bytes().From(header.Pixels);
   PlatformName = "Atari Falcon";
-  ModeName = "ImageLab";
-  DefaultExtension = ".b_w";
-  if (source.Extension == ".dit") {
-    ModeName = "GEM-View Dither";
-    DefaultExtension = ".dit";
-  } else if (source.Extension == ".b&w") {
-    DefaultExtension = ".b&w";
-  }
+  ModeName = row.OtherExtensions.Has(source.Extension) ? row.OtherModeName : row.ModeName;
+  if (row.Extensions.Has(source.Extension)) DefaultExtension = source.Extension;
 }
 
-std::unique_ptr<TQoBitmap> TQoAtariSTImageLabEngine::Decode() {
-  SetGrayPalette(false);
-  return DecodeChunky8(true);
-}
-
-// Print-Technik: 7-bit grey levels, shown at twice their value.
-
-uint8_t TQoAtariSTPrintTechnikEngine::Detect(TQoLoadSource& source) {
-  TQoPrintTechnikHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
-}
-
-TQoAtariSTPrintTechnikEngine::TQoAtariSTPrintTechnikEngine(TQoLoadSource& source)
-    : TQoAtariSTBaseEngine(source, ClassName) {
-  TQoPrintTechnikHeader header;
-  if (!header.Read(Bytes())) qo::RaiseInternalError();
-  Width = header.Width;
-  Height = header.Height;
-  ColorDepth = 7;
-  PixelData = Bytes().From(TQoPrintTechnikHeader::kPixels);
-  PlatformName = "Atari Falcon";
-  ModeName = "Print-Technik";
-  DefaultExtension = ".hir";
-}
-
-std::unique_ptr<TQoBitmap> TQoAtariSTPrintTechnikEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoAtariSTGreyScanEngine::Decode() {
   Palette->Clear();
-  for (int i = 0; i < 128; ++i) {
-    const auto v = static_cast<uint8_t>(2 * i);
+  for (int level = 0; level < levels_; ++level) {
+    const auto v = static_cast<uint8_t>(level * 256 / levels_);
     Palette->Add(v, v, v);
   }
   return DecodeChunky8(true);

@@ -104,24 +104,36 @@ class TQoAtariSTImgScanLabEngine : public TQoAtariSTBaseEngine {
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
-class TQoAtariSTImageLabEngine : public TQoAtariSTBaseEngine {
+// ImageLab (and GEM-View's dithers) and Print-Technik: grey bytes behind a small header.
+class TQoAtariSTGreyScanEngine : public TQoAtariSTBaseEngine {
  public:
-  static constexpr const char* ClassName = "TQoAtariSTImageLabEngine";
-  static constexpr const char* FormatName = "ImageLab / GEM-View dither";
-  static constexpr TQoExtensions Extensions = ".b_w .b&w .dit";
   static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTImageLabEngine(TQoLoadSource& source);
+  static uint8_t Detect(TQoLoadSource& source, const TQoAtariGreyScanFormat& row);
+  TQoAtariSTGreyScanEngine(TQoLoadSource& source, const TQoAtariGreyScanFormat& row);
   std::unique_ptr<TQoBitmap> Decode() override;
+
+ private:
+  int levels_ = 256;
 };
 
-class TQoAtariSTPrintTechnikEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTPrintTechnikEngine";
-  static constexpr const char* FormatName = "Print-Technik";
-  static constexpr TQoExtensions Extensions = ".hir";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTPrintTechnikEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
+inline constexpr TQoAtariGreyScanFormat kQoImageLabFormat{"TQoAtariSTImageLabEngine",
+                                                          "B&W256",
+                                                          {},
+                                                          256,
+                                                          "ImageLab",
+                                                          ".dit",
+                                                          "GEM-View Dither",
+                                                          ".b_w .b&w .dit",
+                                                          "ImageLab / GEM-View dither"};
+inline constexpr TQoAtariGreyScanFormat kQoPrintTechnikFormat{
+    "TQoAtariSTPrintTechnikEngine",
+    std::string_view("\x0F\x0F\x00\x01", 4),
+    std::string_view("\x00\x01", 2),
+    128,
+    "Print-Technik",
+    {},
+    nullptr,
+    ".hir",
+    "Print-Technik"};
+using TQoAtariSTImageLabEngine = TQoRowEngine<TQoAtariSTGreyScanEngine, kQoImageLabFormat>;
+using TQoAtariSTPrintTechnikEngine = TQoRowEngine<TQoAtariSTGreyScanEngine, kQoPrintTechnikFormat>;

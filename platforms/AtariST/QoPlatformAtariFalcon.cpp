@@ -173,24 +173,18 @@ bool TQoComputerEyesHeader::Read(TQoByteView file) {
 
 // ImageLab and Print-Technik.
 
-bool TQoImageLabHeader::Read(TQoByteView file) {
-  if (file.Size() <= kPixels || !file.Matches(0, "B&W256")) return false;
-  Width = file.BE16(6);
-  Height = file.BE16(8);
-  return Width != 0 && Height != 0 && file.Size() == Area(Width, Height) + kPixels;
-}
-
-bool TQoPrintTechnikHeader::Read(TQoByteView file) {
-  if (file.Size() <= kPixels || !file.Matches(0, std::string_view("\x0F\x0F\x00\x01", 4)))
-    return false;
-  Width = file.BE16(4);
-  Height = file.BE16(6);
-  if (Width == 0 || Height == 0 || file.BE16(8) != 1 ||
-      file.Size() != Area(Width, Height) + kPixels) {
+bool TQoAtariGreyScanHeader::Read(TQoByteView file, const TQoAtariGreyScanFormat& row) {
+  const std::size_t sizeAt = row.Signature.size();
+  Pixels = sizeAt + 4 + row.Marker.size();
+  if (file.Size() <= Pixels || !file.Matches(0, row.Signature) ||
+      !file.Matches(sizeAt + 4, row.Marker)) {
     return false;
   }
-  for (std::size_t i = kPixels; i < file.Size(); ++i) {
-    if (file.U8(i) >= 128) return false;
+  Width = file.BE16(sizeAt);
+  Height = file.BE16(sizeAt + 2);
+  if (Width == 0 || Height == 0 || file.Size() != Area(Width, Height) + Pixels) return false;
+  for (std::size_t i = Pixels; row.Levels < 256 && i < file.Size(); ++i) {
+    if (file.U8(i) >= row.Levels) return false;
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "color/QoBitmap.h"
@@ -76,22 +77,26 @@ struct TQoComputerEyesHeader {
   bool Read(TQoByteView file);
 };
 
-// ImageLab: "B&W256", size, one grey byte per pixel at 10.
-struct TQoImageLabHeader {
-  static constexpr std::size_t kPixels = 10;
-  uint16_t Width = 0;
-  uint16_t Height = 0;
-
-  bool Read(TQoByteView file);
+// The greyscale scans: a signature, the width and height as words, a marker, then a byte
+// a pixel of Levels grey levels (ImageLab's 256, Print-Technik's 128).
+struct TQoAtariGreyScanFormat {
+  const char* ClassName;
+  std::string_view Signature;
+  std::string_view Marker;  // between the size and the pixels
+  int Levels;
+  const char* ModeName;
+  TQoExtensions OtherExtensions;  // the names another program gives the same files
+  const char* OtherModeName;
+  TQoExtensions Extensions;
+  const char* FormatName;
 };
 
-// Print-Technik: 0x0F 0x0F, size, 128 grey levels per byte at 10.
-struct TQoPrintTechnikHeader {
-  static constexpr std::size_t kPixels = 10;
+struct TQoAtariGreyScanHeader {
   uint16_t Width = 0;
   uint16_t Height = 0;
+  std::size_t Pixels = 0;
 
-  bool Read(TQoByteView file);
+  bool Read(TQoByteView file, const TQoAtariGreyScanFormat& row);
 };
 
 // TruePaint and Prism Paint: "PNT", colours, size, planes, packing, data length.
@@ -118,6 +123,9 @@ struct TQoDuneGraphHeader {
 
   bool ReadDG1(TQoByteView file);
   bool ReadDC1(TQoByteView file);
+  bool Read(TQoByteView file, bool compressed) {
+    return compressed ? ReadDC1(file) : ReadDG1(file);
+  }
   std::size_t BufferSize() const { return QoAtariPlaneBytes(Width, Height, 8); }
 };
 

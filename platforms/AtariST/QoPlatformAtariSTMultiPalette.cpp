@@ -58,40 +58,43 @@ void QoReadPlaneLine(TQoByteView data, std::size_t start, std::size_t planeStrid
   }
 }
 
-std::size_t DecodeSPSBytes(TQoByteView in, uint8_t* out, std::size_t outSize) {
+namespace {
+
+// The loop both packers share: each control byte says whether a literal or a run follows
+// and how many bytes it gives.
+template <class Kind>
+std::size_t PlayControlBytes(TQoByteView in, uint8_t* out, std::size_t outSize, Kind kind) {
   TQoByteCursor cursor(in);
   std::size_t n = 0;
   uint8_t control = 0, value = 0;
   while (n < outSize && cursor.TryNext(control)) {
-    if (control >= 128) {
-      for (int i = control - 127; i > 0 && n < outSize; --i) {
-        if (!cursor.TryNext(value)) return n;
-        out[n++] = value;
-      }
-    } else {
-      if (!cursor.TryNext(value)) return n;
-      for (int i = control + 3; i > 0 && n < outSize; --i) out[n++] = value;
+    const auto [run, count] = kind(control);
+    if (run && !cursor.TryNext(value)) return n;
+    for (int i = count; i > 0 && n < outSize; --i) {
+      if (!run && !cursor.TryNext(value)) return n;
+      out[n++] = value;
     }
   }
   return n;
 }
 
+struct TControl {
+  bool Run;
+  int Count;
+};
+
+}  // namespace
+
+std::size_t DecodeSPSBytes(TQoByteView in, uint8_t* out, std::size_t outSize) {
+  return PlayControlBytes(in, out, outSize, [](uint8_t c) {
+    return c >= 128 ? TControl{false, c - 127} : TControl{true, c + 3};
+  });
+}
+
 std::size_t DecodeSPCBytes(TQoByteView in, uint8_t* out, std::size_t outSize) {
-  TQoByteCursor cursor(in);
-  std::size_t n = 0;
-  uint8_t control = 0, value = 0;
-  while (n < outSize && cursor.TryNext(control)) {
-    if (control >= 128) {
-      if (!cursor.TryNext(value)) return n;
-      for (int i = 258 - control; i > 0 && n < outSize; --i) out[n++] = value;
-    } else {
-      for (int i = control + 1; i > 0 && n < outSize; --i) {
-        if (!cursor.TryNext(value)) return n;
-        out[n++] = value;
-      }
-    }
-  }
-  return n;
+  return PlayControlBytes(in, out, outSize, [](uint8_t c) {
+    return c >= 128 ? TControl{true, 258 - c} : TControl{false, c + 1};
+  });
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "platforms/SinclairQL/QoOpenPlatformSinclairQL.h"
 
+#include <iterator>
 #include <vector>
 
 #include "base/QoErrors.h"
@@ -30,6 +31,19 @@ std::unique_ptr<TQoBitmap> DecodeLines(TQoByteView data, std::size_t first, std:
   }
   return bmp;
 }
+
+// What a PIC file's layout gives the picture, by TQoQLLayout: the 8-colour modes have wide
+// pixels.
+struct TQoQLPicMode {
+  int32_t ColorDepth;
+  const char* Description;
+  uint8_t AspectIndex;
+};
+constexpr TQoQLPicMode kPicModes[] = {
+    {2, " QL mode 4 image", kQoAspect1to1},    {4, " QL mode 8 image", kQoAspect2to1},
+    {4, " GD2 mode 8 image", kQoAspect2to1},   {8, " GD2 mode 16 image", kQoAspect1to1},
+    {16, " GD2 mode 32 image", kQoAspect1to1}, {16, " GD2 mode 33 image", kQoAspect1to1}};
+static_assert(std::size(kPicModes) == kQoQLGD2Mode33 + 1);
 
 }  // namespace
 
@@ -72,30 +86,13 @@ TQoSinclairQLPICEngine::TQoSinclairQLPICEngine(TQoLoadSource& source)
     : TQoSourceEngine(source, ClassName) {
   if (!Header.Read(Bytes())) qo::RaiseInternalError();
   PlatformName = "Sinclair QL";
-  DefaultExtension = ".pic";
+  DefaultExtension = Extensions.First();
+  const TQoQLPicMode& mode = kPicModes[Header.Layout];
   Width = Header.Width;
   Height = Header.Height;
-  switch (Header.Layout) {
-    case kQoQLMode4:
-      ColorDepth = 2, Description = " QL mode 4", AspectIndex = kQoAspect1to1;
-      break;
-    case kQoQLGD2Mode8:
-      ColorDepth = 4, Description = " GD2 mode 8", AspectIndex = kQoAspect2to1;
-      break;
-    case kQoQLMode8:
-      ColorDepth = 4, Description = " QL mode 8", AspectIndex = kQoAspect2to1;
-      break;
-    case kQoQLGD2Mode16:
-      ColorDepth = 8, Description = " GD2 mode 16", AspectIndex = kQoAspect1to1;
-      break;
-    case kQoQLGD2Mode32:
-      ColorDepth = 16, Description = " GD2 mode 32", AspectIndex = kQoAspect1to1;
-      break;
-    case kQoQLGD2Mode33:
-      ColorDepth = 16, Description = " GD2 mode 33", AspectIndex = kQoAspect1to1;
-      break;
-  }
-  Description += " image";
+  ColorDepth = mode.ColorDepth;
+  Description = mode.Description;
+  AspectIndex = mode.AspectIndex;
   AspectMask |= QoAspectBit(AspectIndex);
 }
 
