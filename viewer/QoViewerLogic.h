@@ -115,6 +115,10 @@ struct TQoLayout {
   TQoBounds PaletteDisplay, GrayBox, FlickerBox;
 };
 TQoLayout QoArrangeControls(const TQoLayoutInput& in);
+// The margins, gaps and spacings of the input in dialog units of the UI font: a
+// horizontal unit is a quarter of the average character width, a vertical one an eighth
+// of the font height.
+void QoSetDialogSpacing(TQoLayoutInput& in, double charWidth, double fontHeight);
 
 // The image view's background resampling: a generation tags every change of picture or
 // rendering, at most one resize runs at a time, and a result is taken only when it was
