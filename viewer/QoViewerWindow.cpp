@@ -28,7 +28,7 @@ void TQoViewerWindow::LoadSource(std::unique_ptr<TQoLoadSourceEx> source) {
   if (!source || source.get() == source_.get()) return;
   // The view lets go of the old engine before the engines are freed, and the current
   // engine is forgotten: a new engine may well be built at the old one's address.
-  ShowPicture(nullptr, aspectIndex_);
+  ImageView().SetEngine(nullptr);
   engine_ = nullptr;
   picture_.reset();
   source_ = std::move(source);
@@ -50,7 +50,7 @@ void TQoViewerWindow::LoadSource(std::unique_ptr<TQoLoadSourceEx> source) {
 void TQoViewerWindow::SelectEngine(TQoSourceEngine* engine) {
   if (!engine || engine == engine_) return;
   engine_ = engine;
-  ShowPicture(nullptr, aspectIndex_);
+  ImageView().SetEngine(nullptr);
   picture_.reset();
   {
     const TQoUpdating updating(updating_);
@@ -66,19 +66,20 @@ void TQoViewerWindow::SelectEngine(TQoSourceEngine* engine) {
 }
 
 void TQoViewerWindow::RefreshPicture() {
-  ShowPicture(nullptr, aspectIndex_);
+  ImageView().SetEngine(nullptr);
   picture_.reset();
   if (!engine_) return;
   DecodePicture();
-  ShowPicture(engine_, aspectIndex_);
+  ImageView().SetSource(engine_, aspectIndex_);
   {
     const TQoUpdating updating(updating_);
     const std::array<TQoChoiceList, 3> choices = QoDecodingChoices(*engine_);
     for (int k = kPalette; k <= kCalculation; ++k) ShowChoiceList(k, choices[k - kPalette]);
   }
-  palette_.Assign(engine_->Palette.get());
-  ShowPalette(palette_, QoPaletteGrid(palette_.GetCount(), engine_->PaletteColumns));
-  shown_.PaletteHasColors = palette_.GetCount() > 0;
+  TQoPaletteDisplayState& display = PaletteDisplay();
+  const int colors = engine_->Palette ? engine_->Palette->GetCount() : 0;
+  display.ShowPalette(engine_->Palette.get(), QoPaletteGrid(colors, engine_->PaletteColumns));
+  shown_.PaletteHasColors = colors > 0;
   ShowFlickerChoice(picture_ && picture_->FrameCount() > 1);
   Rearrange();
 }
@@ -108,12 +109,20 @@ void TQoViewerWindow::ChooseOption(int option, int index) {
     const int value = values[static_cast<std::size_t>(index)];
     if (option == kAspect) {
       aspectIndex_ = static_cast<uint8_t>(value);
-      ShowAspect(aspectIndex_);
+      ImageView().SetAspect(aspectIndex_);
       return;
     }
     ApplyChoice(option, value);
     RefreshPicture();
   });
+}
+
+void TQoViewerWindow::ChooseGray(bool on) {
+  Guard([&] { ImageView().SetGray(on); });
+}
+
+void TQoViewerWindow::ChooseFlicker(bool on) {
+  Guard([&] { ImageView().SetFlicker(on); });
 }
 
 void TQoViewerWindow::ApplyChoice(int option, int value) {
@@ -164,7 +173,7 @@ bool TQoViewerWindow::CommandEnabled(int command) const {
   if (command == kCmdCopyComment) {
     return engine_ && !QoCommentToCopy(engine_->InfoTitle, engine_->InfoComment).empty();
   }
-  if (command == kCmdSavePalette) return palette_.GetCount() > 0;
+  if (command == kCmdSavePalette) return PaletteDisplay().Palette().GetCount() > 0;
   return true;
 }
 
@@ -216,9 +225,10 @@ void TQoViewerWindow::SaveImage(const std::string& extension) {
 }
 
 void TQoViewerWindow::SavePalette() {
-  if (palette_.GetCount() == 0) return;
+  const TQoPalette256& palette = PaletteDisplay().Palette();
+  if (palette.GetCount() == 0) return;
   std::string path;
   if (!ChooseSaveFile(".pal", path)) return;
-  const std::string text = QoPaletteToText(palette_);
+  const std::string text = QoPaletteToText(palette);
   QoWriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }

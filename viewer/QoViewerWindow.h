@@ -16,6 +16,8 @@
 #include "color/QoBitmap.h"
 #include "color/QoColor.h"
 #include "engine/QoLoadSource.h"
+#include "viewer/QoImageViewState.h"
+#include "viewer/QoViewPaint.h"
 #include "viewer/QoViewerCommands.h"
 #include "viewer/QoViewerLogic.h"
 
@@ -50,6 +52,8 @@ class TQoViewerWindow {
   // on; while the window fills its own lists they do nothing.
   void ChooseImageType(int index);
   void ChooseOption(int option, int index);
+  void ChooseGray(bool on);
+  void ChooseFlicker(bool on);
   // Runs a context-menu command; its failure is shown and answered with false. A
   // cancelled dialog is no failure.
   bool RunCommand(int command);
@@ -62,19 +66,18 @@ class TQoViewerWindow {
   const TQoBitmap* Picture() const { return picture_.get(); }
   const TQoChoiceList& Choices(int option) const { return choices_[option]; }
 
+  // The windowing system's image view and palette display, which show what they are given.
+  virtual TQoImageViewState& ImageView() const = 0;
+  virtual TQoPaletteDisplayState& PaletteDisplay() const = 0;
+
  protected:
   // What the windowing system shows. A list that is not Visible is hidden and emptied.
   virtual void ShowImageTypes(const TQoImageTypeHeader& header) = 0;
   // The title line and the information text ("\r\n" between lines); empty ones hidden.
   virtual void ShowTexts(const std::string& title, const std::string& info) = 0;
   virtual void ShowChoices(int option, const TQoChoiceList& list) = 0;
-  // The palette display, hidden when the palette has no colours.
-  virtual void ShowPalette(const TQoPalette256& palette, const TQoGrid& grid) = 0;
   // The "Flick" box, for pictures with alternate screens.
   virtual void ShowFlickerChoice(bool offered) = 0;
-  // The image view shows the engine's picture at the aspect, or nothing for nil.
-  virtual void ShowPicture(TQoSourceEngine* engine, uint8_t aspectIndex) = 0;
-  virtual void ShowAspect(uint8_t aspectIndex) = 0;
   // The sizes of the controls and the window's measures; what is shown is filled in.
   virtual void MeasureControls(TQoLayoutInput& in) = 0;
   virtual void PlaceControls(const TQoLayoutInput& in, const TQoLayout& layout) = 0;
@@ -110,7 +113,6 @@ class TQoViewerWindow {
   std::unique_ptr<TQoBitmap> picture_;
   uint8_t aspectIndex_ = 28;
   std::array<TQoChoiceList, 4> choices_;
-  TQoPalette256 palette_;  // as the palette display shows it
-  TQoLayoutInput shown_;   // which controls are shown
+  TQoLayoutInput shown_;  // which controls are shown
   int updating_ = 0;
 };

@@ -14,6 +14,11 @@
 
 namespace {
 
+// Pictures the engines below decoded; the window decodes each picture it shows once for
+// itself and once in its view.
+int decodes = 0;
+constexpr int kDecodesPerPicture = 2;
+
 // "VWT" + mode byte: a 1-bit picture with every choice the window offers. Mode 'F' fails
 // to decode in white-on-black.
 class TChoiceEngine : public TQoSourceEngine {
@@ -41,7 +46,7 @@ class TChoiceEngine : public TQoSourceEngine {
     InfoComment = std::string(20, 'c');
   }
   std::unique_ptr<TQoBitmap> Decode() override {
-    ++Decodes;
+    ++decodes;
     if (Bytes().U8(3) == 'F' && PaletteType == ptWB) throw EQoError("The picture data is damaged");
     SetMonoPalette(PaletteType == ptWB);
     auto bmp = std::make_unique<TQoBitmap8>(Width, Height, Palette.get());
@@ -50,7 +55,6 @@ class TChoiceEngine : public TQoSourceEngine {
     }
     return bmp;
   }
-  int Decodes = 0;
 };
 
 // The same files read as a true-colour picture with no choices, no texts and no palette.
@@ -66,6 +70,7 @@ class TTrueColourEngine : public TQoSourceEngine {
     ColorDepth = 24;
   }
   std::unique_ptr<TQoBitmap> Decode() override {
+    ++decodes;
     auto bmp = std::make_unique<TQoBitmap24>(Width, Height);
     for (int y = 0; y < Height; ++y) {
       for (int x = 0; x < Width; ++x) bmp->SetPixel(x, y, static_cast<uint32_t>(x * 0x40 + y));
@@ -74,18 +79,40 @@ class TTrueColourEngine : public TQoSourceEngine {
   }
 };
 
+// An image view that draws nothing and has no overlays.
+class TImageView : public TQoImageViewState {
+ protected:
+  TQoSize ContentSize() const override { return TQoSize{320, 200}; }
+  void Repaint() override {}
+  void ResizeStarted() override {}
+  std::unique_ptr<TQoOverlay> MakeFlickerOverlay(TQoScreenPair, const TQoRect&) override {
+    return nullptr;
+  }
+  std::unique_ptr<TQoOverlay> MakeCycleOverlay(const TQoBitmap&, const TQoCycleRanges&,
+                                               const TQoRect&) override {
+    return nullptr;
+  }
+};
+
+class TPaletteDisplay : public TQoPaletteDisplayState {
+ public:
+  bool Shown = false;
+
+ protected:
+  void GridChanged() override {}
+  void Repaint() override {}
+  void SetShown(bool shown) override { Shown = shown; }
+};
+
 // Shows nothing: remembers what the model told it and answers the dialogs as told.
 class TRecordingWindow : public TQoViewerWindow {
  public:
+  mutable TImageView View;
+  mutable TPaletteDisplay Display;
   TQoImageTypeHeader ImageTypes;
   std::string Title = "-", Info = "-";
   std::array<TQoChoiceList, 4> Lists;
-  TQoPalette256 Palette;
-  TQoGrid Grid;
   bool FlickerOffered = true;
-  TQoSourceEngine* ShownEngine = nullptr;
-  uint8_t ShownAspect = 0;
-  int PicturesShown = 0;
   TQoLayoutInput Measured;
   TQoLayout Placed;
   std::unique_ptr<TQoBitmap> Copied;
@@ -95,6 +122,9 @@ class TRecordingWindow : public TQoViewerWindow {
   bool LastWasWarning = false;
   // Lists that tell of their own filling, as Qt's do.
   bool NotifyWhileFilling = true;
+
+  TQoImageViewState& ImageView() const override { return View; }
+  TQoPaletteDisplayState& PaletteDisplay() const override { return Display; }
 
  protected:
   void ShowImageTypes(const TQoImageTypeHeader& header) override {
@@ -109,17 +139,7 @@ class TRecordingWindow : public TQoViewerWindow {
     Lists[option] = list;
     if (NotifyWhileFilling && list.Visible) ChooseOption(option, 1 - list.Selected);
   }
-  void ShowPalette(const TQoPalette256& palette, const TQoGrid& grid) override {
-    Palette.Assign(&palette);
-    Grid = grid;
-  }
   void ShowFlickerChoice(bool offered) override { FlickerOffered = offered; }
-  void ShowPicture(TQoSourceEngine* engine, uint8_t aspectIndex) override {
-    ShownEngine = engine;
-    ShownAspect = aspectIndex;
-    if (engine) ++PicturesShown;
-  }
-  void ShowAspect(uint8_t aspectIndex) override { ShownAspect = aspectIndex; }
   void MeasureControls(TQoLayoutInput& in) override {
     in.ClientWidth = 640;
     in.ClientHeight = 400;
@@ -159,6 +179,7 @@ struct QoViewerWindowTest : ::testing::Test {
   TRecordingWindow window;
 
   void SetUp() override {
+    decodes = 0;
     registry.RegisterEngine(QoEngineClassOf<TChoiceEngine>());
     registry.RegisterEngine(QoEngineClassOf<TTrueColourEngine>());
   }
@@ -198,17 +219,17 @@ TEST_F(QoViewerWindowTest, LoadingShowsTheBestEngineWithItsTextsChoicesPaletteAn
   EXPECT_EQ("Dim", engine.PaletteVariant);
   EXPECT_EQ(0, engine.CalcMode);
   EXPECT_EQ(47, window.AspectIndex());
-  EXPECT_EQ(1, engine.Decodes);
+  EXPECT_EQ(kDecodesPerPicture, decodes);
 
-  EXPECT_EQ(&engine, window.ShownEngine);
-  EXPECT_EQ(1, window.PicturesShown);
-  EXPECT_EQ(47, window.ShownAspect);
+  EXPECT_EQ(&engine, window.View.Engine());
+  EXPECT_EQ(47, window.View.AspectIndex());
   ASSERT_TRUE(window.Picture());
   EXPECT_EQ(8, window.Picture()->Width);
   EXPECT_FALSE(window.FlickerOffered);
-  EXPECT_EQ(2, window.Palette.GetCount());
-  EXPECT_EQ(2, window.Grid.Columns);
-  EXPECT_EQ(1, window.Grid.Rows);
+  EXPECT_TRUE(window.Display.Shown);
+  EXPECT_EQ(2, window.Display.Palette().GetCount());
+  EXPECT_EQ(2, window.Display.Columns());
+  EXPECT_EQ(1, window.Display.Rows());
 
   // The layout takes what is shown from the model and the sizes from the windowing system.
   const TQoLayoutInput& in = window.Measured;
@@ -228,7 +249,7 @@ TEST_F(QoViewerWindowTest, AnImageTypeShowsItsEngineAndHidesWhatItLacks) {
   window.ChooseImageType(1);
   TQoSourceEngine* second = window.Source()->Engines->GetEngine(1);
   EXPECT_EQ(second, window.CurrentEngine());
-  EXPECT_EQ(second, window.ShownEngine);
+  EXPECT_EQ(second, window.View.Engine());
   EXPECT_EQ("", window.Title);
   EXPECT_EQ("", window.Info);
   for (int k = 0; k < 4; ++k) {
@@ -236,7 +257,8 @@ TEST_F(QoViewerWindowTest, AnImageTypeShowsItsEngineAndHidesWhatItLacks) {
     EXPECT_TRUE(window.Lists[k].Items.empty()) << k;
     EXPECT_FALSE(window.Measured.OptionVisible[k]) << k;
   }
-  EXPECT_EQ(0, window.Palette.GetCount());
+  EXPECT_FALSE(window.Display.Shown);
+  EXPECT_EQ(0, window.Display.Palette().GetCount());
   EXPECT_FALSE(window.Measured.PaletteHasColors);
   EXPECT_FALSE(window.Measured.TitleVisible || window.Measured.InfoVisible);
   EXPECT_TRUE(window.Measured.ImageTypeBoxVisible);
@@ -249,29 +271,32 @@ TEST_F(QoViewerWindowTest, AnImageTypeShowsItsEngineAndHidesWhatItLacks) {
   EXPECT_TRUE(window.Lists[TQoViewerWindow::kPalette].Visible);
 }
 
-TEST_F(QoViewerWindowTest, ChoicesSetTheEngineAndDecodeAgainTheAspectOnlyTheView) {
+TEST_F(QoViewerWindowTest, ChoicesSetTheEngineAndDecodeAgainTheAspectAndGreyOnlyTheView) {
   TChoiceEngine& engine = Load('A');
   window.ChooseOption(TQoViewerWindow::kPalette, 1);
   EXPECT_EQ(ptWB, engine.PaletteType);
-  EXPECT_EQ(2, engine.Decodes);
+  EXPECT_EQ(2 * kDecodesPerPicture, decodes);
   EXPECT_EQ(1, window.Lists[TQoViewerWindow::kPalette].Selected);
-  EXPECT_EQ(0xFFFFFFu, window.Palette.GetRGBQuad(0)) << "white on black";
+  EXPECT_EQ(0xFFFFFFu, window.Display.Palette().GetRGBQuad(0)) << "white on black";
   window.ChooseOption(TQoViewerWindow::kVariant, 1);
   EXPECT_EQ("Lit", engine.PaletteVariant);
   window.ChooseOption(TQoViewerWindow::kCalculation, 1);
   EXPECT_EQ(1, engine.CalcMode);
-  EXPECT_EQ(4, engine.Decodes);
+  EXPECT_EQ(4 * kDecodesPerPicture, decodes);
   EXPECT_EQ(ptWB, engine.PaletteType) << "a choice keeps the others";
 
   window.ChooseOption(TQoViewerWindow::kAspect, 0);
   EXPECT_EQ(28, window.AspectIndex());
-  EXPECT_EQ(28, window.ShownAspect);
-  EXPECT_EQ(4, engine.Decodes);
+  EXPECT_EQ(28, window.View.AspectIndex());
+  window.ChooseGray(true);
+  window.ChooseFlicker(true);
+  EXPECT_TRUE(window.View.Gray() && window.View.Flicker());
+  EXPECT_EQ(4 * kDecodesPerPicture, decodes) << "the aspect and grey only change the view";
 
   window.ChooseOption(TQoViewerWindow::kPalette, 2);  // no such item
   window.ChooseOption(7, 0);                          // no such list
   EXPECT_EQ(ptWB, engine.PaletteType);
-  EXPECT_EQ(4, engine.Decodes);
+  EXPECT_EQ(4 * kDecodesPerPicture, decodes);
   EXPECT_TRUE(window.Messages.empty());
 }
 
@@ -281,7 +306,7 @@ TEST_F(QoViewerWindowTest, AFailingChoiceIsShownAndTheWindowGoesOn) {
   EXPECT_EQ((std::vector<std::string>{"The picture data is damaged"}), window.Messages);
   EXPECT_FALSE(window.LastWasWarning);
   EXPECT_FALSE(window.Picture());
-  EXPECT_EQ(nullptr, window.ShownEngine);
+  EXPECT_EQ(nullptr, window.View.Engine());
 
   window.ChooseOption(TQoViewerWindow::kPalette, 0);
   EXPECT_EQ(1u, window.Messages.size());
@@ -314,7 +339,7 @@ TEST_F(QoViewerWindowTest, CommandsCopyAndSaveWhatTheExportMakes) {
   EXPECT_TRUE(window.CommandEnabled(kCmdSavePalette));
   window.SaveTo = folder.PathOf("saved.pal");
   ASSERT_TRUE(window.RunCommand(kCmdSavePalette));
-  const std::string text = QoPaletteToText(window.Palette);
+  const std::string text = QoPaletteToText(window.Display.Palette());
   EXPECT_EQ(std::vector<uint8_t>(text.begin(), text.end()), ReadFile(window.SaveTo));
   EXPECT_EQ((std::vector<std::string>{".bmp", ".png", ".gif", ".pal"}), window.Asked);
 

@@ -153,10 +153,8 @@ void TprWLXForm::CreateControls() {
   grayBox_ = new QCheckBox(Text(kQoGrayCaption), this);
   flickBox_ = new QCheckBox(Text(kQoFlickerCaption), this);
   flickBox_->hide();
-  QObject::connect(grayBox_, &QCheckBox::toggled, this,
-                   [this](bool on) { Guard([&] { image_->SetGray(on); }); });
-  QObject::connect(flickBox_, &QCheckBox::toggled, this,
-                   [this](bool on) { Guard([&] { image_->SetFlicker(on); }); });
+  QObject::connect(grayBox_, &QCheckBox::toggled, this, [this](bool on) { ChooseGray(on); });
+  QObject::connect(flickBox_, &QCheckBox::toggled, this, [this](bool on) { ChooseFlicker(on); });
   title_->hide();
   info_->hide();
   imageTypeBox_->hide();
@@ -209,26 +207,8 @@ void TprWLXForm::ShowChoices(int option, const TQoChoiceList& list) {
   optionLabels_[option]->setVisible(list.Visible);
 }
 
-void TprWLXForm::ShowPalette(const TQoPalette256& palette, const TQoGrid& grid) {
-  palette_->SetGrid(grid.Columns, grid.Rows);
-  palette_->SetPalette(&palette);
-  palette_->setVisible(palette.GetCount() > 0);
-}
-
 void TprWLXForm::ShowFlickerChoice(bool offered) {
   flickBox_->setVisible(offered);
-}
-
-void TprWLXForm::ShowPicture(TQoSourceEngine* engine, uint8_t aspectIndex) {
-  if (engine) {
-    image_->SetSource(engine, aspectIndex);
-  } else {
-    image_->SetEngine(nullptr);
-  }
-}
-
-void TprWLXForm::ShowAspect(uint8_t aspectIndex) {
-  image_->SetAspect(aspectIndex);
 }
 
 void TprWLXForm::ApplyMetrics() {

@@ -36,8 +36,8 @@ class TprWLXForm : public TQoGuarded<QWidget>, public TQoViewerWindow {
   // Stops the animations and frees the window once the host's event in progress is done.
   void Close();
 
-  TQoImage& ImageView() const { return *image_; }
-  TQoDestPalette& PaletteDisplay() const { return *palette_; }
+  TQoImage& ImageView() const override { return *image_; }
+  TQoDestPalette& PaletteDisplay() const override { return *palette_; }
   QLabel& ImageTypeLabel() const { return *imageTypeLabel_; }
   QComboBox& ImageTypeBox() const { return *imageTypeBox_; }
   QLabel& TitleLine() const { return *title_; }
@@ -54,19 +54,17 @@ class TprWLXForm : public TQoGuarded<QWidget>, public TQoViewerWindow {
   // The Save dialog and the message dialog; tests answer them without a person.
   bool ChooseSaveFile(const std::string& extension, std::string& path) override;
   void ShowException(const std::exception& e) override;
+  void CopyPicture(const TQoBitmap& picture) override;
+  void CopyText(const std::string& text) override;
 
   void ShowImageTypes(const TQoImageTypeHeader& header) override;
   void ShowTexts(const std::string& title, const std::string& info) override;
   void ShowChoices(int option, const TQoChoiceList& list) override;
-  void ShowPalette(const TQoPalette256& palette, const TQoGrid& grid) override;
   void ShowFlickerChoice(bool offered) override;
-  void ShowPicture(TQoSourceEngine* engine, uint8_t aspectIndex) override;
-  void ShowAspect(uint8_t aspectIndex) override;
+
+  // The model's arrangement, again on every new size, font or style.
   void MeasureControls(TQoLayoutInput& in) override;
   void PlaceControls(const TQoLayoutInput& in, const TQoLayout& layout) override;
-  void CopyPicture(const TQoBitmap& picture) override;
-  void CopyText(const std::string& text) override;
-
   void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;

@@ -264,26 +264,8 @@ void TprWLXForm::ShowChoices(int option, const TQoChoiceList& list) {
   ShowControl(optionLabels_[option], list.Visible);
 }
 
-void TprWLXForm::ShowPalette(const TQoPalette256& palette, const TQoGrid& grid) {
-  palette_->SetGrid(grid.Columns, grid.Rows);
-  palette_->SetPalette(&palette);
-  palette_->SetVisible(palette.GetCount() > 0);
-}
-
 void TprWLXForm::ShowFlickerChoice(bool offered) {
   if (flickBox_) ShowControl(flickBox_, offered);
-}
-
-void TprWLXForm::ShowPicture(TQoSourceEngine* engine, uint8_t aspectIndex) {
-  if (engine) {
-    image_->SetSource(engine, aspectIndex);
-  } else {
-    image_->SetEngine(nullptr);
-  }
-}
-
-void TprWLXForm::ShowAspect(uint8_t aspectIndex) {
-  image_->SetAspect(aspectIndex);
 }
 
 bool TprWLXForm::AnyListDroppedDown() const {
@@ -376,9 +358,9 @@ void TprWLXForm::OnCommand(int id, int code) {
     const int k = id - kIdOptionBox;
     ChooseOption(k, static_cast<int>(SendMessageW(optionBoxes_[k], CB_GETCURSEL, 0, 0)));
   } else if (id == kIdGrayBox && code == BN_CLICKED) {
-    image_->SetGray(SendMessageW(grayBox_, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    ChooseGray(SendMessageW(grayBox_, BM_GETCHECK, 0, 0) == BST_CHECKED);
   } else if (id == kIdFlickBox && code == BN_CLICKED) {
-    image_->SetFlicker(SendMessageW(flickBox_, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    ChooseFlicker(SendMessageW(flickBox_, BM_GETCHECK, 0, 0) == BST_CHECKED);
   } else if (id >= kCmdCopyImage && id <= kCmdSavePalette) {
     RunCommand(id);
   }

@@ -46,33 +46,34 @@ class TprWLXForm : public TkivShellBaseUIForm, public TQoViewerWindow {
   void SetDarkMode(bool dark, bool native);
   bool DarkMode() const { return dark_; }
 
-  TQoImage& ImageView() { return *image_; }
-  TQoDestPalette& PaletteDisplay() { return *palette_; }
+  TQoImage& ImageView() const override { return *image_; }
+  TQoDestPalette& PaletteDisplay() const override { return *palette_; }
   // A combo box of the window is dropped down.
   bool AnyListDroppedDown() const;
   // Alt+letter on a control of the window: the label's or check box's access key.
   bool HandleAccessKey(wchar_t key);
 
  protected:
+  // The form's two layout steps, the second of them the model's arrangement.
   void ApplyMetrics() override;
   void ArrangeControls() override { Rearrange(); }
+  void MeasureControls(TQoLayoutInput& in) override;
+  void PlaceControls(const TQoLayoutInput& in, const TQoLayout& layout) override;
   void CreateWnd() override;
   void DestroyWnd() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  void ShowImageTypes(const TQoImageTypeHeader& header) override;
-  void ShowTexts(const std::string& title, const std::string& info) override;
-  void ShowChoices(int option, const TQoChoiceList& list) override;
-  void ShowPalette(const TQoPalette256& palette, const TQoGrid& grid) override;
-  void ShowFlickerChoice(bool offered) override;
-  void ShowPicture(TQoSourceEngine* engine, uint8_t aspectIndex) override;
-  void ShowAspect(uint8_t aspectIndex) override;
-  void MeasureControls(TQoLayoutInput& in) override;
-  void PlaceControls(const TQoLayoutInput& in, const TQoLayout& layout) override;
+  // The clipboard and the dialogs, owned by the window.
   void CopyPicture(const TQoBitmap& picture) override;
   void CopyText(const std::string& text) override;
   bool ChooseSaveFile(const std::string& extension, std::string& path) override;
   void ShowException(const std::exception& e) override;
+
+  // The texts and lists the model shows.
+  void ShowImageTypes(const TQoImageTypeHeader& header) override;
+  void ShowTexts(const std::string& title, const std::string& info) override;
+  void ShowChoices(int option, const TQoChoiceList& list) override;
+  void ShowFlickerChoice(bool offered) override;
 
  private:
   void CreateControls();
