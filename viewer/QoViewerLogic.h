@@ -2,7 +2,8 @@
 // What the viewer window decides without touching a window: which choices it offers for
 // an engine and which one is selected, the texts above the picture, the palette grid,
 // where every control goes for given metrics, and when background resampling starts and
-// when its result is taken. The Windows side only applies these answers.
+// when its result is taken. The window model (QoViewerWindow) puts these answers together;
+// the windowing systems only apply them.
 
 #include <array>
 #include <cstdint>

@@ -76,16 +76,15 @@ void TQoViewerWindow::RefreshPicture() {
     const std::array<TQoChoiceList, 3> choices = QoDecodingChoices(*engine_);
     for (int k = kPalette; k <= kCalculation; ++k) ShowChoiceList(k, choices[k - kPalette]);
   }
-  TQoPaletteDisplayState& display = PaletteDisplay();
   const int colors = engine_->Palette ? engine_->Palette->GetCount() : 0;
-  display.ShowPalette(engine_->Palette.get(), QoPaletteGrid(colors, engine_->PaletteColumns));
+  PaletteDisplay().ShowPalette(engine_->Palette.get(),
+                               QoPaletteGrid(colors, engine_->PaletteColumns));
   shown_.PaletteHasColors = colors > 0;
   ShowFlickerChoice(picture_ && picture_->FrameCount() > 1);
   Rearrange();
 }
 
-void TQoViewerWindow::ShowChoiceList(int option, TQoChoiceList list) {
-  if (!list.Visible) list = TQoChoiceList{};
+void TQoViewerWindow::ShowChoiceList(int option, const TQoChoiceList& list) {
   choices_[option] = list;
   shown_.OptionVisible[option] = list.Visible;
   ShowChoices(option, choices_[option]);

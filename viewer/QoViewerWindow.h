@@ -64,7 +64,6 @@ class TQoViewerWindow {
   TQoLoadSourceEx* Source() const { return source_.get(); }
   uint8_t AspectIndex() const { return aspectIndex_; }
   const TQoBitmap* Picture() const { return picture_.get(); }
-  const TQoChoiceList& Choices(int option) const { return choices_[option]; }
 
   // The windowing system's image view and palette display, which show what they are given.
   virtual TQoImageViewState& ImageView() const = 0;
@@ -96,13 +95,13 @@ class TQoViewerWindow {
   std::string ShownName() const;
 
  private:
-  // The engine's own steps: its choices, its picture and the exported picture. Kept
-  // together, as they are what the decode path takes over.
+  // The only places where the window sets the engine's choices, decodes its picture and
+  // exports it.
   void ApplyChoice(int option, int value);
   void DecodePicture();
   std::unique_ptr<TQoBitmap> ExportedPicture();
 
-  void ShowChoiceList(int option, TQoChoiceList list);
+  void ShowChoiceList(int option, const TQoChoiceList& list);
   // A command's work; false for a command the window does not know.
   bool Execute(int command);
   void SaveImage(const std::string& extension);
@@ -112,7 +111,7 @@ class TQoViewerWindow {
   TQoSourceEngine* engine_ = nullptr;
   std::unique_ptr<TQoBitmap> picture_;
   uint8_t aspectIndex_ = 28;
-  std::array<TQoChoiceList, 4> choices_;
-  TQoLayoutInput shown_;  // which controls are shown
+  std::array<TQoChoiceList, 4> choices_;  // as the option boxes show them
+  TQoLayoutInput shown_;                  // which controls are shown
   int updating_ = 0;
 };
