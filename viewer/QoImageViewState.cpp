@@ -104,13 +104,34 @@ void TQoImageViewState::SetFlicker(bool on) {
 
 void TQoImageViewState::Decode() {
   decoded_.reset();
-  DropCycleOverlay();
+  cycleOverlay_.reset();
   frameIndex_ = 0;
   if (!engine_) return;
   auto decoded = std::make_unique<TQoBitmapList>();
   if (std::unique_ptr<TQoBitmap> picture = engine_->Decode()) decoded->Add(std::move(picture));
   decoded_ = std::move(decoded);
-  PictureDecoded();
+  if (engine_->HasColorCycling && decoded_->Count() > 0) {
+    cycleOverlay_ = MakeCycleOverlay(*decoded_->GetBitmap(0), engine_->CycleRanges, FitRect());
+    ArrangeOverlays();
+  }
+}
+
+void TQoImageViewState::ArrangeOverlays() {
+  const TQoRect r = FitRect();
+  flickerOverlay_.reset();
+  if (flicker_ && !r.Empty() && decoded_ && decoded_->Count() > 0) {
+    TQoScreenPair screens;
+    if (QoFlickerScreens(*decoded_->GetBitmap(0), gray_, r.Width(), r.Height(), screens[0],
+                         screens[1])) {
+      flickerOverlay_ = MakeFlickerOverlay(std::move(screens), r);
+    }
+  }
+  if (cycleOverlay_) cycleOverlay_->PlaceOn(r);
+}
+
+void TQoImageViewState::DropOverlays() {
+  flickerOverlay_.reset();
+  cycleOverlay_.reset();
 }
 
 void TQoImageViewState::RenderIfNeeded() {

@@ -2,10 +2,11 @@
 // What the image view keeps and decides in every windowing system: the engine and aspect
 // it shows, grey and flicker, its decoded picture with the 32-bit renderings, the
 // resampled copy a background thread makes for the fitted size, and the drawing of the
-// picture onto the checkerboard. The window itself (repaints, the poll timer, the
-// flicker and colour-cycling overlays) stays with the windowing system, which answers
-// the few hooks below.
+// picture onto the checkerboard, and which animation overlays it shows where. The window
+// itself (repaints, the poll timer, the overlays' controls) stays with the windowing
+// system, which answers the few hooks below.
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -39,6 +40,18 @@ class TQoResizeThreadEx {
   std::thread thread_;
 };
 
+// An animation laid over the picture (alternating screens, colour cycling): a control of
+// the windowing system, made by the view's hooks and freed by the view.
+class TQoOverlay {
+ public:
+  virtual ~TQoOverlay() = default;
+  // Moves the overlay onto r of the view's content area.
+  virtual void PlaceOn(const TQoRect& r) = 0;
+};
+
+// The two screens of a flicker picture, as the flicker overlay shows them in turn.
+using TQoScreenPair = std::array<std::unique_ptr<TQoBitmap32>, 2>;
+
 class TQoImageViewState {
  public:
   virtual ~TQoImageViewState() = default;
@@ -69,16 +82,22 @@ class TQoImageViewState {
   virtual TQoSize ContentSize() const = 0;
   // The view must be painted again.
   virtual void Repaint() = 0;
-  // The overlays follow the fit rectangle, grey and flicker; the flicker overlay is
-  // made again here when flicker is on.
-  virtual void ArrangeOverlays() = 0;
-  // The overlays belonged to the old picture.
-  virtual void DropOverlays() = 0;
-  virtual void DropCycleOverlay() = 0;
-  // A new picture was decoded: the colour-cycling overlay, when the engine cycles.
-  virtual void PictureDecoded() = 0;
   // A background resize started; the view polls for it until Poll answers false.
   virtual void ResizeStarted() = 0;
+  // The overlays, made on r and shown; nil when the windowing system cannot show them.
+  virtual std::unique_ptr<TQoOverlay> MakeFlickerOverlay(TQoScreenPair screens,
+                                                         const TQoRect& r) = 0;
+  virtual std::unique_ptr<TQoOverlay> MakeCycleOverlay(const TQoBitmap& decoded,
+                                                       const TQoCycleRanges& ranges,
+                                                       const TQoRect& r) = 0;
+
+  // The overlays follow the fit rectangle, grey and flicker: the flicker overlay is made
+  // again when flicker is on.
+  void ArrangeOverlays();
+  // The overlays belonged to the old picture.
+  void DropOverlays();
+  TQoOverlay* FlickerOverlay() const { return flickerOverlay_.get(); }
+  TQoOverlay* CycleOverlay() const { return cycleOverlay_.get(); }
 
   // The checkerboard (dark or light) with the picture fitted onto it, stretched at once
   // and resampled once the background copy has come.
@@ -106,5 +125,6 @@ class TQoImageViewState {
   std::unique_ptr<TQoBitmap32List> resampled_;
   int32_t frameIndex_ = 0;
   std::unique_ptr<TQoResizeThreadEx> resizeThread_;
+  std::unique_ptr<TQoOverlay> flickerOverlay_, cycleOverlay_;
   int64_t picturePaints_ = 0;
 };

@@ -93,6 +93,36 @@ std::unique_ptr<TQoBitmap32> QoRenderPaletteGrid(const TQoPalette256& palette,
   return picture;
 }
 
+void TQoPaletteDisplayState::SetCellSize(int32_t size) {
+  if (!grid_.SetCellSize(size)) return;
+  drawing_.reset();
+  GridChanged();
+}
+
+void TQoPaletteDisplayState::SetGrid(int32_t columns, int32_t rows) {
+  if (!grid_.SetGrid(columns, rows)) return;
+  drawing_.reset();
+  GridChanged();
+}
+
+void TQoPaletteDisplayState::SetPalette(const TQoPalette256* palette) {
+  palette_.Assign(palette);
+  drawing_.reset();
+  Repaint();
+}
+
+void TQoPaletteDisplayState::ShowPalette(const TQoPalette256* palette, const TQoGrid& grid) {
+  SetGrid(grid.Columns, grid.Rows);
+  SetPalette(palette);
+  SetShown(palette_.GetCount() > 0);
+}
+
+const TQoBitmap32& TQoPaletteDisplayState::Drawing(bool enabled, uint32_t gridColor,
+                                                   uint32_t fillColor) {
+  if (!drawing_) drawing_ = QoRenderPaletteGrid(palette_, grid_, enabled, gridColor, fillColor);
+  return *drawing_;
+}
+
 bool QoFlickerScreens(const TQoBitmap& decoded, bool gray, int32_t width, int32_t height,
                       std::unique_ptr<TQoBitmap32>& first, std::unique_ptr<TQoBitmap32>& second) {
   if (decoded.FrameCount() < 2 || width <= 0 || height <= 0) return false;

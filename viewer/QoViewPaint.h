@@ -10,6 +10,7 @@
 #include "color/QoBitmap.h"
 #include "color/QoColor.h"
 #include "export/QoScaling.h"
+#include "viewer/QoViewerLogic.h"
 
 // Colours as 0x00RRGGBB.
 struct TQoViewerColors {
@@ -59,6 +60,39 @@ class TQoPaletteGridShape {
 std::unique_ptr<TQoBitmap32> QoRenderPaletteGrid(const TQoPalette256& palette,
                                                  const TQoPaletteGridShape& grid, bool enabled,
                                                  uint32_t gridColor, uint32_t fillColor = 0xFFFFFF);
+
+// The palette display as every windowing system keeps it: its grid, its copy of the
+// palette and the drawing made from them, once per change. The control answers the hooks.
+class TQoPaletteDisplayState {
+ public:
+  virtual ~TQoPaletteDisplayState() = default;
+
+  int32_t CellSize() const { return grid_.CellSize(); }
+  int32_t Columns() const { return grid_.Columns(); }
+  int32_t Rows() const { return grid_.Rows(); }
+  const TQoPalette256& Palette() const { return palette_; }
+  void SetCellSize(int32_t size);
+  void SetGrid(int32_t columns, int32_t rows);
+  void SetPalette(const TQoPalette256* palette);
+  // The palette (nil for none) in its grid; the display is hidden without colours.
+  void ShowPalette(const TQoPalette256* palette, const TQoGrid& grid);
+
+ protected:
+  // The grid changed: the control takes its new size and repaints.
+  virtual void GridChanged() = 0;
+  virtual void Repaint() = 0;
+  virtual void SetShown(bool shown) = 0;
+
+  const TQoPaletteGridShape& Grid() const { return grid_; }
+  // The drawing (QoRenderPaletteGrid), made again only after a change or ForgetDrawing.
+  const TQoBitmap32& Drawing(bool enabled, uint32_t gridColor, uint32_t fillColor);
+  void ForgetDrawing() { drawing_.reset(); }
+
+ private:
+  TQoPaletteGridShape grid_;
+  TQoPalette256 palette_;
+  std::unique_ptr<TQoBitmap32> drawing_;
+};
 
 // Frames 0 and 1 of a picture with alternate screens, rendered (grey when asked) and
 // stretched to width x height; false when the picture has fewer than two frames.

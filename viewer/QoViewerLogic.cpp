@@ -220,6 +220,16 @@ TQoLayout QoArrangeControls(const TQoLayoutInput& in) {
   return out;
 }
 
+void QoSetDialogSpacing(TQoLayoutInput& in, double charWidth, double fontHeight) {
+  auto unitsX = [&](int n) { return static_cast<int32_t>(std::lround(n * charWidth / 4.0)); };
+  auto unitsY = [&](int n) { return static_cast<int32_t>(std::lround(n * fontHeight / 8.0)); };
+  in.CharWidth = charWidth;
+  in.MarginX = in.SpacingX = unitsX(7);
+  in.MarginY = in.SpacingY = unitsY(7);
+  in.GapX = unitsX(3);
+  in.GapY = unitsY(3);
+}
+
 void TQoResampleSchedule::Invalidate() {
   ++generation_;
   hasResampled_ = false;

@@ -2,7 +2,8 @@
 // What the viewer window decides without touching a window: which choices it offers for
 // an engine and which one is selected, the texts above the picture, the palette grid,
 // where every control goes for given metrics, and when background resampling starts and
-// when its result is taken. The Windows side only applies these answers.
+// when its result is taken. The window model (QoViewerWindow) puts these answers together;
+// the windowing systems only apply them.
 
 #include <array>
 #include <cstdint>
@@ -115,6 +116,10 @@ struct TQoLayout {
   TQoBounds PaletteDisplay, GrayBox, FlickerBox;
 };
 TQoLayout QoArrangeControls(const TQoLayoutInput& in);
+// The margins, gaps and spacings of the input in dialog units of the UI font: a
+// horizontal unit is a quarter of the average character width, a vertical one an eighth
+// of the font height.
+void QoSetDialogSpacing(TQoLayoutInput& in, double charWidth, double fontHeight);
 
 // The image view's background resampling: a generation tags every change of picture or
 // rendering, at most one resize runs at a time, and a result is taken only when it was

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <vector>
 
-#include "viewer/win32/QoViewerCommands.h"
+#include "viewer/QoViewerCommands.h"
 
 namespace {
 

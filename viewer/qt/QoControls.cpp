@@ -47,6 +47,12 @@ int QoFrameInterval(const QWidget* widget) {
   return std::max(2, static_cast<int>(std::lround(1000.0 / rate)));
 }
 
+void QoPlaceOnContents(QWidget& overlay, const TQoRect& r) {
+  const QPoint origin =
+      overlay.parentWidget() ? overlay.parentWidget()->contentsRect().topLeft() : QPoint();
+  overlay.setGeometry(origin.x() + r.Left, origin.y() + r.Top, r.Width(), r.Height());
+}
+
 // ---------------------------------------------------------------------------------------
 // TQoDestPalette
 
@@ -58,27 +64,12 @@ TQoDestPalette::TQoDestPalette(QWidget* parent) {
   resize(AutoSize());
 }
 
-void TQoDestPalette::SetCellSize(int32_t size) {
-  if (grid_.SetCellSize(size)) Changed();
-}
-
-void TQoDestPalette::SetGrid(int32_t columns, int32_t rows) {
-  if (grid_.SetGrid(columns, rows)) Changed();
-}
-
-void TQoDestPalette::SetPalette(const TQoPalette256* palette) {
-  palette_.Assign(palette);
-  cache_.reset();
-  update();
-}
-
 QSize TQoDestPalette::AutoSize() const {
   const int border = 2 * frameWidth();
-  return QSize(grid_.Width() + border, grid_.Height() + border);
+  return QSize(Grid().Width() + border, Grid().Height() + border);
 }
 
-void TQoDestPalette::Changed() {
-  cache_.reset();
+void TQoDestPalette::GridChanged() {
   resize(AutoSize());
   updateGeometry();
   update();
@@ -88,7 +79,7 @@ void TQoDestPalette::changeEvent(QEvent* e) {
   // The grid follows the palette's grey text and base colours, and greys out when disabled.
   if (e->type() == QEvent::PaletteChange || e->type() == QEvent::EnabledChange ||
       e->type() == QEvent::StyleChange) {
-    cache_.reset();
+    ForgetDrawing();
     update();
   }
   QFrame::changeEvent(e);
@@ -98,12 +89,9 @@ void TQoDestPalette::paintEvent(QPaintEvent* e) {
   QPainter painter(this);
   const QRect inside = contentsRect();
   painter.fillRect(inside, palette().color(QPalette::Base));
-  if (!cache_) {
-    const QRgb grid = palette().color(QPalette::Disabled, QPalette::Text).rgb() & 0xFFFFFFu;
-    const QRgb fill = palette().color(QPalette::Base).rgb() & 0xFFFFFFu;
-    cache_ = QoRenderPaletteGrid(palette_, grid_, isEnabled(), grid, fill);
-  }
-  painter.drawImage(inside.topLeft(), QoImageOf(*cache_));
+  const QRgb grid = palette().color(QPalette::Disabled, QPalette::Text).rgb() & 0xFFFFFFu;
+  const QRgb fill = palette().color(QPalette::Base).rgb() & 0xFFFFFFu;
+  painter.drawImage(inside.topLeft(), QoImageOf(Drawing(isEnabled(), grid, fill)));
   painter.end();
   QFrame::paintEvent(e);
 }
@@ -111,11 +99,9 @@ void TQoDestPalette::paintEvent(QPaintEvent* e) {
 // ---------------------------------------------------------------------------------------
 // Flicker
 
-TQoFlickBox::TQoFlickBox(QWidget* parent, std::unique_ptr<TQoBitmap32> first,
-                         std::unique_ptr<TQoBitmap32> second) {
+TQoFlickBox::TQoFlickBox(QWidget* parent, TQoScreenPair screens) {
   setParent(parent);
-  pictures_.Add(std::move(first));
-  pictures_.Add(std::move(second));
+  for (auto& screen : screens) pictures_.Add(std::move(screen));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   // A late frame shows as a stutter of the mix: the precise timer keeps the pace.

@@ -20,6 +20,7 @@
 #include "color/QoColor.h"
 #include "engine/QoSourceEngine.h"
 #include "export/QoPaletteCycle.h"
+#include "viewer/QoImageViewState.h"
 #include "viewer/QoViewPaint.h"
 
 // Runs a handler; an exception it raises ends there. Qt calls the handlers from the
@@ -35,6 +36,9 @@ QImage QoImageOf(const TQoBitmap32& picture);
 
 // Milliseconds between two displayed frames of the screen the widget is on.
 int QoFrameInterval(const QWidget* widget);
+
+// Places an overlay onto r of its parent's content area (inside the parent's frame).
+void QoPlaceOnContents(QWidget& overlay, const TQoRect& r);
 
 // Widgets of the viewer deliver their events through this: a handler that raised
 // leaves the event handled instead of unwinding into the host.
@@ -54,17 +58,10 @@ class TQoGuarded : public Base {
 };
 
 // The palette as a grid of colour cells, in a sunken frame; it sizes itself to its grid.
-class TQoDestPalette : public TQoGuarded<QFrame> {
+class TQoDestPalette : public TQoGuarded<QFrame>, public TQoPaletteDisplayState {
  public:
   explicit TQoDestPalette(QWidget* parent);
 
-  int32_t CellSize() const { return grid_.CellSize(); }
-  int32_t Columns() const { return grid_.Columns(); }
-  int32_t Rows() const { return grid_.Rows(); }
-  const TQoPalette256& Palette() const { return palette_; }
-  void SetCellSize(int32_t size);
-  void SetGrid(int32_t columns, int32_t rows);
-  void SetPalette(const TQoPalette256* palette);
   // The outer size the control takes for its grid.
   QSize AutoSize() const;
   QSize sizeHint() const override { return AutoSize(); }
@@ -72,23 +69,20 @@ class TQoDestPalette : public TQoGuarded<QFrame> {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void changeEvent(QEvent* e) override;
-
- private:
-  void Changed();
-  TQoPaletteGridShape grid_;
-  TQoPalette256 palette_;
-  std::unique_ptr<TQoBitmap32> cache_;
+  void GridChanged() override;
+  void Repaint() override { update(); }
+  void SetShown(bool shown) override { setVisible(shown); }
 };
 
 // Two screens shown in turn, one per displayed frame, already at the displayed size.
 // Runs while it is shown.
-class TQoFlickBox : public TQoGuarded<QWidget> {
+class TQoFlickBox : public TQoGuarded<QWidget>, public TQoOverlay {
  public:
-  TQoFlickBox(QWidget* parent, std::unique_ptr<TQoBitmap32> first,
-              std::unique_ptr<TQoBitmap32> second);
+  TQoFlickBox(QWidget* parent, TQoScreenPair screens);
   ~TQoFlickBox() override;
 
   const TQoBitmap32List& Pictures() const { return pictures_; }
+  void PlaceOn(const TQoRect& r) override { QoPlaceOnContents(*this, r); }
   bool Running() const { return timer_.isActive(); }
   int64_t Frames() const { return frames_; }  // screens switched so far
   int ShownScreen() const { return index_; }
@@ -137,11 +131,12 @@ class TQoPaletteCycleThread {
   std::thread thread_;
 };
 
-class TQoPaletteCycleBox : public TQoGuarded<QWidget> {
+class TQoPaletteCycleBox : public TQoGuarded<QWidget>, public TQoOverlay {
  public:
   TQoPaletteCycleBox(QWidget* parent, const TQoBitmap& decoded, const TQoCycleRanges& ranges);
   ~TQoPaletteCycleBox() override;
 
+  void PlaceOn(const TQoRect& r) override { QoPlaceOnContents(*this, r); }
   bool Running() const { return thread_ != nullptr; }
   int64_t Steps() const { return steps_ + (thread_ ? thread_->Steps() : 0); }
   int64_t Draws() const { return draws_; }  // renderings shown so far

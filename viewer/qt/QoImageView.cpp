@@ -23,8 +23,7 @@ TQoImage::TQoImage(QWidget* parent) {
 TQoImage::~TQoImage() {
   pollTimer_.stop();
   FreeLists();
-  flickBox_.reset();
-  cycleBox_.reset();
+  DropOverlays();
   StopResize();
   backBuffer_.reset();
 }
@@ -34,53 +33,30 @@ TQoSize TQoImage::ContentSize() const {
   return TQoSize{area.width(), area.height()};
 }
 
-void TQoImage::Repaint() {
-  update();
+namespace {
+
+// Placed before it shows: an overlay starts its animation at the size it is shown at.
+template <class TBox>
+std::unique_ptr<TQoOverlay> ShownOn(std::unique_ptr<TBox> box, const TQoRect& r) {
+  box->PlaceOn(r);
+  box->show();
+  return box;
 }
 
-void TQoImage::DropOverlays() {
-  flickBox_.reset();
-  cycleBox_.reset();
+}  // namespace
+
+std::unique_ptr<TQoOverlay> TQoImage::MakeFlickerOverlay(TQoScreenPair screens, const TQoRect& r) {
+  return ShownOn(std::make_unique<TQoFlickBox>(this, std::move(screens)), r);
 }
 
-void TQoImage::DropCycleOverlay() {
-  cycleBox_.reset();
-}
-
-void TQoImage::PictureDecoded() {
-  const TQoBitmapList* decoded = Decoded();
-  if (Engine()->HasColorCycling && decoded->Count() > 0) {
-    cycleBox_ =
-        std::make_unique<TQoPaletteCycleBox>(this, *decoded->GetBitmap(0), Engine()->CycleRanges);
-    ArrangeOverlays();
-    cycleBox_->show();
-  }
-}
-
-void TQoImage::ArrangeOverlays() {
-  const TQoRect r = FitRect();
-  const QPoint origin = contentsRect().topLeft();
-  flickBox_.reset();
-  const TQoBitmapList* decoded = Decoded();
-  if (Flicker() && !r.Empty() && decoded && decoded->Count() > 0) {
-    std::unique_ptr<TQoBitmap32> first, second;
-    if (QoFlickerScreens(*decoded->GetBitmap(0), Gray(), r.Width(), r.Height(), first, second)) {
-      flickBox_ = std::make_unique<TQoFlickBox>(this, std::move(first), std::move(second));
-      flickBox_->setGeometry(origin.x() + r.Left, origin.y() + r.Top, r.Width(), r.Height());
-      flickBox_->show();
-    }
-  }
-  if (cycleBox_) {
-    cycleBox_->setGeometry(origin.x() + r.Left, origin.y() + r.Top, r.Width(), r.Height());
-  }
+std::unique_ptr<TQoOverlay> TQoImage::MakeCycleOverlay(const TQoBitmap& decoded,
+                                                       const TQoCycleRanges& ranges,
+                                                       const TQoRect& r) {
+  return ShownOn(std::make_unique<TQoPaletteCycleBox>(this, decoded, ranges), r);
 }
 
 bool TQoImage::Dark() const {
   return palette().color(QPalette::Window).lightness() < 128;
-}
-
-void TQoImage::ResizeStarted() {
-  pollTimer_.start();
 }
 
 void TQoImage::paintEvent(QPaintEvent* e) {

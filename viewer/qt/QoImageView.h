@@ -15,8 +15,8 @@ class TQoImage : public TQoGuarded<QFrame>, public TQoImageViewState {
   explicit TQoImage(QWidget* parent);
   ~TQoImage() override;
 
-  TQoFlickBox* FlickBox() const { return flickBox_.get(); }
-  TQoPaletteCycleBox* CycleBox() const { return cycleBox_.get(); }
+  TQoFlickBox* FlickBox() const { return dynamic_cast<TQoFlickBox*>(FlickerOverlay()); }
+  TQoPaletteCycleBox* CycleBox() const { return dynamic_cast<TQoPaletteCycleBox*>(CycleOverlay()); }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -24,18 +24,16 @@ class TQoImage : public TQoGuarded<QFrame>, public TQoImageViewState {
   void changeEvent(QEvent* e) override;
 
   TQoSize ContentSize() const override;
-  void Repaint() override;
-  void ArrangeOverlays() override;
-  void DropOverlays() override;
-  void DropCycleOverlay() override;
-  void PictureDecoded() override;
-  void ResizeStarted() override;
+  void Repaint() override { update(); }
+  void ResizeStarted() override { pollTimer_.start(); }
+  std::unique_ptr<TQoOverlay> MakeFlickerOverlay(TQoScreenPair screens, const TQoRect& r) override;
+  std::unique_ptr<TQoOverlay> MakeCycleOverlay(const TQoBitmap& decoded,
+                                               const TQoCycleRanges& ranges,
+                                               const TQoRect& r) override;
 
  private:
   bool Dark() const;
 
   std::unique_ptr<TQoBitmap32> backBuffer_;
   QTimer pollTimer_;
-  std::unique_ptr<TQoFlickBox> flickBox_;
-  std::unique_ptr<TQoPaletteCycleBox> cycleBox_;
 };

@@ -11,10 +11,7 @@
 #include <mutex>
 #include <set>
 
-#include "base/QoErrors.h"
-#include "export/QoExport.h"
 #include "viewer/QoViewPaint.h"
-#include "viewer/QoViewerLogic.h"
 #include "viewer/qt/QoExportCommands.h"
 
 namespace {
@@ -33,6 +30,19 @@ QString Text(const std::string& utf8) {
 
 void Place(QWidget* widget, const TQoBounds& b) {
   widget->setGeometry(b.Left, b.Top, std::max(b.Width, 0), std::max(b.Height, 0));
+}
+
+TQoSize SizeOf(const QSize& size) {
+  return TQoSize{size.width(), size.height()};
+}
+
+// Fills a list and selects its item, or hides and empties it when the list is hidden.
+void Fill(QComboBox* box, const TQoChoiceList& list) {
+  box->clear();
+  for (const std::string& item : list.Items) box->addItem(Text(item));
+  box->setMaxVisibleItems(std::max(static_cast<int>(list.Items.size()), 1));
+  box->setCurrentIndex(list.Selected);
+  box->setVisible(list.Visible);
 }
 
 QPalette DarkPalette() {
@@ -63,11 +73,6 @@ QPalette DarkPalette() {
 
 }  // namespace
 
-bool QoIsListerKey(int key) {
-  return key == Qt::Key_Escape || (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_N ||
-         key == Qt::Key_P;
-}
-
 TprWLXForm::TprWLXForm(QWidget* parent) {
   setParent(parent);
   {
@@ -90,9 +95,6 @@ TprWLXForm::~TprWLXForm() {
   // The view's threads stop before anything they might still look at goes.
   delete image_;
   image_ = nullptr;
-  picture_.reset();
-  engine_ = nullptr;
-  source_.reset();
 }
 
 TprWLXForm* TprWLXForm::FindForm(const void* handle) {
@@ -124,7 +126,7 @@ void TprWLXForm::Close() {
 
 void TprWLXForm::CreateControls() {
   image_ = new TQoImage(this);
-  imageTypeLabel_ = new QLabel(QStringLiteral("Image type:"), this);
+  imageTypeLabel_ = new QLabel(Text(kQoImageTypeCaption), this);
   imageTypeLabel_->setTextFormat(Qt::PlainText);
   imageTypeBox_ = new QComboBox(this);
   imageTypeBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -134,202 +136,79 @@ void TprWLXForm::CreateControls() {
   info_ = new QLabel(this);
   info_->setTextFormat(Qt::PlainText);
   info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  static const char* const kCaptions[4] = {
-      "Pixel &aspect ratio:", "&Palette:", "&Variant:", "&Calculation:"};
   for (int k = 0; k < 4; ++k) {
-    options_[k].Label = new QLabel(QString::fromUtf8(kCaptions[k]), this);
-    options_[k].Box = new QComboBox(this);
-    options_[k].Box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    options_[k].Label->setBuddy(options_[k].Box);
-    options_[k].Label->hide();
-    options_[k].Box->hide();
-    QObject::connect(options_[k].Box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                     [this, k](int index) { OnOption(k, index); });
+    optionLabels_[k] = new QLabel(Text(kQoOptionCaptions[k]), this);
+    optionBoxes_[k] = new QComboBox(this);
+    optionBoxes_[k]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    optionLabels_[k]->setBuddy(optionBoxes_[k]);
+    optionLabels_[k]->hide();
+    optionBoxes_[k]->hide();
+    QObject::connect(optionBoxes_[k], QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                     [this, k](int index) { ChooseOption(k, index); });
   }
   QObject::connect(imageTypeBox_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                   [this](int index) { OnImageType(index); });
+                   [this](int index) { ChooseImageType(index); });
   palette_ = new TQoDestPalette(this);
   palette_->hide();
-  grayBox_ = new QCheckBox(QStringLiteral("&Gray"), this);
-  flickBox_ = new QCheckBox(QStringLiteral("&Flick"), this);
+  grayBox_ = new QCheckBox(Text(kQoGrayCaption), this);
+  flickBox_ = new QCheckBox(Text(kQoFlickerCaption), this);
   flickBox_->hide();
-  QObject::connect(grayBox_, &QCheckBox::toggled, this,
-                   [this](bool on) { Handle([&] { image_->SetGray(on); }); });
-  QObject::connect(flickBox_, &QCheckBox::toggled, this,
-                   [this](bool on) { Handle([&] { image_->SetFlicker(on); }); });
+  QObject::connect(grayBox_, &QCheckBox::toggled, this, [this](bool on) { ChooseGray(on); });
+  QObject::connect(flickBox_, &QCheckBox::toggled, this, [this](bool on) { ChooseFlicker(on); });
   title_->hide();
   info_->hide();
   imageTypeBox_->hide();
 
   menu_ = new QMenu(this);
-  const std::pair<int, const char*> items[] = {
-      {kCmdCopyImage, "Copy image"},         {kCmdCopyComment, "Copy comment"},
-      {kCmdSaveBmp, "Save image as BMP..."}, {kCmdSavePng, "Save image as PNG..."},
-      {kCmdSaveGif, "Save image as GIF..."}, {kCmdSavePalette, "Save palette as PAL..."}};
-  for (const auto& [command, caption] : items) {
-    QAction* action = menu_->addAction(QString::fromUtf8(caption));
-    action->setData(command);
-    const int id = command;
-    QObject::connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+  for (const TQoMenuItem& item : kQoViewerMenu) {
+    QAction* action = menu_->addAction(Text(item.Caption));
+    action->setData(static_cast<int>(item.Command));
+    const int command = item.Command;
+    QObject::connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
   }
   QObject::connect(menu_, &QMenu::aboutToShow, this,
-                   [this] { Handle([&] { UpdateMenuStates(); }); });
+                   [this] { Guard([&] { UpdateMenuStates(); }); });
 
   // The Lister's own keys pass the controls by, on to the window and its host.
   for (QWidget* control :
-       std::initializer_list<QWidget*>{imageTypeBox_, options_[0].Box, options_[1].Box,
-                                       options_[2].Box, options_[3].Box, grayBox_, flickBox_}) {
+       std::initializer_list<QWidget*>{imageTypeBox_, optionBoxes_[0], optionBoxes_[1],
+                                       optionBoxes_[2], optionBoxes_[3], grayBox_, flickBox_}) {
     control->installEventFilter(this);
   }
   ApplyMetrics();
-  ArrangeControls();
-}
-
-void TprWLXForm::Handle(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    try {
-      ShowException(e);
-    } catch (...) {
-    }
-  } catch (...) {
-  }
+  Rearrange();
 }
 
 void TprWLXForm::ShowException(const std::exception& e) {
   QoShowException(this, e);
 }
 
-void TprWLXForm::LoadSource(std::unique_ptr<TQoLoadSourceEx> source) {
-  if (!source || source.get() == source_.get()) return;
-  // The view lets go of the old engine before the engines are freed, and the current
-  // engine is forgotten: a new engine may well be built at the old one's address.
-  image_->SetEngine(nullptr);
-  engine_ = nullptr;
-  picture_.reset();
-  source_ = std::move(source);
-
-  std::vector<const TQoSourceEngine*> engines;
-  if (source_->Engines) {
-    for (const auto& engine : *source_->Engines) engines.push_back(engine.get());
-  }
-  if (engines.empty()) throw EQoError("Internal error");
-  const TQoImageTypeHeader header = QoImageTypeHeader(engines);
-  {
-    const TQoUpdating updating(updating_);
-    imageTypeLabel_->setText(Text(header.LabelText));
-    imageTypeLabel_->setAlignment((header.Centred ? Qt::AlignHCenter : Qt::AlignLeft) |
-                                  Qt::AlignVCenter);
-    imageTypeLabel_->show();
-    imageTypeBox_->clear();
-    if (header.Box.Visible) {
-      for (const std::string& item : header.Box.Items) imageTypeBox_->addItem(Text(item));
-      imageTypeBox_->setMaxVisibleItems(static_cast<int>(header.Box.Items.size()));
-      imageTypeBox_->setCurrentIndex(header.Box.Selected);
-    }
-    imageTypeBox_->setVisible(header.Box.Visible);
-    setFocusProxy(header.Box.Visible ? imageTypeBox_ : nullptr);
-  }
-  SelectEngine(source_->Engines->GetEngine(0));
+void TprWLXForm::ShowImageTypes(const TQoImageTypeHeader& header) {
+  imageTypeLabel_->setText(Text(header.LabelText));
+  imageTypeLabel_->setAlignment((header.Centred ? Qt::AlignHCenter : Qt::AlignLeft) |
+                                Qt::AlignVCenter);
+  imageTypeLabel_->show();
+  Fill(imageTypeBox_, header.Box);
+  setFocusProxy(header.Box.Visible ? imageTypeBox_ : nullptr);
 }
 
-void TprWLXForm::SelectEngine(TQoSourceEngine* engine) {
-  if (!engine || engine == engine_) return;
-  engine_ = engine;
-  image_->SetEngine(nullptr);
-  picture_.reset();
-  {
-    const TQoUpdating updating(updating_);
-    aspectIndex_ = engine->AspectIndex;
-    ShowOption(options_[kAspect], QoAspectChoices(*engine, aspectIndex_));
-    const std::string title = QoTitleLine(engine->InfoName, engine->InfoTitle);
-    title_->setText(Text(title));
-    title_->setVisible(!title.empty());
-    // Qt breaks lines at "\n" alone.
-    QString comment = Text(QoBreakInfoComment(engine->InfoComment));
-    comment.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    info_->setText(comment);
-    info_->setVisible(!comment.isEmpty());
-  }
-  RefreshPicture();
-  ApplyMetrics();
-  ArrangeControls();
+void TprWLXForm::ShowTexts(const std::string& title, const std::string& info) {
+  title_->setText(Text(title));
+  title_->setVisible(!title.empty());
+  // Qt breaks lines at "\n" alone.
+  QString lines = Text(info);
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  info_->setText(lines);
+  info_->setVisible(!lines.isEmpty());
 }
 
-void TprWLXForm::RefreshPicture() {
-  image_->SetEngine(nullptr);
-  picture_.reset();
-  if (!engine_) return;
-  picture_ = engine_->Decode();
-  image_->SetSource(engine_, aspectIndex_);
-
-  {
-    const TQoUpdating updating(updating_);
-    const std::array<TQoChoiceList, 3> choices = QoDecodingChoices(*engine_);
-    for (int k = kPalette; k <= kCalculation; ++k) ShowOption(options_[k], choices[k - kPalette]);
-  }
-
-  const int colours = engine_->Palette ? engine_->Palette->GetCount() : 0;
-  const TQoGrid grid = QoPaletteGrid(colours, engine_->PaletteColumns);
-  palette_->SetGrid(grid.Columns, grid.Rows);
-  palette_->SetPalette(engine_->Palette.get());
-  palette_->setVisible(colours > 0);
-  flickBox_->setVisible(picture_ && picture_->FrameCount() > 1);
-  ArrangeControls();
+void TprWLXForm::ShowChoices(int option, const TQoChoiceList& list) {
+  Fill(optionBoxes_[option], list);
+  optionLabels_[option]->setVisible(list.Visible);
 }
 
-void TprWLXForm::ShowOption(TOption& option, const TQoChoiceList& list) {
-  if (!list.Visible) {
-    HideOption(option);
-    return;
-  }
-  option.Box->clear();
-  for (const std::string& item : list.Items) option.Box->addItem(Text(item));
-  option.Values = list.Values;
-  option.Box->setMaxVisibleItems(std::max(static_cast<int>(list.Items.size()), 1));
-  option.Box->setCurrentIndex(list.Selected);
-  option.Label->show();
-  option.Box->show();
-}
-
-void TprWLXForm::HideOption(TOption& option) {
-  option.Label->hide();
-  option.Box->hide();
-  option.Box->clear();
-  option.Values.clear();
-}
-
-void TprWLXForm::OnImageType(int index) {
-  if (updating_ > 0 || !source_ || !source_->Engines) return;
-  Handle([&] {
-    if (index >= 0 && index < source_->Engines->Count()) {
-      SelectEngine(source_->Engines->GetEngine(index));
-    }
-  });
-}
-
-void TprWLXForm::OnOption(int k, int index) {
-  // Qt tells of every change, the window's own fillings too: those are not the user's.
-  if (updating_ > 0) return;
-  Handle([&] {
-    TOption& option = options_[k];
-    if (index < 0 || index >= static_cast<int>(option.Values.size()) || !engine_) return;
-    const int value = option.Values[static_cast<std::size_t>(index)];
-    if (k == kAspect) {
-      aspectIndex_ = static_cast<uint8_t>(value);
-      image_->SetAspect(aspectIndex_);
-      return;
-    }
-    if (k == kPalette) {
-      engine_->PaletteType = static_cast<uint8_t>(value);
-    } else if (k == kVariant) {
-      engine_->PaletteVariant = engine_->GetPaletteVariant(value);
-    } else {
-      engine_->CalcMode = static_cast<uint8_t>(value);
-    }
-    RefreshPicture();
-  });
+void TprWLXForm::ShowFlickerChoice(bool offered) {
+  flickBox_->setVisible(offered);
 }
 
 void TprWLXForm::ApplyMetrics() {
@@ -337,74 +216,47 @@ void TprWLXForm::ApplyMetrics() {
   static const QString kLetters =
       QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
   charWidth_ = metrics.horizontalAdvance(kLetters) / 52.0;
-  const double fontHeight = metrics.height();
-  // Dialog units: a quarter of the average character width, an eighth of the font height.
-  auto unitsX = [&](int n) { return static_cast<int>(std::lround(n * charWidth_ / 4.0)); };
-  auto unitsY = [&](int n) { return static_cast<int>(std::lround(n * fontHeight / 8.0)); };
-  marginX_ = unitsX(7);
-  marginY_ = unitsY(7);
-  gapX_ = unitsX(3);
-  gapY_ = unitsY(3);
-  spacingX_ = unitsX(7);
-  spacingY_ = unitsY(7);
+  fontHeight_ = metrics.height();
   palette_->SetCellSize(static_cast<int32_t>(std::lround(charWidth_)) + 2);
   grayBox_->resize(grayBox_->sizeHint());
   flickBox_->resize(flickBox_->sizeHint());
   info_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
-void TprWLXForm::ArrangeControls() {
-  TQoLayoutInput in;
+void TprWLXForm::MeasureControls(TQoLayoutInput& in) {
   in.ClientWidth = width();
   in.ClientHeight = height();
-  in.MarginX = marginX_;
-  in.MarginY = marginY_;
-  in.GapX = gapX_;
-  in.GapY = gapY_;
-  in.SpacingX = spacingX_;
-  in.SpacingY = spacingY_;
-  in.CharWidth = charWidth_;
-  const QSize label = imageTypeLabel_->sizeHint();
-  in.ImageTypeLabel = {label.width(), label.height()};
-  in.ImageTypeBoxVisible = !imageTypeBox_->isHidden();
+  QoSetDialogSpacing(in, charWidth_, fontHeight_);
+  in.ImageTypeLabel = SizeOf(imageTypeLabel_->sizeHint());
   in.BoxHeight = imageTypeBox_->sizeHint().height();
-  in.TitleVisible = !title_->isHidden();
   in.TitleHeight = title_->sizeHint().height();
-  in.InfoVisible = !info_->isHidden();
-  const QSize info = info_->sizeHint();
-  in.Info = {info.width(), info.height()};
-  for (int k = 0; k < 4; ++k) in.OptionVisible[k] = !options_[k].Box->isHidden();
-  in.OptionLabelHeight = options_[0].Label->sizeHint().height();
-  in.PaletteHasColors = palette_->Palette().GetCount() > 0;
-  const QSize paletteSize = palette_->AutoSize();
-  in.PaletteDisplay = {paletteSize.width(), paletteSize.height()};
-  const QSize gray = grayBox_->sizeHint();
-  in.GrayBox = {gray.width(), gray.height()};
+  in.Info = SizeOf(info_->sizeHint());
+  in.OptionLabelHeight = optionLabels_[0]->sizeHint().height();
+  in.PaletteDisplay = SizeOf(palette_->AutoSize());
+  in.GrayBox = SizeOf(grayBox_->sizeHint());
   in.FlickerPresent = true;
-  const QSize flick = flickBox_->sizeHint();
-  in.FlickerBox = {flick.width(), flick.height()};
+  in.FlickerBox = SizeOf(flickBox_->sizeHint());
+}
 
-  const TQoLayout out = QoArrangeControls(in);
-  optionPanelWidth_ = out.OptionPanelWidth;
-  imageColumnWidth_ = out.ImageColumnWidth;
-  Place(imageTypeLabel_, out.ImageTypeLabel);
-  if (in.ImageTypeBoxVisible) Place(imageTypeBox_, out.ImageTypeBox);
-  if (in.TitleVisible) Place(title_, out.Title);
-  if (in.InfoVisible) Place(info_, out.Info);
+void TprWLXForm::PlaceControls(const TQoLayoutInput& in, const TQoLayout& layout) {
+  Place(imageTypeLabel_, layout.ImageTypeLabel);
+  if (in.ImageTypeBoxVisible) Place(imageTypeBox_, layout.ImageTypeBox);
+  if (in.TitleVisible) Place(title_, layout.Title);
+  if (in.InfoVisible) Place(info_, layout.Info);
   for (int k = 0; k < 4; ++k) {
     if (!in.OptionVisible[k]) continue;
-    Place(options_[k].Label, out.OptionLabel[k]);
-    Place(options_[k].Box, out.OptionBox[k]);
+    Place(optionLabels_[k], layout.OptionLabel[k]);
+    Place(optionBoxes_[k], layout.OptionBox[k]);
   }
-  Place(palette_, out.PaletteDisplay);
-  Place(grayBox_, out.GrayBox);
-  Place(flickBox_, out.FlickerBox);
-  Place(image_, out.Image);
+  Place(palette_, layout.PaletteDisplay);
+  Place(grayBox_, layout.GrayBox);
+  Place(flickBox_, layout.FlickerBox);
+  Place(image_, layout.Image);
 }
 
 void TprWLXForm::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (palette_) ArrangeControls();
+  if (palette_) Rearrange();
 }
 
 void TprWLXForm::changeEvent(QEvent* e) {
@@ -413,7 +265,7 @@ void TprWLXForm::changeEvent(QEvent* e) {
   // taking its parent already tells the window of a font).
   if (palette_ && (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)) {
     ApplyMetrics();
-    ArrangeControls();
+    Rearrange();
   }
 }
 
@@ -427,14 +279,14 @@ void TprWLXForm::SetDarkMode(bool dark, bool) {
 bool TprWLXForm::ListKeyOpen() const {
   // An open list or menu keeps its keys.
   if (QApplication::activePopupWidget()) return true;
-  for (const TOption& option : options_) {
-    if (option.Box->view()->isVisible()) return true;
+  for (const QComboBox* box : optionBoxes_) {
+    if (box->view()->isVisible()) return true;
   }
   return imageTypeBox_->view()->isVisible();
 }
 
 bool TprWLXForm::ForwardListerKey(QKeyEvent* key) {
-  if (!QoIsListerKey(key->key()) || ListKeyOpen()) return false;
+  if (!QoIsListerKey(key->key(), Qt::Key_Escape) || ListKeyOpen()) return false;
   // The host's own control around the window: the first ancestor that takes the focus.
   QWidget* host = parentWidget();
   while (host && host->focusPolicy() == Qt::NoFocus && host->parentWidget()) {
@@ -479,90 +331,18 @@ void TprWLXForm::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void TprWLXForm::UpdateMenuStates() {
-  const QList<QAction*> actions = menu_->actions();
-  const bool hasComment =
-      engine_ && !QoCommentToCopy(engine_->InfoTitle, engine_->InfoComment).empty();
-  const bool hasPalette = !palette_->isHidden() && palette_->Palette().GetCount() > 0;
-  for (QAction* action : actions) {
-    const int command = action->data().toInt();
-    if (command == kCmdCopyComment) action->setEnabled(hasComment);
-    if (command == kCmdSavePalette) action->setEnabled(hasPalette);
-  }
+  for (QAction* action : menu_->actions())
+    action->setEnabled(CommandEnabled(action->data().toInt()));
 }
 
-bool TprWLXForm::RunCommand(int command) {
-  try {
-    switch (command) {
-      case kCmdCopyImage:
-        CopyImage();
-        break;
-      case kCmdCopyComment:
-        CopyComment();
-        break;
-      case kCmdSaveBmp:
-        SaveImage(".bmp");
-        break;
-      case kCmdSavePng:
-        SaveImage(".png");
-        break;
-      case kCmdSaveGif:
-        SaveImage(".gif");
-        break;
-      case kCmdSavePalette:
-        SavePalette();
-        break;
-      default:
-        return false;
-    }
-    return true;
-  } catch (const std::exception& e) {
-    try {
-      ShowException(e);
-    } catch (...) {
-    }
-    return false;
-  } catch (...) {
-    return false;
-  }
+void TprWLXForm::CopyPicture(const TQoBitmap& picture) {
+  QoCopyPictureToClipboard(picture);
 }
 
-void TprWLXForm::CopyImage() {
-  if (!engine_) return;
-  const std::unique_ptr<TQoBitmap> picture = ExportPicture(*engine_, aspectIndex_);
-  QoCopyPictureToClipboard(*picture);
-}
-
-void TprWLXForm::CopyComment() {
-  if (!engine_) return;
-  QoCopyTextToClipboard(QoCommentToCopy(engine_->InfoTitle, engine_->InfoComment));
+void TprWLXForm::CopyText(const std::string& text) {
+  QoCopyTextToClipboard(text);
 }
 
 bool TprWLXForm::ChooseSaveFile(const std::string& extension, std::string& path) {
-  return CreateSaveDialog(this, source_ ? source_->Folder() : std::string(),
-                          source_ ? source_->Name : std::string(), extension, path);
-}
-
-void TprWLXForm::SaveImage(const std::string& extension) {
-  if (!engine_) return;
-  std::unique_ptr<TQoBitmap> picture;
-  // A GIF holds at most 256 colours: say so before the user picks a name.
-  if (extension == ".gif") {
-    picture = ExportPicture(*engine_, aspectIndex_);
-    if (picture->BitsPerPixel > 8) throw EQoWarning("Too many colors");
-  }
-  std::string path;
-  if (!ChooseSaveFile(extension, path)) return;
-  if (!picture) picture = ExportPicture(*engine_, aspectIndex_);
-  TQoPngOptions png;
-  png.PixelAspect = QoExportRepeat(aspectIndex_).PixelAspect;
-  QoWriteFile(path, QoEncodeForExtension(*picture, extension, png));
-}
-
-void TprWLXForm::SavePalette() {
-  const TQoPalette256& palette = palette_->Palette();
-  if (palette.GetCount() == 0) return;
-  std::string path;
-  if (!ChooseSaveFile(".pal", path)) return;
-  const std::string text = QoPaletteToText(palette);
-  QoWriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+  return CreateSaveDialog(this, SaveFolder(), ShownName(), extension, path);
 }

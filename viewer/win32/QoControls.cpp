@@ -118,27 +118,12 @@ TQoDestPalette::~TQoDestPalette() {
   DestroyHandle();
 }
 
-void TQoDestPalette::SetCellSize(int32_t size) {
-  if (grid_.SetCellSize(size)) Changed();
-}
-
-void TQoDestPalette::SetGrid(int32_t columns, int32_t rows) {
-  if (grid_.SetGrid(columns, rows)) Changed();
-}
-
-void TQoDestPalette::SetPalette(const TQoPalette256* palette) {
-  palette_.Assign(palette);
-  cache_.reset();
-  Invalidate();
-}
-
 SIZE TQoDestPalette::AutoSize() const {
   const SIZE border = BorderExtent();
-  return SIZE{grid_.Width() + border.cx, grid_.Height() + border.cy};
+  return SIZE{Grid().Width() + border.cx, Grid().Height() + border.cy};
 }
 
-void TQoDestPalette::Changed() {
-  cache_.reset();
+void TQoDestPalette::GridChanged() {
   if (HandleAllocated()) {
     const SIZE size = AutoSize();
     SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy,
@@ -147,19 +132,10 @@ void TQoDestPalette::Changed() {
   }
 }
 
-std::unique_ptr<TQoBitmap32> TQoDestPalette::Render(uint32_t gridColor) const {
-  const bool enabled = !HandleAllocated() || IsWindowEnabled(Handle());
-  if (dark_) {
-    return QoRenderPaletteGrid(palette_, grid_, enabled, QoDarkViewerColors().GrayText,
-                               QoDarkViewerColors().PaletteFill);
-  }
-  return QoRenderPaletteGrid(palette_, grid_, enabled, gridColor);
-}
-
 void TQoDestPalette::SetDark(bool dark) {
   if (dark == dark_) return;
   dark_ = dark;
-  cache_.reset();
+  ForgetDrawing();
   Invalidate();
 }
 
@@ -168,32 +144,36 @@ LRESULT TQoDestPalette::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_ENABLE:
-      cache_.reset();
+      ForgetDrawing();
       Invalidate();
       break;
     case WM_SIZE:
-      cache_.reset();
+      ForgetDrawing();
       break;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(Handle(), &ps);
-      if (!cache_) {
-        const COLORREF c = GetSysColor(COLOR_GRAYTEXT);
-        cache_ = Render((static_cast<uint32_t>(GetRValue(c)) << 16) |
-                        (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c));
-      }
+      // The frame and grid in the system's grey text on white, or in the dark colours.
+      const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+      const TQoViewerColors& darkColors = QoDarkViewerColors();
+      const uint32_t gridColor = dark_ ? darkColors.GrayText
+                                       : (static_cast<uint32_t>(GetRValue(grey)) << 16) |
+                                             (static_cast<uint32_t>(GetGValue(grey)) << 8) |
+                                             GetBValue(grey);
+      const TQoBitmap32& drawing = Drawing(IsWindowEnabled(Handle()) != FALSE, gridColor,
+                                           dark_ ? darkColors.PaletteFill : 0xFFFFFF);
       RECT r;
       GetClientRect(Handle(), &r);
       if (dark_) {
-        HBRUSH fill = CreateSolidBrush(RGB((QoDarkViewerColors().PaletteFill >> 16) & 255,
-                                           (QoDarkViewerColors().PaletteFill >> 8) & 255,
-                                           QoDarkViewerColors().PaletteFill & 255));
+        HBRUSH fill = CreateSolidBrush(RGB((darkColors.PaletteFill >> 16) & 255,
+                                           (darkColors.PaletteFill >> 8) & 255,
+                                           darkColors.PaletteFill & 255));
         FillRect(dc, &r, fill);
         DeleteObject(fill);
       } else {
         FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
       }
-      QoDrawBitmap32(dc, *cache_, 0, 0);
+      QoDrawBitmap32(dc, drawing, 0, 0);
       EndPaint(Handle(), &ps);
       return 0;
     }
@@ -232,44 +212,12 @@ void TQoFlickeringThread::Execute() {
   }
 }
 
-TQoFlickBox::TQoFlickBox(std::unique_ptr<TQoBitmap32> first, std::unique_ptr<TQoBitmap32> second) {
-  BorderStyle = TQoBorderStyle::None;
-  pictures_.Add(std::move(first));
-  pictures_.Add(std::move(second));
+TQoFlickBox::TQoFlickBox(TQoScreenPair screens) {
+  for (auto& screen : screens) pictures_.Add(std::move(screen));
 }
 
-TQoFlickBox::~TQoFlickBox() {
-  StopThread();
-  DestroyHandle();
-}
-
-void TQoFlickBox::StopThread() {
-  thread_.reset();
-}
-
-void TQoFlickBox::CreateWnd() {
-  StopThread();
-  thread_ = std::make_unique<TQoFlickeringThread>(*this);
-}
-
-void TQoFlickBox::DestroyWnd() {
-  StopThread();
-}
-
-LRESULT TQoFlickBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(Handle(), &ps);
-      FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
-      EndPaint(Handle(), &ps);
-      return 0;
-    }
-    default:
-      return TQoBorderControl::WndProc(message, wParam, lParam);
-  }
+std::unique_ptr<TQoFlickeringThread> TQoFlickBox::StartThread() {
+  return std::make_unique<TQoFlickeringThread>(*this);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -339,44 +287,13 @@ void TQoPaletteCycleThread::Execute() {
 }
 
 TQoPaletteCycleBox::TQoPaletteCycleBox(const TQoBitmap& decoded, const TQoCycleRanges& ranges)
-    : picture_(std::make_unique<TQoPaletteCycleBitmap32>(decoded, ranges)) {
-  BorderStyle = TQoBorderStyle::None;
-}
+    : picture_(std::make_unique<TQoPaletteCycleBitmap32>(decoded, ranges)) {}
 
-TQoPaletteCycleBox::~TQoPaletteCycleBox() {
-  StopThread();
-  DestroyHandle();
-}
-
-void TQoPaletteCycleBox::StopThread() {
-  thread_.reset();
-}
-
-void TQoPaletteCycleBox::CreateWnd() {
-  StopThread();
-  thread_ = std::make_unique<TQoPaletteCycleThread>(*this, ClientWidth(), ClientHeight());
-}
-
-void TQoPaletteCycleBox::DestroyWnd() {
-  StopThread();
+std::unique_ptr<TQoPaletteCycleThread> TQoPaletteCycleBox::StartThread() {
+  return std::make_unique<TQoPaletteCycleThread>(*this, ClientWidth(), ClientHeight());
 }
 
 LRESULT TQoPaletteCycleBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SIZE:
-      if (thread_) thread_->RequestSize(LOWORD(lParam), HIWORD(lParam));
-      break;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(Handle(), &ps);
-      FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
-      EndPaint(Handle(), &ps);
-      return 0;
-    }
-    default:
-      break;
-  }
-  return TQoBorderControl::WndProc(message, wParam, lParam);
+  if (message == WM_SIZE && thread_) thread_->RequestSize(LOWORD(lParam), HIWORD(lParam));
+  return TQoAnimationBox::WndProc(message, wParam, lParam);
 }

@@ -13,6 +13,7 @@
 #include "color/QoColor.h"
 #include "engine/QoSourceEngine.h"
 #include "export/QoPaletteCycle.h"
+#include "viewer/QoImageViewState.h"
 #include "viewer/QoViewPaint.h"
 #include "viewer/win32/kivUI.h"
 
@@ -50,37 +51,57 @@ class TQoScrollControl : public TQoBorderControl {
 };
 
 // The palette as a grid of colour cells.
-class TQoDestPalette : public TQoBorderControl {
+class TQoDestPalette : public TQoBorderControl, public TQoPaletteDisplayState {
  public:
   TQoDestPalette();
   ~TQoDestPalette() override;
 
-  int32_t CellSize() const { return grid_.CellSize(); }
-  int32_t Columns() const { return grid_.Columns(); }
-  int32_t Rows() const { return grid_.Rows(); }
-  const TQoPalette256& Palette() const { return palette_; }
-  void SetCellSize(int32_t size);
-  void SetGrid(int32_t columns, int32_t rows);
-  void SetPalette(const TQoPalette256* palette);
   // Dark colours for the frame, grid and background (the colours stay as they are).
   void SetDark(bool dark);
   bool Dark() const { return dark_; }
   // The outer size the control takes for its grid.
   SIZE AutoSize() const;
-  // The drawing, for the grey-text colour colour (0x00RRGGBB): white, frame and grid,
-  // the colours, crossed cells beyond the palette or excluded.
-  std::unique_ptr<TQoBitmap32> Render(uint32_t gridColor) const;
 
  protected:
   const wchar_t* WindowClassName() const override { return L"TQoDestPalette"; }
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void GridChanged() override;
+  void Repaint() override { Invalidate(); }
+  void SetShown(bool shown) override { SetVisible(shown); }
 
  private:
-  void Changed();
-  TQoPaletteGridShape grid_;
   bool dark_ = false;
-  TQoPalette256 palette_;
-  std::unique_ptr<TQoBitmap32> cache_;
+};
+
+// An overlay whose thread draws straight onto its window while the window exists; what a
+// paint asks for in between is the button face. Derived boxes stop the thread first in
+// their destructors, as it reads what they own.
+template <class TThread>
+class TQoAnimationBox : public TQoBorderControl, public TQoOverlay {
+ public:
+  TQoAnimationBox() { BorderStyle = TQoBorderStyle::None; }
+  ~TQoAnimationBox() override { DestroyHandle(); }
+  void PlaceOn(const TQoRect& r) override { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
+
+ protected:
+  virtual std::unique_ptr<TThread> StartThread() = 0;
+  void StopThread() { thread_.reset(); }
+  void CreateWnd() override {
+    StopThread();
+    thread_ = StartThread();
+  }
+  void DestroyWnd() override { StopThread(); }
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_ERASEBKGND) return 1;
+    if (message != WM_PAINT) return TQoBorderControl::WndProc(message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(Handle(), &ps);
+    FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+    EndPaint(Handle(), &ps);
+    return 0;
+  }
+
+  std::unique_ptr<TThread> thread_;
 };
 
 class TQoFlickBox;
@@ -100,24 +121,20 @@ class TQoFlickeringThread {
   std::thread thread_;
 };
 
-class TQoFlickBox : public TQoBorderControl {
+class TQoFlickBox : public TQoAnimationBox<TQoFlickeringThread> {
  public:
   // Takes both pictures, already at their displayed size.
-  TQoFlickBox(std::unique_ptr<TQoBitmap32> first, std::unique_ptr<TQoBitmap32> second);
-  ~TQoFlickBox() override;
+  explicit TQoFlickBox(TQoScreenPair screens);
+  ~TQoFlickBox() override { StopThread(); }
 
   const TQoBitmap32List& Pictures() const { return pictures_; }
 
  protected:
   const wchar_t* WindowClassName() const override { return L"TQoFlickBox"; }
-  void CreateWnd() override;
-  void DestroyWnd() override;
-  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  std::unique_ptr<TQoFlickeringThread> StartThread() override;
 
  private:
-  void StopThread();
   TQoBitmap32List pictures_;
-  std::unique_ptr<TQoFlickeringThread> thread_;
 };
 
 class TQoPaletteCycleBox;
@@ -147,21 +164,18 @@ class TQoPaletteCycleThread {
   std::thread thread_;
 };
 
-class TQoPaletteCycleBox : public TQoBorderControl {
+class TQoPaletteCycleBox : public TQoAnimationBox<TQoPaletteCycleThread> {
  public:
   TQoPaletteCycleBox(const TQoBitmap& decoded, const TQoCycleRanges& ranges);
-  ~TQoPaletteCycleBox() override;
+  ~TQoPaletteCycleBox() override { StopThread(); }
 
   TQoPaletteCycleBitmap32& Picture() { return *picture_; }
 
  protected:
   const wchar_t* WindowClassName() const override { return L"TQoPaletteCycleBox"; }
-  void CreateWnd() override;
-  void DestroyWnd() override;
+  std::unique_ptr<TQoPaletteCycleThread> StartThread() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void StopThread();
   std::unique_ptr<TQoPaletteCycleBitmap32> picture_;
-  std::unique_ptr<TQoPaletteCycleThread> thread_;
 };

@@ -6,62 +6,36 @@ namespace {
 
 constexpr UINT_PTR kPollTimer = 1;
 
+// Shows an overlay control on r of the view.
+template <class TBox>
+std::unique_ptr<TQoOverlay> ShownOn(std::unique_ptr<TBox> box, HWND view, const TQoRect& r) {
+  box->CreateIn(view);
+  box->PlaceOn(r);
+  box->SetVisible(true);
+  return box;
+}
+
 }  // namespace
 
 TQoImage::TQoImage() = default;
 
 TQoImage::~TQoImage() {
   FreeLists();
-  flickBox_.reset();
-  cycleBox_.reset();
+  DropOverlays();
   StopResize();
   DestroyHandle();
 }
 
-TQoSize TQoImage::ContentSize() const {
-  return TQoSize{ClientWidth(), ClientHeight()};
+std::unique_ptr<TQoOverlay> TQoImage::MakeFlickerOverlay(TQoScreenPair screens, const TQoRect& r) {
+  if (!QoHasFrameWait() || !HandleAllocated()) return nullptr;
+  return ShownOn(std::make_unique<TQoFlickBox>(std::move(screens)), Handle(), r);
 }
 
-void TQoImage::Repaint() {
-  Invalidate();
-}
-
-void TQoImage::DropOverlays() {
-  flickBox_.reset();
-  cycleBox_.reset();
-}
-
-void TQoImage::DropCycleOverlay() {
-  cycleBox_.reset();
-}
-
-void TQoImage::PictureDecoded() {
-  const TQoBitmapList* decoded = Decoded();
-  if (Engine()->HasColorCycling && QoHasFrameWait() && decoded->Count() > 0 && HandleAllocated()) {
-    cycleBox_ = std::make_unique<TQoPaletteCycleBox>(*decoded->GetBitmap(0), Engine()->CycleRanges);
-    const TQoRect r = FitRect();
-    cycleBox_->CreateIn(Handle());
-    cycleBox_->SetBounds(r.Left, r.Top, r.Width(), r.Height());
-    cycleBox_->SetVisible(true);
-    ArrangeOverlays();
-  }
-}
-
-void TQoImage::ArrangeOverlays() {
-  const TQoRect r = FitRect();
-  flickBox_.reset();
-  if (!HandleAllocated()) return;
-  const TQoBitmapList* decoded = Decoded();
-  if (Flicker() && QoHasFrameWait() && !r.Empty() && decoded && decoded->Count() > 0) {
-    std::unique_ptr<TQoBitmap32> first, second;
-    if (QoFlickerScreens(*decoded->GetBitmap(0), Gray(), r.Width(), r.Height(), first, second)) {
-      flickBox_ = std::make_unique<TQoFlickBox>(std::move(first), std::move(second));
-      flickBox_->CreateIn(Handle());
-      flickBox_->SetBounds(r.Left, r.Top, r.Width(), r.Height());
-      flickBox_->SetVisible(true);
-    }
-  }
-  if (cycleBox_) cycleBox_->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+std::unique_ptr<TQoOverlay> TQoImage::MakeCycleOverlay(const TQoBitmap& decoded,
+                                                       const TQoCycleRanges& ranges,
+                                                       const TQoRect& r) {
+  if (!QoHasFrameWait() || !HandleAllocated()) return nullptr;
+  return ShownOn(std::make_unique<TQoPaletteCycleBox>(decoded, ranges), Handle(), r);
 }
 
 void TQoImage::SetDark(bool dark) {

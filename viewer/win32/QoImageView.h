@@ -23,16 +23,15 @@ class TQoImage : public TQoScrollControl, public TQoImageViewState {
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void PaintBuffer(TQoBitmap32& buffer) override;
 
-  TQoSize ContentSize() const override;
-  void Repaint() override;
-  void ArrangeOverlays() override;
-  void DropOverlays() override;
-  void DropCycleOverlay() override;
-  void PictureDecoded() override;
+  TQoSize ContentSize() const override { return TQoSize{ClientWidth(), ClientHeight()}; }
+  void Repaint() override { Invalidate(); }
   void ResizeStarted() override;
+  // Both overlays draw at the compositor's pace: without its frame wait there are none.
+  std::unique_ptr<TQoOverlay> MakeFlickerOverlay(TQoScreenPair screens, const TQoRect& r) override;
+  std::unique_ptr<TQoOverlay> MakeCycleOverlay(const TQoBitmap& decoded,
+                                               const TQoCycleRanges& ranges,
+                                               const TQoRect& r) override;
 
  private:
   bool dark_ = false;
-  std::unique_ptr<TQoFlickBox> flickBox_;
-  std::unique_ptr<TQoPaletteCycleBox> cycleBox_;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <stdexcept>
 #include <vector>
 
 #include "base/QoErrors.h"
@@ -81,12 +80,12 @@ void TkivWinControl::CreateHandle(const wchar_t* className, DWORD style, DWORD e
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.lpszClassName = className;
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-      throw std::runtime_error("Cannot register a window class");
+      throw EQoError("Cannot register a window class");
     }
   }
   HWND hwnd = CreateWindowExW(exStyle, className, L"", style, left, top, width, height, parent,
                               nullptr, instance, this);
-  if (!hwnd) throw std::runtime_error("Cannot create a window");
+  if (!hwnd) throw EQoError("Cannot create a window");
 }
 
 void TkivWinControl::DestroyHandle() {
@@ -221,7 +220,7 @@ void TkivUIMetrics::Update(HWND window) {
   if (!newFont || !newFixed) {
     if (newFont) DeleteObject(newFont);
     if (newFixed) DeleteObject(newFixed);
-    throw std::runtime_error("Cannot create the UI fonts");
+    throw EQoError("Cannot create the UI fonts");
   }
   if (Font) DeleteObject(Font);
   if (FixedFont) DeleteObject(FixedFont);
@@ -239,22 +238,11 @@ void TkivUIMetrics::Update(HWND window) {
   ReleaseDC(nullptr, dc);
   CharWidth = size.cx / 52.0;
   FontHeight = tm.tmHeight;
-  MarginX = DialogUnitsX(7);
-  MarginY = DialogUnitsY(7);
-  GapX = DialogUnitsX(3);
-  GapY = DialogUnitsY(3);
-  SpacingX = DialogUnitsX(7);
-  SpacingY = DialogUnitsY(7);
 }
 
-// A horizontal dialog unit is a quarter of the average character width, a vertical one
-// an eighth of the font height.
+// A horizontal dialog unit is a quarter of the average character width.
 int TkivUIMetrics::DialogUnitsX(int units) const {
   return static_cast<int>(std::lround(units * CharWidth / 4.0));
-}
-
-int TkivUIMetrics::DialogUnitsY(int units) const {
-  return static_cast<int>(std::lround(units * FontHeight / 8.0));
 }
 
 SIZE TkivUIMetrics::TextSize(const std::wstring& text, HFONT font, bool noPrefix) const {
@@ -345,7 +333,7 @@ TkivMessageHook::TkivMessageHook() {
   if (!threadHooks.System) {
     threadHooks.System =
         SetWindowsHookExW(WH_GETMESSAGE, &TkivMessageHook::HookProc, nullptr, GetCurrentThreadId());
-    if (!threadHooks.System) throw std::runtime_error("Cannot install the message hook");
+    if (!threadHooks.System) throw EQoError("Cannot install the message hook");
   }
   hook_ = threadHooks.System;
   threadHooks.Objects.push_back(this);

@@ -71,21 +71,13 @@ class TkivUIMetrics {
   HFONT FixedFont = nullptr;  // the fixed-pitch system font scaled by Dpi / 96, owned
   double CharWidth = 0;       // average width over a-z and A-Z
   int FontHeight = 0;         // tmHeight of the UI font
-  int MarginX = 0, MarginY = 0;
-  int GapX = 0, GapY = 0;
-  int SpacingX = 0, SpacingY = 0;
 
   int DialogUnitsX(int units) const;
-  int DialogUnitsY(int units) const;
   // The size of text drawn in font (lines split at "\r\n"); "&" marks access keys
   // unless noPrefix.
   SIZE TextSize(const std::wstring& text, HFONT font, bool noPrefix = false) const;
   // A check box that just holds its box and its caption.
   SIZE CheckBoxSize(const std::wstring& caption) const;
-  // The top of a control of height h centred vertically on another control.
-  static int CentreOn(int otherTop, int otherHeight, int h) {
-    return otherTop + (otherHeight - h) / 2;
-  }
 };
 
 // The window's DPI: per-window when the system tells it, else the screen's.
