@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/QoErrors.h"
+#include "decode/QoDecode.h"
 #include "export/QoExport.h"
 
 bool QoIsListerKey(int key, int escapeKey) {
@@ -126,11 +127,11 @@ void TQoViewerWindow::ChooseFlicker(bool on) {
 
 void TQoViewerWindow::ApplyChoice(int option, int value) {
   if (option == kPalette) {
-    engine_->PaletteType = static_cast<uint8_t>(value);
+    QoSelectPaletteType(*engine_, QoPaletteTypeLabel(static_cast<uint8_t>(value)));
   } else if (option == kVariant) {
-    engine_->PaletteVariant = engine_->GetPaletteVariant(value);
+    QoSelectPaletteVariant(*engine_, engine_->GetPaletteVariant(value));
   } else {
-    engine_->CalcMode = static_cast<uint8_t>(value);
+    QoSelectCalcMode(*engine_, value, TQoCalcSpelling::Name);
   }
 }
 
@@ -138,8 +139,8 @@ void TQoViewerWindow::DecodePicture() {
   picture_ = engine_->Decode();
 }
 
-std::unique_ptr<TQoBitmap> TQoViewerWindow::ExportedPicture() {
-  return ExportPicture(*engine_, aspectIndex_);
+TQoPicture TQoViewerWindow::ExportedPicture() {
+  return QoPictureOf(*engine_, aspectIndex_, -1, true);
 }
 
 void TQoViewerWindow::Rearrange() {
@@ -185,7 +186,7 @@ bool TQoViewerWindow::RunCommand(int command) {
 bool TQoViewerWindow::Execute(int command) {
   switch (command) {
     case kCmdCopyImage:
-      if (engine_) CopyPicture(*ExportedPicture());
+      if (engine_) CopyPicture(*ExportedPicture().Bitmap);
       return true;
     case kCmdCopyComment:
       if (engine_) CopyText(QoCommentToCopy(engine_->InfoTitle, engine_->InfoComment));
@@ -209,18 +210,18 @@ bool TQoViewerWindow::Execute(int command) {
 
 void TQoViewerWindow::SaveImage(const std::string& extension) {
   if (!engine_) return;
-  std::unique_ptr<TQoBitmap> picture;
+  TQoPicture picture;
   // A GIF holds at most 256 colours: say so before the user picks a name.
   if (extension == ".gif") {
     picture = ExportedPicture();
-    if (picture->BitsPerPixel > 8) throw EQoWarning("Too many colors");
+    if (picture.Bitmap->BitsPerPixel > 8) throw EQoWarning("Too many colors");
   }
   std::string path;
   if (!ChooseSaveFile(extension, path)) return;
-  if (!picture) picture = ExportedPicture();
+  if (!picture.Bitmap) picture = ExportedPicture();
   TQoPngOptions png;
-  png.PixelAspect = QoExportRepeat(aspectIndex_).PixelAspect;
-  QoWriteFile(path, QoEncodeForExtension(*picture, extension, png));
+  png.PixelAspect = picture.Repeat.PixelAspect;  // the shape left after the enlargement made
+  QoWriteFile(path, QoEncodeForExtension(*picture.Bitmap, extension, png));
 }
 
 void TQoViewerWindow::SavePalette() {

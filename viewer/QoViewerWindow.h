@@ -15,6 +15,7 @@
 
 #include "color/QoBitmap.h"
 #include "color/QoColor.h"
+#include "decode/QoDecode.h"
 #include "engine/QoLoadSource.h"
 #include "viewer/QoImageViewState.h"
 #include "viewer/QoViewPaint.h"
@@ -99,7 +100,7 @@ class TQoViewerWindow {
   // exports it.
   void ApplyChoice(int option, int value);
   void DecodePicture();
-  std::unique_ptr<TQoBitmap> ExportedPicture();
+  TQoPicture ExportedPicture();
 
   void ShowChoiceList(int option, const TQoChoiceList& list);
   // A command's work; false for a command the window does not know.
