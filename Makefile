@@ -21,8 +21,12 @@ test: build
 # GdkPixbuf loader, pip install and the installed C interface, against the tool's
 # output (the C interface's own tests run with `make test`). Debian's Python, not
 # whichever python3 comes first on PATH: Debian's Pillow and pytest are installed for it.
+# Python writes no byte code beside the sources, and the run must leave the source tree as
+# it found it (tests/tree/working_tree_test.sh, as the last CTest test does).
 library-test: build
-	ORVALON_BUILD=build/debug /usr/bin/python3 -m pytest -p no:cacheprovider -q tests/library
+	@sh tests/tree/working_tree_test.sh record . build/debug/untracked-before-library-tests.txt || [ $$? = 77 ]
+	PYTHONDONTWRITEBYTECODE=1 ORVALON_BUILD=build/debug /usr/bin/python3 -m pytest -p no:cacheprovider -q tests/library
+	@sh tests/tree/working_tree_test.sh compare . build/debug/untracked-before-library-tests.txt || [ $$? = 77 ]
 
 build/asan/build.ninja: | deps
 	cmake --preset asan
