@@ -460,13 +460,10 @@ TDrawn Pc8000Dump() {
 
 // A PlayStation TIM texture of 15-bit colours: the id, the mode, and one image block
 // (its length, position, width and height, the pixels): red growing to the right, green
-// downwards, in steps of 8 pixels, over blocks of dark and full blue.
+// downwards, in steps of 8 pixels, over a middle blue.
 TDrawn PlayStationTim() {
   constexpr int kWidth = 128, kHeight = 64;
-  const Shape gradient = [](int x, int y) {
-    const int r = x / 8 * 2, g = y / 8 * 4, b = BlockOf(x, y, 16, 16) % 2 ? 31 : 8;
-    return r | g << 5 | b << 10;
-  };
+  const Shape gradient = [](int x, int y) { return x / 8 * 2 | (y / 8 * 4) << 5 | 16 << 10; };
   Bytes file;
   AppendLE(file, 0x10, 4);
   AppendLE(file, 2, 4);
@@ -1024,8 +1021,9 @@ TDrawn ZxUlaPlus(const Bytes& screen) {
   return {file, 256, 192, registers};
 }
 
-TDrawn Drawn(const Bytes& data, const Shape& shape, int width = 256, int height = 192) {
-  return {data, width, height, shape};
+// A picture of the ZX screen's size, 256 x 192.
+TDrawn ScreenSized(const Bytes& data, const Shape& shape) {
+  return {data, 256, 192, shape};
 }
 
 }  // namespace
@@ -1061,66 +1059,73 @@ std::vector<TQoDemoPicture> QoDemoPictures() {
   sna.insert(sna.end(), screen.begin(), screen.end());
   sna.resize(49179, 0);
 
-  const std::vector<std::pair<const char*, std::pair<const char*, TDrawn>>> drawn = {
-      {"ZX Spectrum", {"rings.scr", Drawn(screen, kZxRingShape)}},
-      {"ZX Spectrum", {"rings.flash.scr", Drawn(flashing, flashingShape)}},
-      {"ZX Spectrum", {"rings-mono.scr", Drawn(pixels, inkOnly)}},
-      {"ZX Spectrum", {"sweep.atr", Drawn(ZxAttributes(sweep), InkPaperShape(ZxRingInk, sweep))}},
-      {"ZX Spectrum", {"rings.rgb", ZxTricolour()}},
-      {"ZX Spectrum", {"rings.bsc", ZxBorderScreen(screen)}},
-      {"ZX Spectrum", {"cells.ch$", ZxCharacterCells()}},
-      {"ZX Spectrum snapshots", {"rings.sna", Drawn(sna, kZxRingShape)}},
-      {"ULAplus", {"rings-ulaplus.scr", ZxUlaPlus(screen)}},
-      {"Timex",
-       {"rings-hicolor.scr", Drawn(TimexHiColour(ZxRingInk, BandAttribute(6)),
-                                   InkPaperShape(ZxRingInk, BandAttribute(6)))}},
-      {"Spectra", {"rings-spectra.bin", Drawn(screen, spectraShape)}},
-      {"Amiga", {"rings.iff", AmigaIlbm()}},
-      {"Atari ST", {"blocks.pi1", AtariDegas()}},
-      {"Commodore 64", {"blocks.koa", C64Koala()}},
-      {"MSX", {"blocks.sc5", MsxScreen5()}},
-      {"MSX", {"bands-raw.sc8", MsxRawScreen8()}},
-      {"DVK", {"rings-kcgd.pic", DvkPicture()}},
-      {"Elektronika KR-04", {"blocks.krs", Kr04Screen()}},
-      {"IBM", {"letters.adf", IbmAdf()}},
-      {"PC-8000", {"stripes.vm2", Pc8000Dump()}},
-      {"PlayStation", {"gradient.tim", PlayStationTim()}},
-      {"Agat", {"blocks.fil", AgatPicture()}},
-      {"RISC OS", {"rings.acorn", RiscOsSprite()}},
-      {"TI-99", {"rings.tiap", Ti99Patterns()}},
-      {"Vector", {"rings.rmb", VectorRembrandt()}},
-      {"Vector", {"bands.grf", VectorGrf()}},
-      {"UKNC", {"blocks-uknc.pcx", UkncPicture()}},
-      {"Sega Master System", {"tiles.sbm", SegaScreen()}},
-      {"Amstrad CPC", {"rings.hgb", CpcFutureOsRings()}},
-      {"Apple II", {"stripes-hires.bin", AppleHiresStripes()}},
-      {"BBC Micro", {"stripes-mode4.as4", BbcMode4Stripes()}},
-      {"BBC Micro", {"rings-mode1.bin", BbcMode1Dump()}},
-      {"BK-0010", {"stripes.bks", OneBitStripes(16384, 512, 256, RowsLowFirst(0, 64, 1))}},
-      {"Corvette", {"stripes-corvette.pic", CorvetteStripes()}},
-      {"Elektronika MS 0515", {"stripes-ms0515.scr", Ms0515Stripes()}},
-      {"Irisha", {"stripes-irisha.pic", OneBitStripes(8000, 320, 200, RowsHighFirst(0, 40, 1))}},
-      {"Lvov", {"stripes.lvs", LvovStripes()}},
-      {"Okean-240", {"stripes.oks", OneBitStripes(16384, 512, 256, ColumnsOfBytes(256, true))}},
-      {"PMD 85", {"stripes.85a", Pmd85Stripes()}},
-      {"PP-01", {"stripes.01s", Pp01Stripes()}},
-      {"SAM Coupé", {"stripes-mode3.ssx", SamMode3Stripes()}},
-      {"Sinclair QL", {"stripes.qs4", QlMode4Stripes()}},
-      {"Specialist", {"stripes.sps", OneBitStripes(12288, 384, 256, ColumnsOfBytes(256, false))}},
-      {"Element ZX",
-       {"stripes.thc", Drawn(TimexHiColour(StripeInk, BandAttribute(8)),
-                             InkPaperShape(StripeInk, BandAttribute(8)))}},
-      {"Scorpion GMX", {"stripes-gmx.c", GmxStripes()}},
-      {"Profi", {"rings.grf", ProfiPicture()}},
-      {"TRSE", {"checks-cpc.flf", TrseCpcPicture()}},
-      {"MAG", {"rings.mag", MagPicture()}},
-      {"ATM Turbo", {"rings-atm.grf", AtmTurboPicture()}},
-      {"SymbOS", {"bands.sgx", SymbOsPicture()}},
+  // Each module's pictures: module, file name, and the picture with its shape.
+  struct TEntry {
+    const char* Module;
+    const char* Name;
+    TDrawn Picture;
+  };
+  const std::vector<TEntry> entries = {
+      {"ZX Spectrum", "rings.scr", ScreenSized(screen, kZxRingShape)},
+      {"ZX Spectrum", "rings.flash.scr", ScreenSized(flashing, flashingShape)},
+      {"ZX Spectrum", "rings-mono.scr", ScreenSized(pixels, inkOnly)},
+      {"ZX Spectrum", "sweep.atr",
+       ScreenSized(ZxAttributes(sweep), InkPaperShape(ZxRingInk, sweep))},
+      {"ZX Spectrum", "rings.rgb", ZxTricolour()},
+      {"ZX Spectrum", "rings.bsc", ZxBorderScreen(screen)},
+      {"ZX Spectrum", "cells.ch$", ZxCharacterCells()},
+      {"ZX Spectrum snapshots", "rings.sna", ScreenSized(sna, kZxRingShape)},
+      {"ULAplus", "rings-ulaplus.scr", ZxUlaPlus(screen)},
+      {"Timex", "rings-hicolor.scr",
+       ScreenSized(TimexHiColour(ZxRingInk, BandAttribute(6)),
+                   InkPaperShape(ZxRingInk, BandAttribute(6)))},
+      {"Spectra", "rings-spectra.bin", ScreenSized(screen, spectraShape)},
+      {"Amiga", "rings.iff", AmigaIlbm()},
+      {"Atari ST", "blocks.pi1", AtariDegas()},
+      {"Commodore 64", "blocks.koa", C64Koala()},
+      {"MSX", "blocks.sc5", MsxScreen5()},
+      {"MSX", "bands-raw.sc8", MsxRawScreen8()},
+      {"DVK", "rings-kcgd.pic", DvkPicture()},
+      {"Elektronika KR-04", "blocks.krs", Kr04Screen()},
+      {"IBM", "letters.adf", IbmAdf()},
+      {"PC-8000", "stripes.vm2", Pc8000Dump()},
+      {"PlayStation", "gradient.tim", PlayStationTim()},
+      {"Agat", "blocks.fil", AgatPicture()},
+      {"RISC OS", "rings.acorn", RiscOsSprite()},
+      {"TI-99", "rings.tiap", Ti99Patterns()},
+      {"Vector", "rings.rmb", VectorRembrandt()},
+      {"Vector", "bands.grf", VectorGrf()},
+      {"UKNC", "blocks-uknc.pcx", UkncPicture()},
+      {"Sega Master System", "tiles.sbm", SegaScreen()},
+      {"Amstrad CPC", "rings.hgb", CpcFutureOsRings()},
+      {"Apple II", "stripes-hires.bin", AppleHiresStripes()},
+      {"BBC Micro", "stripes-mode4.as4", BbcMode4Stripes()},
+      {"BBC Micro", "rings-mode1.bin", BbcMode1Dump()},
+      {"BK-0010", "stripes.bks", OneBitStripes(16384, 512, 256, RowsLowFirst(0, 64, 1))},
+      {"Corvette", "stripes-corvette.pic", CorvetteStripes()},
+      {"Elektronika MS 0515", "stripes-ms0515.scr", Ms0515Stripes()},
+      {"Irisha", "stripes-irisha.pic", OneBitStripes(8000, 320, 200, RowsHighFirst(0, 40, 1))},
+      {"Lvov", "stripes.lvs", LvovStripes()},
+      {"Okean-240", "stripes.oks", OneBitStripes(16384, 512, 256, ColumnsOfBytes(256, true))},
+      {"PMD 85", "stripes.85a", Pmd85Stripes()},
+      {"PP-01", "stripes.01s", Pp01Stripes()},
+      {"SAM Coupé", "stripes-mode3.ssx", SamMode3Stripes()},
+      {"Sinclair QL", "stripes.qs4", QlMode4Stripes()},
+      {"Specialist", "stripes.sps", OneBitStripes(12288, 384, 256, ColumnsOfBytes(256, false))},
+      {"Element ZX", "stripes.thc",
+       ScreenSized(TimexHiColour(StripeInk, BandAttribute(8)),
+                   InkPaperShape(StripeInk, BandAttribute(8)))},
+      {"Scorpion GMX", "stripes-gmx.c", GmxStripes()},
+      {"Profi", "rings.grf", ProfiPicture()},
+      {"TRSE", "checks-cpc.flf", TrseCpcPicture()},
+      {"MAG", "rings.mag", MagPicture()},
+      {"ATM Turbo", "rings-atm.grf", AtmTurboPicture()},
+      {"SymbOS", "bands.sgx", SymbOsPicture()},
   };
   std::vector<TQoDemoPicture> pictures;
-  for (const auto& [module, named] : drawn) {
-    const auto& [name, picture] = named;
-    pictures.push_back({module, name, picture.Data, picture.Width, picture.Height, picture.Drawn});
+  for (const TEntry& e : entries) {
+    pictures.push_back(
+        {e.Module, e.Name, e.Picture.Data, e.Picture.Width, e.Picture.Height, e.Picture.Drawn});
   }
   return pictures;
 }
