@@ -21,8 +21,12 @@ test: build
 # GdkPixbuf loader, pip install and the installed C interface, against the tool's
 # output (the C interface's own tests run with `make test`). Debian's Python, not
 # whichever python3 comes first on PATH: Debian's Pillow and pytest are installed for it.
+# Python writes no byte code beside the sources, and the run must leave the source tree as
+# it found it (tests/tree/working_tree_test.sh, as the last CTest test does).
 library-test: build
-	ORVALON_BUILD=build/debug /usr/bin/python3 -m pytest -p no:cacheprovider -q tests/library
+	@sh tests/tree/working_tree_test.sh record . build/debug/untracked-before-library-tests.txt || [ $$? = 77 ]
+	PYTHONDONTWRITEBYTECODE=1 ORVALON_BUILD=build/debug /usr/bin/python3 -m pytest -p no:cacheprovider -q tests/library
+	@sh tests/tree/working_tree_test.sh compare . build/debug/untracked-before-library-tests.txt || [ $$? = 77 ]
 
 build/asan/build.ninja: | deps
 	cmake --preset asan
@@ -43,21 +47,28 @@ demo: deps build/release/build.ninja
 	cmake --build --preset release -j $(JOBS) --target orvalon orvalon-demo-pictures
 	@scripts/demo.sh build/release
 
-# The Linux viewer (Qt 5): the Lister plug-in build/release/OrvalonWLX.wlx for Double
-# Commander and build/release/orvalon-view.
-linux-viewer: deps
+# The Linux viewer (Qt 5) in trees of its own, so that the debug and release trees never
+# become Qt trees: the Lister plug-in build/qt/OrvalonWLX.wlx for Double Commander and
+# build/qt/orvalon-view (release, preset qt); the tests use build/qt-debug (preset qt-debug).
+build/qt/build.ninja: | deps
 	@scripts/install-deps.sh linux-viewer
-	cmake --preset release -DORVALON_QT=ON
-	cmake --build --preset release -j $(JOBS) --target OrvalonWLX orvalon-view
+	cmake --preset qt
+
+build/qt-debug/build.ninja: | deps
+	@scripts/install-deps.sh linux-viewer
+	cmake --preset qt-debug
+
+linux-viewer: deps build/qt/build.ninja
+	@scripts/install-deps.sh linux-viewer
+	cmake --build --preset qt -j $(JOBS) --target OrvalonWLX orvalon-view
 
 # Its widget tests on Qt's offscreen platform, then the plug-in in the real Double
-# Commander under Xvfb (debug tree).
-linux-viewer-test: deps
+# Commander under Xvfb.
+linux-viewer-test: deps build/qt-debug/build.ninja
 	@scripts/install-deps.sh host-test
-	cmake --preset debug -DORVALON_QT=ON
-	cmake --build --preset debug -j $(JOBS) --target OrvalonWLX orvalon-view test_qt qo-screen-check orvalon orvalon-demo-pictures
-	ctest --preset debug -L qt
-	tests/viewer/qt/host/doublecmd-test.sh build/debug
+	cmake --build --preset qt-debug -j $(JOBS) --target OrvalonWLX orvalon-view test_qt qo-screen-check orvalon orvalon-demo-pictures
+	ctest --preset qt-debug -L qt
+	tests/viewer/qt/host/doublecmd-test.sh build/qt-debug
 
 # The tool, its man page, the thumbnailer entry and the MIME types, the Linux viewer
 # (plug-in under PREFIX/lib/orvalon, orvalon-view beside the tool, its desktop entry),
@@ -66,21 +77,20 @@ linux-viewer-test: deps
 # cache and GdkPixbuf's loaders cache are brought up to date (scripts/update-caches.sh).
 PREFIX ?= /usr/local
 DESTDIR ?=
-install: deps build/release/build.ninja
+install: deps build/qt/build.ninja
 	@scripts/install-deps.sh linux-viewer
-	cmake --preset release -DORVALON_QT=ON
-	cmake --build --preset release -j $(JOBS) --target orvalon-installables orvalon_capi \
+	cmake --build --preset qt -j $(JOBS) --target orvalon-installables orvalon_capi \
 	  pixbufloader-orvalon
-	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build/qt --prefix "$(PREFIX)"
 	@if [ -z "$(DESTDIR)" ]; then scripts/update-caches.sh "$(PREFIX)"; fi
 
 # Timings of detection, decoding, thumbnails and export; the table goes to bench/README.md.
 bench: deps build/release/build.ninja
 	cmake --build --preset release -j $(JOBS) --target orvalon-bench
 	build/release/orvalon-bench --benchmark_counters_tabular=true
-	@if [ -f build/release/build.ninja ] && grep -q '^Qt5Widgets_DIR:PATH=/' build/release/CMakeCache.txt; then \
-	  cmake --build --preset release -j $(JOBS) --target orvalon-bench-viewer && \
-	  build/release/orvalon-bench-viewer; fi
+	@if [ -f build/qt/build.ninja ]; then \
+	  cmake --build --preset qt -j $(JOBS) --target orvalon-bench-viewer && \
+	  build/qt/orvalon-bench-viewer; fi
 
 # libFuzzer targets for FUZZ_SECONDS each (default 60).
 fuzz: deps
@@ -93,13 +103,19 @@ windows:
 windows-test: build windows
 	scripts/windows/test.sh
 
-FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+# The C++ sources, found without git so that an unpacked archive is checked as well: every
+# .cpp and .h outside the build trees and the tools' caches (the files git tracks).
+FORMAT_FILES = $(shell find . \( -path ./build -o -path ./out -o -path ./.git -o -path ./.cache \) \
+  -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort)
 
 format: deps
+	@[ -n "$(FORMAT_FILES)" ] || { echo "format: no C++ sources found below $(CURDIR)" >&2; exit 1; }
 	clang-format -i $(FORMAT_FILES)
 
 format-check: deps
-	clang-format --dry-run --Werror $(FORMAT_FILES)
+	@[ -n "$(FORMAT_FILES)" ] || { echo "format-check: no C++ sources found below $(CURDIR)" >&2; exit 1; }
+	@echo "clang-format --dry-run --Werror on $(words $(FORMAT_FILES)) files"
+	@clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
 	rm -rf build

@@ -1,9 +1,13 @@
 // Example pictures of the formats Orvalon reads, made from code: one at least for every
 // platform module, so that the demo, the fuzzers' seeds and the benchmarks need nothing
-// downloaded.
+// downloaded. Each is drawn from a shape (rings, stripes, blocks, letters) in its format's
+// own terms: its bitmap, attribute and plane layout and its palette. The shape goes with
+// the picture, so that a test can hold the decoded picture against it.
 
 #include "cli/demo/QoDemoPictureSet.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -12,75 +16,172 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using Shape = std::function<int(int x, int y)>;
+
+// --- Shapes -----------------------------------------------------------------------------
+
+// The ring (x, y) lies on around (cx, cy), rings `width` apart; `stretch` scales the
+// vertical distance, for pixels that are not square.
+int RingOf(int x, int y, double cx, double cy, double width, double stretch = 1) {
+  const double dx = x - cx, dy = (y - cy) * stretch;
+  return static_cast<int>(std::sqrt(dx * dx + dy * dy) / width);
+}
+
+// The diagonal stripe (x, y) lies on, stripes `width` pixels across a row.
+int StripeOf(int x, int y, int width) {
+  return (x + y) / width;
+}
+
+// The block (x, y) lies in, numbered along the diagonals so that neighbours differ.
+int BlockOf(int x, int y, int width, int height) {
+  return x / width + y / height;
+}
+
+// --- Layouts ----------------------------------------------------------------------------
+
+// Where a pixel's value goes: the byte, and the shift of the value's lowest bit in it.
+struct TBitPlace {
+  std::size_t Byte;
+  int Shift;
+};
+
+// Writes value(x, y), `bits` wide, of every pixel of a width x height picture into the
+// byte and bits place(x, y) gives.
+template <class Place, class Value>
+void Plot(Bytes& bytes, int width, int height, int bits, Place place, Value value) {
+  const unsigned mask = (1u << bits) - 1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const TBitPlace at = place(x, y);
+      bytes[at.Byte] |=
+          static_cast<uint8_t>((static_cast<unsigned>(value(x, y)) & mask) << at.Shift);
+    }
+  }
+}
+
+// Rows `rowBytes` apart from `start`, pixels of `bits` bits, the leftmost in the high bits.
+auto RowsHighFirst(std::size_t start, std::size_t rowBytes, int bits) {
+  return [=](int x, int y) {
+    const int bit = x * bits;
+    return TBitPlace{
+        start + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(bit / 8),
+        8 - bits - bit % 8};
+  };
+}
+
+// The same with the leftmost pixel in the low bits.
+auto RowsLowFirst(std::size_t start, std::size_t rowBytes, int bits) {
+  return [=](int x, int y) {
+    const int bit = x * bits;
+    return TBitPlace{
+        start + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(bit / 8),
+        bit % 8};
+  };
+}
+
+// Columns of eight one-bit pixels, `columnBytes` apart, a byte for each line.
+auto ColumnsOfBytes(std::size_t columnBytes, bool leftmostLow) {
+  return [=](int x, int y) {
+    return TBitPlace{static_cast<std::size_t>(x / 8) * columnBytes + static_cast<std::size_t>(y),
+                     leftmostLow ? x % 8 : 7 - x % 8};
+  };
+}
 
 // Offset of pixel row y, column byte c, in the interleaved ZX Spectrum screen.
 std::size_t ScreenOffset(int y, int c) {
   return static_cast<std::size_t>(((y >> 6) << 11) | ((y & 7) << 8) | (((y >> 3) & 7) << 5) | c);
 }
 
-// A disc with rings, drawn into the 6,144 pixel bytes.
-Bytes RingPixels() {
-  Bytes pixels(6144, 0);
-  for (int y = 0; y < 192; ++y) {
-    for (int x = 0; x < 256; ++x) {
-      const double dx = x - 128.0, dy = y - 96.0;
-      const double r = std::sqrt(dx * dx + dy * dy);
-      const bool set = (static_cast<int>(r) / 6) % 2 == 0 || ((x ^ y) & 16);
-      if (set && r < 90) pixels[ScreenOffset(y, x / 8)] |= static_cast<uint8_t>(0x80 >> (x & 7));
-    }
-  }
-  return pixels;
+auto ZxPlace(std::size_t start) {
+  return [=](int x, int y) { return TBitPlace{start + ScreenOffset(y, x / 8), 7 - x % 8}; };
 }
 
-// Attributes sweeping through the colours, bright on the right half, a few flashing.
-Bytes SweepAttributes() {
+// A one-bit picture of `size` bytes: the pixels where ink(x, y) holds set.
+template <class Place, class Ink>
+Bytes Bitmap(std::size_t size, int width, int height, Place place, Ink ink) {
+  Bytes bytes(size, 0);
+  Plot(bytes, width, height, 1, place, [&](int x, int y) { return ink(x, y) ? 1 : 0; });
+  return bytes;
+}
+
+// --- Ink and paper ----------------------------------------------------------------------
+
+// The colour a pixel shows under a ZX attribute (ink or paper, bright ones 8-15; bright
+// black is black).
+int ZxColour(uint8_t attribute, bool ink) {
+  const int colour = ink ? attribute & 7 : (attribute >> 3) & 7;
+  return colour == 0 ? 0 : colour + (attribute & 0x40 ? 8 : 0);
+}
+
+uint8_t ZxAttribute(int ink, int paper, bool bright) {
+  return static_cast<uint8_t>((bright ? 0x40 : 0) | paper << 3 | ink);
+}
+
+// The shape of a picture of ink and paper: the colour every pixel shows, attribute(x, y)
+// being the attribute of the cell or line the pixel is in.
+template <class Ink, class Attribute>
+Shape InkPaperShape(Ink ink, Attribute attribute) {
+  return [=](int x, int y) { return ZxColour(attribute(x, y), ink(x, y)); };
+}
+
+// The ZX screen's picture: rings of ink on black paper, each cell's ink the colour of
+// the ring through its middle (so rings change colour at cell edges, as the machine's
+// attributes make them), bright on the right half.
+bool ZxRingInk(int x, int y) {
+  const int ring = RingOf(x, y, 128, 96, 8);
+  return ring < 11 && ring % 2 == 0;
+}
+
+uint8_t ZxRingAttribute(int x, int y) {
+  const int column = x / 8, row = y / 8;
+  const int ring = RingOf(8 * column + 4, 8 * row + 4, 128, 96, 8);
+  return ZxAttribute(1 + ring / 2 % 7, 0, column >= 16);
+}
+
+const Shape kZxRingShape = InkPaperShape(ZxRingInk, ZxRingAttribute);
+
+// The 768 attributes of a ZX screen, each from the cell's top left pixel.
+template <class Attribute>
+Bytes ZxAttributes(Attribute attribute) {
   Bytes attributes(768);
-  for (int r = 0; r < 24; ++r) {
-    for (int c = 0; c < 32; ++c) {
-      const int ink = (c / 4) & 7, paper = (r / 3) & 7;
-      const int bright = c >= 16 ? 0x40 : 0;
-      const int flash = (r + c) % 11 == 0 ? 0x80 : 0;
-      attributes[static_cast<std::size_t>(32 * r + c)] =
-          static_cast<uint8_t>(flash | bright | (paper << 3) | (ink == paper ? 7 - ink : ink));
-    }
+  for (int row = 0; row < 24; ++row) {
+    for (int column = 0; column < 32; ++column)
+      attributes[static_cast<std::size_t>(32 * row + column)] = attribute(8 * column, 8 * row);
   }
   return attributes;
 }
 
-// Rings on a 512 x 256 one-bit screen whose rows lie 2048 bytes apart in eight blocks, as
-// the CPC's CRTC addresses its lines (64 bytes a row in the FutureOS layout).
-Bytes CpcFutureOsRings() {
-  Bytes screen(16384, 0);
-  for (int y = 0; y < 256; ++y) {
-    for (int x = 0; x < 512; ++x) {
-      const double dx = (x - 256.0) / 2, dy = y - 128.0;
-      const double r = std::sqrt(dx * dx + dy * dy);
-      if (r < 120 && (static_cast<int>(r) / 8) % 2 == 0) {
-        screen[static_cast<std::size_t>((y % 8) * 2048 + (y / 8) * 64 + x / 8)] |=
-            static_cast<uint8_t>(0x80 >> (x & 7));
-      }
-    }
+Bytes ZxRingPixels() {
+  return Bitmap(6144, 256, 192, ZxPlace(0), ZxRingInk);
+}
+
+// A Timex hi-colour screen (as on the Timex and the Element ZX): the pixels, then an
+// attribute for every line of every column, both in the ZX screen's order.
+template <class Ink, class Attribute>
+Bytes TimexHiColour(Ink ink, Attribute attribute) {
+  Bytes screen = Bitmap(12288, 256, 192, ZxPlace(0), ink);
+  for (int y = 0; y < 192; ++y) {
+    for (int c = 0; c < 32; ++c) screen[6144 + ScreenOffset(y, c)] = attribute(8 * c, y);
   }
   return screen;
 }
+
+// Diagonal stripes of ink 12 pixels across, every other one, for the screens of cells.
+bool StripeInk(int x, int y) {
+  return StripeOf(x, y, 12) % 2 == 0;
+}
+
+// Stripes whose ink changes every `band` lines (hi-colour screens show a line's own).
+auto BandAttribute(int band) {
+  return [=](int x, int y) { return ZxAttribute(1 + (y / band) % 7, 0, x >= 128); };
+}
+
+// --- Byte helpers -----------------------------------------------------------------------
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
-}
-
-// Screen memory in runs of one texture each (solid, wide stripes): raw screens of any
-// layout show bands of them, coarse enough to look like a picture rather than noise.
-Bytes Pattern(std::size_t size, unsigned seed = 0) {
-  static constexpr uint8_t kTextures[] = {0x00, 0xFF, 0xF0, 0x0F, 0xFF,
-                                          0x00, 0xC3, 0x3C, 0xFF, 0xF0};
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) {
-    const std::size_t run = i / 384 + seed;
-    bytes[i] = kTextures[(run * 3 + (run / 7)) % std::size(kTextures)];
-  }
-  return bytes;
 }
 
 void AppendBE16(Bytes& b, unsigned v) {
@@ -93,6 +194,15 @@ void AppendBE32(Bytes& b, uint32_t v) {
   AppendBE16(b, v & 0xFFFF);
 }
 
+void AppendLE(Bytes& b, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void PutLE32(Bytes& b, std::size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 void AppendChunk(Bytes& b, const char* id, const Bytes& data) {
   b.insert(b.end(), id, id + 4);
   AppendBE32(b, static_cast<uint32_t>(data.size()));
@@ -100,10 +210,21 @@ void AppendChunk(Bytes& b, const char* id, const Bytes& data) {
   if (data.size() & 1) b.push_back(0);
 }
 
+// A picture and the shape it was drawn from.
+struct TDrawn {
+  Bytes Data;
+  int Width;
+  int Height;
+  Shape Drawn;
+};
+
+// --- Pictures with headers --------------------------------------------------------------
+
 // An Amiga IFF ILBM: 128 x 64 in 4 planes, uncompressed, with a colour map of 16 greys
-// to blues, showing rings like the ZX screens.
-Bytes AmigaIlbm() {
+// to blues, showing rings of all 16 colours.
+TDrawn AmigaIlbm() {
   constexpr int kWidth = 128, kHeight = 64, kPlanes = 4, kRowBytes = kWidth / 8;
+  const Shape rings = [](int x, int y) { return RingOf(x, y, 64, 32, 5, 2) % 16; };
   Bytes bmhd;
   AppendBE16(bmhd, kWidth);
   AppendBE16(bmhd, kHeight);
@@ -120,20 +241,11 @@ Bytes AmigaIlbm() {
     cmap.push_back(static_cast<uint8_t>(i * 12));
     cmap.push_back(static_cast<uint8_t>(i * 17));
   }
-  Bytes body;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int plane = 0; plane < kPlanes; ++plane) {
-      for (int c = 0; c < kRowBytes; ++c) {
-        uint8_t bits = 0;
-        for (int b = 0; b < 8; ++b) {
-          const int x = c * 8 + b;
-          const double dx = x - 64.0, dy = (y - 32.0) * 2;
-          const int colour = static_cast<int>(std::sqrt(dx * dx + dy * dy) / 5) % 16;
-          if (colour & (1 << plane)) bits |= static_cast<uint8_t>(0x80 >> b);
-        }
-        body.push_back(bits);
-      }
-    }
+  // Each line holds its planes one after the other.
+  Bytes body(kRowBytes * kPlanes * kHeight, 0);
+  for (int plane = 0; plane < kPlanes; ++plane) {
+    Plot(body, kWidth, kHeight, 1, RowsHighFirst(plane * kRowBytes, kRowBytes * kPlanes, 1),
+         [&](int x, int y) { return rings(x, y) >> plane; });
   }
   Bytes form = {'I', 'L', 'B', 'M'};
   AppendChunk(form, "BMHD", bmhd);
@@ -142,103 +254,160 @@ Bytes AmigaIlbm() {
   Bytes file = {'F', 'O', 'R', 'M'};
   AppendBE32(file, static_cast<uint32_t>(form.size()));
   file.insert(file.end(), form.begin(), form.end());
-  return file;
+  return {file, kWidth, kHeight, rings};
 }
 
 // An Atari ST DEGAS low-resolution picture: resolution word, 16 palette words, 32000 bytes
-// of interleaved planes.
-Bytes AtariDegas() {
+// of planes interleaved a word at a time; diagonal blocks of the 16 colours.
+TDrawn AtariDegas() {
+  const Shape blocks = [](int x, int y) { return BlockOf(x, y, 20, 25) % 16; };
   Bytes file = {0, 0};
   for (unsigned i = 0; i < 16; ++i) AppendBE16(file, ((i / 2) << 8) | ((i % 8) << 4) | (7 - i / 2));
-  for (int y = 0; y < 200; ++y) {
-    for (int group = 0; group < 20; ++group) {
-      for (int plane = 0; plane < 4; ++plane) {
-        uint16_t word = 0;
-        for (int b = 0; b < 16; ++b) {
-          const int x = group * 16 + b;
-          const int colour = ((x / 20) + (y / 25)) % 16;
-          if (colour & (1 << plane)) word |= static_cast<uint16_t>(0x8000 >> b);
-        }
-        AppendBE16(file, word);
-      }
-    }
+  file.resize(34 + 32000, 0);
+  for (int plane = 0; plane < 4; ++plane) {
+    const auto place = [plane](int x, int y) {
+      return TBitPlace{static_cast<std::size_t>(34 + y * 160 + x / 16 * 8 + plane * 2 + x % 16 / 8),
+                       7 - x % 8};
+    };
+    Plot(file, 320, 200, 1, place, [&](int x, int y) { return blocks(x, y) >> plane; });
   }
-  return file;
+  return {file, 320, 200, blocks};
 }
 
-// A Commodore 64 Koala Painter file: load address 0x6000, 8000 bitmap bytes, 1000 screen
-// and 1000 colour bytes, the background.
-Bytes C64Koala() {
-  Bytes file = {0x00, 0x60};
-  for (int i = 0; i < 8000; ++i) {
-    const int cell = i / 8, line = i % 8;
-    file.push_back(static_cast<uint8_t>((cell / 40 + line) % 4 == 0 ? 0x1B : 0xE4 >> (line % 3)));
+// A Commodore 64 Koala Painter file: load address 0x6000, 8000 bitmap bytes in character
+// cells, 1000 screen and 1000 colour bytes, the background. Blocks of 4 x 4 cells, each a
+// square of its own three colours on the black background: the outer ring in the screen
+// byte's high nibble (bits 01), the inner in its low nibble (10), the middle in colour
+// RAM (11).
+TDrawn C64Koala() {
+  const auto part = [](int x, int y) {
+    // Multicolour pixels are two wide: 16 of them across and 32 lines make a square.
+    const double u = std::abs(x % 16 - 7.5), v = std::abs((y % 32 - 15.5) / 2);
+    const double d = std::max(u, v);
+    return d > 7 ? 0 : d > 4.5 ? 1 : d > 2 ? 2 : 3;
+  };
+  const auto colours = [](int x, int y) {
+    const int block = BlockOf(x, y, 16, 32);
+    return std::array<int, 4>{0, 1 + block % 15, 1 + (block + 5) % 15, 1 + (block + 10) % 15};
+  };
+  const Shape blocks = [=](int x, int y) {
+    return colours(x, y)[static_cast<std::size_t>(part(x, y))];
+  };
+  Bytes file(2 + 10001, 0);
+  file[1] = 0x60;
+  const auto place = [](int x, int y) {
+    return TBitPlace{static_cast<std::size_t>(2 + ((y / 8) * 40 + x / 4) * 8 + y % 8),
+                     6 - 2 * (x % 4)};
+  };
+  Plot(file, 160, 200, 2, place, part);
+  for (int cell = 0; cell < 1000; ++cell) {
+    const auto c = colours(cell % 40 * 4, cell / 40 * 8);
+    file[static_cast<std::size_t>(8002 + cell)] = static_cast<uint8_t>(c[1] << 4 | c[2]);
+    file[static_cast<std::size_t>(9002 + cell)] = static_cast<uint8_t>(c[3]);
   }
-  for (int i = 0; i < 1000; ++i)
-    file.push_back(static_cast<uint8_t>(((i % 40) / 3) << 4 | (i / 40) % 16));
-  for (int i = 0; i < 1000; ++i) file.push_back(static_cast<uint8_t>((i / 40 + i % 40) % 16));
-  file.push_back(6);
-  return file;
+  file[10002] = 0;
+  return {file, 160, 200, blocks};
 }
 
 // An MSX2 SCREEN 5 picture saved with BSAVE: 7 header bytes and 27136 bytes of VRAM,
-// 256 x 212 pixels of 4 bits.
-Bytes MsxScreen5() {
-  Bytes file(7 + 27136);
+// 256 x 212 pixels of 4 bits; blocks of colours 1-15 (0 is the transparent black, the same
+// as 1 on the screen).
+TDrawn MsxScreen5() {
+  const Shape blocks = [](int x, int y) { return 1 + BlockOf(x, y, 16, 16) % 15; };
+  Bytes file(7 + 27136, 0);
   file[0] = 0xFE;
   file[3] = 0xFF;
   file[4] = 0x69;
-  for (std::size_t i = 0; i < 27136; ++i) {
-    const int y = static_cast<int>(i / 128), x = static_cast<int>(i % 128) * 2;
-    const int a = ((x / 16) + (y / 16)) % 16, b = ((x + 1) / 16 + (y / 16) + (y & 1)) % 16;
-    file[7 + i] = static_cast<uint8_t>(a << 4 | b);
-  }
-  return file;
+  Plot(file, 256, 212, 4, RowsHighFirst(7, 128, 4), blocks);
+  return {file, 256, 212, blocks};
+}
+
+// SCREEN 8 as a paint program exports it raw: seven zero bytes where BSAVE puts its
+// header, then the whole screen, a byte a pixel (GGGRRRBB): bands of green down the
+// screen, of red across it.
+TDrawn MsxRawScreen8() {
+  const Shape bands = [](int x, int y) { return (y / 27) << 5 | (x / 32) << 2 | (y / 53); };
+  Bytes file(7 + 54272, 0);
+  Plot(file, 256, 212, 8, RowsHighFirst(7, 256, 8), bands);
+  return {file, 256, 212, bands};
 }
 
 // A DVK KCGD picture: width and height words, rows of 4-bit pixels from the bottom (four
 // to a little-endian word, high bits first), then 16 colours as numbers of the 64-cube.
-Bytes DvkPicture() {
+TDrawn DvkPicture() {
   constexpr int kWidth = 320, kHeight = 200;
+  const Shape rings = [](int x, int y) { return RingOf(x, y, 160, 100, 8) % 16; };
   Bytes file = {kWidth & 0xFF, kWidth >> 8, kHeight, 0};
-  for (int row = 0; row < kHeight; ++row) {
-    const int y = kHeight - 1 - row;
-    for (int x = 0; x < kWidth; x += 4) {
-      unsigned word = 0;
-      for (int k = 0; k < 4; ++k) {
-        const double dx = x + k - 160.0, dy = y - 100.0;
-        word |= (static_cast<unsigned>(std::sqrt(dx * dx + dy * dy) / 8) % 16) << (12 - 4 * k);
-      }
-      file.push_back(static_cast<uint8_t>(word));
-      file.push_back(static_cast<uint8_t>(word >> 8));
-    }
-  }
+  file.resize(4 + kWidth * kHeight / 2, 0);
+  const auto place = [](int x, int y) {
+    // Pixel k of a word sits at bits 12 - 4k: the first two in its high (second) byte.
+    const int k = x % 4;
+    return TBitPlace{
+        static_cast<std::size_t>(4 + (kHeight - 1 - y) * kWidth / 2 + x / 4 * 2 + (k < 2 ? 1 : 0)),
+        k % 2 == 0 ? 4 : 0};
+  };
+  Plot(file, kWidth, kHeight, 4, place, rings);
   for (int i = 0; i < 16; ++i) file.push_back(static_cast<uint8_t>(4 * i + 3));
-  return file;
+  return {file, kWidth, kHeight, rings};
 }
 
 // An Elektronika KR-04 colour screen: "KR04", flags (colour, own palette), the blue,
-// green and red levels of the four colours, width and height, rows of 2-bit pixels.
-Bytes Kr04Screen() {
+// green and red levels of the four colours, width and height, rows of 2-bit pixels whose
+// low bits fill a byte's low half and high bits its high half.
+TDrawn Kr04Screen() {
   constexpr int kWidth = 256, kHeight = 128;
+  const Shape blocks = [](int x, int y) { return BlockOf(x, y, 32, 32) % 4; };
   Bytes file = {'K',        'R',        '0',           '4',         3,       0b11100100,
                 0b01111000, 0b00011011, kWidth & 0xFF, kWidth >> 8, kHeight, 0};
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; x += 4) {
-      uint8_t byte = 0;
-      for (int k = 0; k < 4; ++k) {
-        const unsigned colour = static_cast<unsigned>(((x + k) / 32 + y / 32)) % 4;
-        byte |= static_cast<uint8_t>((colour & 1) << k | ((colour >> 1) & 1) << (k + 4));
-      }
-      file.push_back(byte);
-    }
+  file.resize(12 + kWidth * kHeight / 4, 0);
+  for (int bit = 0; bit < 2; ++bit) {
+    const auto place = [bit](int x, int y) {
+      return TBitPlace{static_cast<std::size_t>(12 + y * kWidth / 4 + x / 4), x % 4 + 4 * bit};
+    };
+    Plot(file, kWidth, kHeight, 1, place, [&](int x, int y) { return blocks(x, y) >> bit; });
   }
-  return file;
+  return {file, kWidth, kHeight, blocks};
+}
+
+// Letters of five by seven dots, for the text pictures.
+bool LetterDot(char letter, int column, int row) {
+  static constexpr struct {
+    char Letter;
+    uint8_t Rows[7];
+  } kLetters[] = {{'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+                  {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+                  {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+                  {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+                  {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+                  {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}}};
+  if (column < 0 || column > 4 || row < 0 || row > 6) return false;
+  for (const auto& l : kLetters) {
+    if (l.Letter == letter) return (l.Rows[row] >> (4 - column)) & 1;
+  }
+  return false;
+}
+
+// A dot of a letter in a character of 8 x 16: the letter a column and a line in from the
+// corner, each of its rows two lines tall.
+bool GlyphDot(char letter, int column, int line) {
+  return LetterDot(letter, column - 1, line < 1 ? -1 : (line - 1) / 2);
 }
 
 // An ArtWorx text picture for the IBM PC: a version byte, 64 palette entries (6-bit
 // levels), a 16-line font of 256 characters, then 80 x 25 cells of character and colour.
-Bytes IbmAdf() {
+// The font draws the letters of ORVALON twice as tall as wide; the text repeats the word
+// in colours changing by rows on a black background.
+TDrawn IbmAdf() {
+  static const std::string kWord = "ORVALON ";
+  const auto letterAt = [](int column, int row) {
+    return kWord[static_cast<std::size_t>(column + row) % kWord.size()];
+  };
+  const auto foreground = [](int row) { return 9 + row / 3 % 7; };
+  const Shape letters = [=](int x, int y) {
+    const int column = x / 8, row = y / 16;
+    const bool dot = GlyphDot(letterAt(column, row), x % 8, y % 16);
+    return dot ? foreground(row) : 0;
+  };
   Bytes file = {1};
   for (int i = 0; i < 64; ++i) {
     file.push_back(static_cast<uint8_t>(((i >> 2) & 1) * 42 + ((i >> 5) & 1) * 21));
@@ -247,39 +416,54 @@ Bytes IbmAdf() {
   }
   for (int c = 0; c < 256; ++c) {
     for (int line = 0; line < 16; ++line) {
-      file.push_back(line < 2 || line > 13 ? 0
-                                           : static_cast<uint8_t>(0xFF >> (c % 8) << (line % 4)));
+      uint8_t bits = 0;
+      for (int column = 0; column < 8; ++column) {
+        if (GlyphDot(static_cast<char>(c), column, line))
+          bits |= static_cast<uint8_t>(0x80 >> column);
+      }
+      file.push_back(bits);
     }
   }
   for (int row = 0; row < 25; ++row) {
     for (int column = 0; column < 80; ++column) {
-      file.push_back(static_cast<uint8_t>('A' + (row + column) % 26));
-      file.push_back(static_cast<uint8_t>(((row / 3) % 8) << 4 | (8 + column / 10)));
+      file.push_back(static_cast<uint8_t>(letterAt(column, row)));
+      file.push_back(static_cast<uint8_t>(foreground(row)));
     }
   }
-  return file;
+  return {file, 640, 400, letters};
 }
 
-// A PC-8000 graphics dump: "PC8", a mode byte, 6144 pixel bytes and 6144 colour bytes.
-Bytes Pc8000Dump() {
-  Bytes file = {'P', 'C', '8', 0};
-  const Bytes pixels = Pattern(6144, 2);
-  file.insert(file.end(), pixels.begin(), pixels.end());
-  for (std::size_t i = 0; i < 6144; ++i) {
-    const unsigned ink = 1 + (i / 256) % 15, paper = (i / 1024) % 8;
-    file.push_back(static_cast<uint8_t>(paper << 4 | ink));
+// A PC-8000 graphics dump: "PC8", a mode byte, 6144 pattern bytes and 6144 colour bytes
+// in the Graphics II order (character row, column, line). Diagonal stripes of ink (the
+// high nibble of a colour byte is the paper: black, colour 1) whose colour changes with
+// the blocks of the screen.
+TDrawn Pc8000Dump() {
+  const auto at = [](int x, int y) {
+    return static_cast<std::size_t>(4 + (y / 8) * 256 + (x / 8) * 8 + y % 8);
+  };
+  const auto ink = [](int x, int y) { return 2 + BlockOf(x, y, 64, 48) % 14; };
+  const Shape stripes = [=](int x, int y) { return StripeInk(x, y) ? ink(x, y) : 1; };
+  Bytes file(4 + 2 * 6144, 0);
+  file[0] = 'P', file[1] = 'C', file[2] = '8';
+  Plot(
+      file, 256, 192, 1,
+      [&](int x, int y) {
+        return TBitPlace{at(x, y), 7 - x % 8};
+      },
+      StripeInk);
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 256; x += 8)
+      file[at(x, y) + 6144] = static_cast<uint8_t>(1 << 4 | ink(x, y));
   }
-  return file;
-}
-
-void AppendLE(Bytes& b, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  return {file, 256, 192, stripes};
 }
 
 // A PlayStation TIM texture of 15-bit colours: the id, the mode, and one image block
-// (its length, position, width and height, the pixels).
-Bytes PlayStationTim() {
+// (its length, position, width and height, the pixels): red growing to the right, green
+// downwards, in steps of 8 pixels, over a middle blue.
+TDrawn PlayStationTim() {
   constexpr int kWidth = 128, kHeight = 64;
+  const Shape gradient = [](int x, int y) { return x / 8 * 2 | (y / 8 * 4) << 5 | 16 << 10; };
   Bytes file;
   AppendLE(file, 0x10, 4);
   AppendLE(file, 2, 4);
@@ -288,18 +472,17 @@ Bytes PlayStationTim() {
   AppendLE(file, kWidth, 2);
   AppendLE(file, kHeight, 2);
   for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const unsigned r = x / 4, g = y / 2, b = ((x / 16 + y / 16) & 1) ? 31 : 8;
-      AppendLE(file, r | g << 5 | b << 10, 2);
-    }
+    for (int x = 0; x < kWidth; ++x) AppendLE(file, static_cast<uint32_t>(gradient(x, y)), 2);
   }
-  return file;
+  return {file, kWidth, kHeight, gradient};
 }
 
 // A UKNC picture: a 128-byte header like a PC Paintbrush one (run-length coding, three
-// planes of one bit, eight colours), then the runs line by line, plane by plane.
-Bytes UkncPicture() {
+// planes of one bit, eight colours), then the runs line by line, plane by plane: blocks
+// of the eight colours.
+TDrawn UkncPicture() {
   constexpr int kWidth = 256, kHeight = 128, kLineBytes = kWidth / 8;
+  const Shape blocks = [](int x, int y) { return BlockOf(x, y, 32, 16) % 8; };
   Bytes file(128, 0);
   file[0] = 10, file[1] = 3, file[2] = 1, file[3] = 1;
   const auto put16 = [&](std::size_t at, unsigned v) {
@@ -316,21 +499,23 @@ Bytes UkncPicture() {
   put16(68, 2);
   for (int y = 0; y < kHeight; ++y) {
     for (int plane = 0; plane < 3; ++plane) {
-      for (int c = 0; c < kLineBytes; ++c) {
-        const unsigned colour = static_cast<unsigned>(c / 4 + y / 16) % 8;
-        const uint8_t byte = colour & (1u << plane) ? 0xFF : 0x00;
+      Bytes line(kLineBytes, 0);
+      Plot(line, kWidth, 1, 1, RowsHighFirst(0, kLineBytes, 1),
+           [&](int x, int) { return blocks(x, y) >> plane; });
+      for (uint8_t byte : line) {
         if (byte >= 0xC0) file.push_back(0xC1);  // a byte that looks like a run is a run of one
         file.push_back(byte);
       }
     }
   }
-  return file;
+  return {file, kWidth, kHeight, blocks};
 }
 
 // A Sega Master System screen saved as MSBMP: the text, then the video registers (mode 4,
 // names at 0x3800, sprites at 0x3F00), 64 bytes of colour memory and 16 KiB of video
 // memory with 16 tiles of one colour each laid out diagonally.
-Bytes SegaScreen() {
+TDrawn SegaScreen() {
+  const Shape tiles = [](int x, int y) { return BlockOf(x, y, 8, 8) / 2 % 16; };
   Bytes file = {'M', 'S', 'B', 'M', 'P', 0, 9, 0, 0};
   const std::string text = "Orvalon demo\r\n";
   file.reserve(file.size() + text.size() + 16 + 64 + 16384);
@@ -345,79 +530,66 @@ Bytes SegaScreen() {
     for (int row = 0; row < 8; ++row) {
       for (int plane = 0; plane < 4; ++plane) {
         vram[static_cast<std::size_t>(tile * 32 + row * 4 + plane)] =
-            tile & (1 << plane) ? static_cast<uint8_t>(row == 7 ? 0x7F : 0xFF) : 0;
+            tile & (1 << plane) ? 0xFF : 0;
       }
     }
   }
   for (int r = 0; r < 28; ++r) {
     for (int c = 0; c < 32; ++c)
       vram[0x3800 + static_cast<std::size_t>(r * 32 + c) * 2] =
-          static_cast<uint8_t>((r + c) / 2 % 16);
+          static_cast<uint8_t>(tiles(8 * c, 8 * r));
   }
   vram[0x3F00] = 208;  // no sprites
   file.insert(file.end(), vram.begin(), vram.end());
-  return file;
+  return {file, 256, 192, tiles};
 }
 
 // An Agat picture: a 44-byte header with the length of the video memory, the memory
 // (128 x 128 pixels of 4 bits), and a trailer naming the mode and the palette.
-Bytes AgatPicture() {
-  Bytes video(8192);
-  for (std::size_t i = 0; i < video.size(); ++i) {
-    const int y = static_cast<int>(i / 64), x = static_cast<int>(i % 64) * 2;
-    const int a = (x / 8 + y / 8) % 16, b = ((x + 1) / 8 + y / 8) % 16;
-    video[i] = static_cast<uint8_t>(a << 4 | b);
-  }
-  Bytes file(44, 0);
-  file[42] = static_cast<uint8_t>(video.size()), file[43] = static_cast<uint8_t>(video.size() >> 8);
-  file.insert(file.end(), video.begin(), video.end());
+TDrawn AgatPicture() {
+  const Shape blocks = [](int x, int y) { return BlockOf(x, y, 8, 8) % 16; };
+  Bytes file(44 + 8192, 0);
+  file[42] = 8192 & 0xFF, file[43] = 8192 >> 8;
+  Plot(file, 128, 128, 4, RowsHighFirst(44, 64, 4), blocks);
   Bytes trailer(252, 0);
   trailer[0] = 0xD6, trailer[1] = 0xD2, trailer[2] = 0x50, trailer[3] = 0x85;
   file.insert(file.end(), trailer.begin(), trailer.end());
-  return file;
+  return {file, 128, 128, blocks};
 }
 
 // A Vector-06C Rembrandt picture: the 16 colour registers (last first), columns, lines,
 // then each line's four planes, the file padded to whole 256-byte records.
-Bytes VectorRembrandt() {
+TDrawn VectorRembrandt() {
   constexpr int kColumns = 32, kLines = 256;
-  Bytes file(19);
+  const Shape rings = [](int x, int y) { return RingOf(x, y, 128, 128, 8) % 16; };
+  Bytes file(19 + kColumns * 4 * kLines, 0);
   for (int i = 0; i < 16; ++i) {
     // Colour bytes are BBGGGRRR.
     file[static_cast<std::size_t>(15 - i)] =
         static_cast<uint8_t>((i & 3) << 6 | ((i * 3) & 7) << 3 | (7 - i / 2));
   }
   file[16] = kColumns, file[17] = kLines & 0xFF, file[18] = 15;
-  for (int y = 0; y < kLines; ++y) {
-    for (int plane = 0; plane < 4; ++plane) {
-      for (int c = 0; c < kColumns; ++c) {
-        uint8_t byte = 0;
-        for (int b = 0; b < 8; ++b) {
-          const double dx = c * 8 + b - 128.0, dy = y - 128.0;
-          if ((static_cast<int>(std::sqrt(dx * dx + dy * dy) / 8) % 16) >> plane & 1) {
-            byte |= static_cast<uint8_t>(0x80 >> b);
-          }
-        }
-        file.push_back(byte);
-      }
-    }
+  for (int plane = 0; plane < 4; ++plane) {
+    Plot(file, 8 * kColumns, kLines, 1, RowsHighFirst(19 + plane * kColumns, 4 * kColumns, 1),
+         [&](int x, int y) { return rings(x, y) >> plane; });
   }
   file.resize((file.size() + 255) / 256 * 256, 0x1A);
-  return file;
+  return {file, 8 * kColumns, kLines, rings};
 }
 
 // A Vector-06C GRF picture: the 16 colour registers, then the screen (four planes of
 // 32 columns, each column bottom line first) in runs read forwards: a byte below 0x80
-// repeats the next one, 0x80 + n leads n literal bytes, 0 ends the stream.
-Bytes VectorGrf() {
-  Bytes screen(32768);
-  for (std::size_t i = 0; i < screen.size(); ++i) {
-    const int plane = static_cast<int>(i / 8192), column = static_cast<int>(i / 256 % 32);
-    const int y = 255 - static_cast<int>(i % 256);
-    const int value = (column / 2 + y / 16) % 16;  // slanted bands of the 16 registers
-    // The right half checkered, so that literals come with the runs.
-    const uint8_t fill = column >= 16 ? static_cast<uint8_t>(y % 2 ? 0xAA : 0x55) : 0xFF;
-    screen[i] = (value >> (3 - plane) & 1) ? fill : 0x00;
+// repeats the next one, 0x80 + n leads n literal bytes, 0 ends the stream. Slanted bands
+// of the 16 registers.
+TDrawn VectorGrf() {
+  const Shape bands = [](int x, int y) { return BlockOf(x, y, 16, 16) % 16; };
+  Bytes screen(32768, 0);
+  for (int plane = 0; plane < 4; ++plane) {
+    // Plane 0 holds the high bit of a register number.
+    const auto place = [plane](int x, int y) {
+      return TBitPlace{static_cast<std::size_t>(plane * 8192 + x / 8 * 256 + 255 - y), 7 - x % 8};
+    };
+    Plot(screen, 256, 256, 1, place, [&](int x, int y) { return bands(x, y) >> (3 - plane); });
   }
   Bytes file;
   for (int i = 0; i < 16; ++i)
@@ -444,40 +616,16 @@ Bytes VectorGrf() {
     i += n;
   }
   file.push_back(0);
-  return file;
-}
-
-// A BBC Micro mode 1 screen dump (20 KB, no header): rings and slanted bands of the four
-// colours in character cells of eight bytes, each byte four pixels of two bits (high bit
-// at 7 - p, low bit at 3 - p).
-Bytes BbcMode1Dump() {
-  Bytes screen(20480);
-  for (int y = 0; y < 256; ++y) {
-    for (int column = 0; column < 80; ++column) {
-      uint8_t byte = 0;
-      for (int p = 0; p < 4; ++p) {
-        const double dx = (column * 4 + p) - 150.0, dy = (y - 128) * 1.2;
-        const int value =
-            (static_cast<int>(std::sqrt(dx * dx + dy * dy) / 12) + (column * 4 + p + y) / 48) % 4;
-        byte = static_cast<uint8_t>(byte | (value >> 1) << (7 - p) | (value & 1) << (3 - p));
-      }
-      screen[static_cast<std::size_t>((y / 8) * 640 + column * 8 + y % 8)] = byte;
-    }
-  }
-  return screen;
-}
-
-void PutLE32(Bytes& b, std::size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  return {file, 256, 256, bands};
 }
 
 // A RISC OS sprite file with one mode 9 sprite (320 x 128, 4 bits a pixel, the leftmost
 // pixel in the low nibble) in the desktop's default colours: the area header without its
 // length word, then the sprite's header and its words.
-Bytes RiscOsSprite() {
+TDrawn RiscOsSprite() {
   constexpr int kWords = 40, kLines = 128;
-  Bytes sprite(44, 0);
+  const Shape rings = [](int x, int y) { return RingOf(x, y, 160, 64, 10, 2) % 16; };
+  Bytes sprite(44 + kWords * 4 * kLines, 0);
   const std::string name = "rings";
   std::copy(name.begin(), name.end(), sprite.begin() + 4);
   PutLE32(sprite, 16, kWords - 1);
@@ -487,82 +635,73 @@ Bytes RiscOsSprite() {
   PutLE32(sprite, 32, 44);
   PutLE32(sprite, 36, 44);
   PutLE32(sprite, 40, 9);
-  for (int y = 0; y < kLines; ++y) {
-    for (int x = 0; x < kWords * 8; x += 2) {
-      const auto colour = [y](int px) {
-        const double dx = px - 160.0, dy = (y - 64.0) * 2;
-        return static_cast<uint8_t>(static_cast<int>(std::sqrt(dx * dx + dy * dy) / 10) % 16);
-      };
-      sprite.push_back(static_cast<uint8_t>(colour(x) | colour(x + 1) << 4));
-    }
-  }
+  Plot(sprite, kWords * 8, kLines, 4, RowsLowFirst(44, kWords * 4, 4), rings);
   PutLE32(sprite, 0, static_cast<uint32_t>(sprite.size()));
   Bytes file(12, 0);
   file.insert(file.end(), sprite.begin(), sprite.end());
   PutLE32(file, 0, 1);
   PutLE32(file, 4, 16);
   PutLE32(file, 8, static_cast<uint32_t>(file.size() + 4));
-  return file;
+  return {file, kWords * 8, kLines, rings};
 }
 
-// A TI-99/4A bitmap screen's pattern table (6144 bytes) in a TIFILES record: black on
-// white without its colour table beside it.
-Bytes Ti99Patterns() {
-  // Eight bytes for each character cell, row by row of 32 cells.
-  Bytes patterns(6144, 0);
-  for (int y = 0; y < 192; ++y) {
-    for (int x = 0; x < 256; ++x) {
-      const double dx = x - 128.0, dy = y - 96.0;
-      if (static_cast<int>(std::sqrt(dx * dx + dy * dy) / 6) % 2 == 0) {
-        patterns[static_cast<std::size_t>(((y / 8) * 32 + x / 8) * 8 + y % 8)] |=
-            static_cast<uint8_t>(0x80 >> (x & 7));
-      }
-    }
-  }
+// A TI-99/4A bitmap screen's pattern table (6144 bytes, eight bytes for each character
+// cell, row by row of 32 cells) in a TIFILES record: black rings on white without its
+// colour table beside it.
+TDrawn Ti99Patterns() {
+  const auto ink = [](int x, int y) { return RingOf(x, y, 128, 96, 6) % 2 == 0; };
+  const auto place = [](int x, int y) {
+    return TBitPlace{static_cast<std::size_t>(((y / 8) * 32 + x / 8) * 8 + y % 8), 7 - x % 8};
+  };
   Bytes file = {7, 'T', 'I', 'F', 'I', 'L', 'E', 'S'};
   file.resize(128, 0);
   file[8] = 0, file[9] = 6144 / 256;
+  const Bytes patterns = Bitmap(6144, 256, 192, place, ink);
   file.insert(file.end(), patterns.begin(), patterns.end());
-  return file;
+  return {file, 256, 192, [=](int x, int y) { return ink(x, y) ? 1 : 0; }};
 }
 
 // A Profi picture: a 128-byte header (width, height, kind 4 = pixel and attribute pairs,
-// bytes a row), then rows of pixel bytes each followed by its attribute.
-Bytes ProfiPicture() {
+// bytes a row), then rows of pixel bytes each followed by its attribute; the ZX rings.
+TDrawn ProfiPicture() {
   const int width = 256, height = 192, rowBytes = width / 8 * 2;
-  Bytes file(128 + static_cast<std::size_t>(rowBytes * height));
+  Bytes file(128 + static_cast<std::size_t>(rowBytes * height), 0);
   file[0] = static_cast<uint8_t>(width), file[1] = static_cast<uint8_t>(width >> 8);
   file[2] = static_cast<uint8_t>(height), file[4] = 4, file[6] = static_cast<uint8_t>(rowBytes);
-  const Bytes rings = RingPixels();
+  const auto pixel = [](int x, int y) {
+    return TBitPlace{static_cast<std::size_t>(128 + y * rowBytes + x / 8 * 2), 7 - x % 8};
+  };
+  Plot(file, width, height, 1, pixel, ZxRingInk);
   for (int y = 0; y < height; ++y) {
-    for (int c = 0; c < width / 8; ++c) {
-      const std::size_t at = 128 + static_cast<std::size_t>(y * rowBytes + 2 * c);
-      file[at] = rings[ScreenOffset(y, c)];
-      file[at + 1] = static_cast<uint8_t>(((c / 4) & 7) | ((y / 24) & 7) << 3);
-    }
+    for (int c = 0; c < width / 8; ++c)
+      file[static_cast<std::size_t>(128 + y * rowBytes + 2 * c + 1)] = ZxRingAttribute(8 * c, y);
   }
-  return file;
+  return {file, width, height, kZxRingShape};
 }
 
 // A TRSE project picture for the Amstrad CPC in mode 0: the signature, the target's type
-// and mode, a byte a pixel, and a footer whose colour list gives the 16 inks.
-Bytes TrseCpcPicture() {
+// and mode, a byte a pixel, and a footer whose colour list gives the 16 inks; checks of
+// all 16.
+TDrawn TrseCpcPicture() {
+  const Shape checks = [](int x, int y) { return ((x / 10) ^ (y / 25)) & 15; };
   Bytes file = {'F', 'L', 'U', 'F', 'F', '6', '4', 0, 0, 0, 0, 24, 11};
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 160; ++x) file.push_back(static_cast<uint8_t>(((x / 10) ^ (y / 25)) & 15));
-  }
+  file.resize(13 + 160 * 200, 0);
+  Plot(file, 160, 200, 8, RowsHighFirst(13, 160, 8), checks);
   Bytes footer(256, 0);
   footer[0] = 0x40, footer[1] = 0x45;
   for (int i = 0; i < 16; ++i)
     footer[192 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(i + 10);
   file.insert(file.end(), footer.begin(), footer.end());
-  return file;
+  return {file, 160, 200, checks};
 }
 
 // A MAG picture of 16 colours, 64 x 32: the signature, machine and texts ended by 26,
 // the header, a green-red-blue palette, flag A with every bit clear (so every flag nibble
 // stays 0 and takes two literal bytes), an empty flag B and the pixel bytes.
-Bytes MagPicture() {
+TDrawn MagPicture() {
+  const Shape rings = [](int x, int y) {
+    return ((x - 32) * (x - 32) + (y - 16) * (y - 16) * 4) / 64 & 15;
+  };
   Bytes file;
   for (char c : std::string("MAKI02  X68KOrvalon demo         Rings") + '\x1A') {
     file.push_back(static_cast<uint8_t>(c));
@@ -581,21 +720,16 @@ Bytes MagPicture() {
                              static_cast<uint8_t>(i * 8 + 64)});
   }
   file.insert(file.end(), flagABytes, 0);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; x += 2) {
-      const auto ring = [&](int px) {
-        return static_cast<uint8_t>(((px - 32) * (px - 32) + (y - 16) * (y - 16) * 4) / 64 & 15);
-      };
-      file.push_back(static_cast<uint8_t>(ring(x) << 4 | ring(x + 1)));
-    }
-  }
-  return file;
+  const std::size_t start = file.size();
+  file.resize(start + pixelBytes, 0);
+  Plot(file, width, height, 4, RowsHighFirst(start, lineBytes, 4), rings);
+  return {file, width, height, rings};
 }
 
 // An ATM Turbo multicolour picture: 16 colours as green-red-blue digits 0-3, the size in
 // cells and lines, the pixel bytes column after column, then (count, attribute) runs,
-// here one attribute for every 8-line band of every column.
-Bytes AtmTurboPicture() {
+// here one attribute for every 8-line band of every column; the ZX rings.
+TDrawn AtmTurboPicture() {
   const int columns = 32, rows = 192;
   Bytes file(132, 0);
   for (int i = 0; i < 16; ++i) {
@@ -606,140 +740,392 @@ Bytes AtmTurboPicture() {
   }
   file[130] = columns;
   file[131] = rows;
-  const Bytes rings = RingPixels();
-  for (int c = 0; c < columns; ++c) {
-    for (int y = 0; y < rows; ++y) file.push_back(rings[ScreenOffset(y, c)]);
-  }
+  const Bytes pixels = Bitmap(columns * rows, 256, 192, ColumnsOfBytes(rows, false), ZxRingInk);
+  file.insert(file.end(), pixels.begin(), pixels.end());
   for (int c = 0; c < columns; ++c) {
     for (int band = 0; band < rows / 8; ++band) {
       file.push_back(8);
-      file.push_back(static_cast<uint8_t>(((c / 4 + band) & 7) | ((band / 3) & 7) << 3));
+      file.push_back(ZxRingAttribute(8 * c, 8 * band));
     }
   }
-  return file;
+  return {file, 256, 192, kZxRingShape};
 }
 
 // A SymbOS graphic: one raw 16-colour tile (a header of kind, bytes a line, width and
 // height, then two pixels a byte) and the end mark.
-Bytes SymbOsPicture() {
-  const unsigned width = 64, height = 48;
+TDrawn SymbOsPicture() {
+  const int width = 64, height = 48;
+  const Shape bands = [](int x, int y) { return BlockOf(x, y, 8, 6) & 15; };
   Bytes file = {0x40, 5};
-  for (unsigned v : {width / 2, width, height}) AppendLE(file, v, 2);
-  for (unsigned y = 0; y < height; ++y) {
-    for (unsigned x = 0; x < width; x += 2) {
-      const auto band = [&](unsigned px) {
-        return static_cast<uint8_t>(((px / 8) + (y / 6)) & 15);
-      };
-      file.push_back(static_cast<uint8_t>(band(x) << 4 | band(x + 1)));
-    }
-  }
+  for (int v : {width / 2, width, height}) AppendLE(file, static_cast<uint32_t>(v), 2);
+  const std::size_t start = file.size();
+  file.resize(start + width / 2 * height, 0);
+  Plot(file, width, height, 4, RowsHighFirst(start, width / 2, 4), bands);
   file.push_back(0);
-  return file;
+  return {file, width, height, bands};
+}
+
+// Rings on a 512 x 256 one-bit screen whose rows lie 2048 bytes apart in eight blocks, as
+// the CPC's CRTC addresses its lines (64 bytes a row in the FutureOS layout); pixels half
+// as wide as high.
+TDrawn CpcFutureOsRings() {
+  const auto ink = [](int x, int y) {
+    const int ring = RingOf(x / 2, y, 128, 128, 8);
+    return ring < 15 && ring % 2 == 0;
+  };
+  const auto place = [](int x, int y) {
+    return TBitPlace{static_cast<std::size_t>((y % 8) * 2048 + (y / 8) * 64 + x / 8), 7 - x % 8};
+  };
+  return {Bitmap(16384, 512, 256, place, ink), 512, 256,
+          [=](int x, int y) { return ink(x, y) ? 1 : 0; }};
+}
+
+// A BBC Micro mode 1 screen dump (20 KB, no header): rings of the four colours in
+// character cells of eight bytes, each byte four pixels of two bits (high bit at 7 - p,
+// low bit at 3 - p).
+TDrawn BbcMode1Dump() {
+  const Shape rings = [](int x, int y) { return RingOf(x, y, 160, 128, 12, 1.2) % 4; };
+  Bytes screen(20480, 0);
+  for (int bit = 0; bit < 2; ++bit) {
+    const auto place = [bit](int x, int y) {
+      return TBitPlace{static_cast<std::size_t>((y / 8) * 640 + x / 4 * 8 + y % 8),
+                       3 - x % 4 + 4 * bit};
+    };
+    Plot(screen, 320, 256, 1, place, [&](int x, int y) { return rings(x, y) >> bit; });
+  }
+  return {screen, 320, 256, rings};
+}
+
+// --- Plain screen memory, the size and extension telling the format ----------------------
+
+// Diagonal stripes of one colour on a background of another, for one-bit screens.
+TDrawn OneBitStripes(std::size_t size, int width, int height,
+                     const std::function<TBitPlace(int, int)>& place) {
+  const auto ink = [](int x, int y) { return StripeOf(x, y, 16) % 2 == 0; };
+  return {Bitmap(size, width, height, place, ink), width, height,
+          [=](int x, int y) { return ink(x, y) ? 1 : 0; }};
+}
+
+// Diagonal stripes of all colours a screen of `bits` bits a pixel shows, in turn.
+Shape ColourStripes(int colours) {
+  return [=](int x, int y) { return StripeOf(x, y, 16) % colours; };
+}
+
+// Apple II high resolution: 40 bytes a line of seven pixels each (bit 0 leftmost, bit 7
+// the colour group, left clear here), lines interleaved in thirds and eighths.
+TDrawn AppleHiresStripes() {
+  return OneBitStripes(8192, 280, 192, [](int x, int y) {
+    const int line = 0x400 * (y % 8) + 0x80 * (y / 8 % 8) + 0x28 * (y / 64);
+    return TBitPlace{static_cast<std::size_t>(line + x / 7), x % 7};
+  });
+}
+
+// BBC Micro mode 4: character cells of eight bytes, 40 to a row.
+TDrawn BbcMode4Stripes() {
+  return OneBitStripes(10240, 320, 256, [](int x, int y) {
+    return TBitPlace{static_cast<std::size_t>((y / 8) * 320 + x / 8 * 8 + y % 8), 7 - x % 8};
+  });
+}
+
+// Corvette: three planes of 512 x 256 one after the other; a pixel's colour is the first
+// plane's bit plus 4 times the second's plus 2 times the third's.
+TDrawn CorvetteStripes() {
+  const Shape stripes = [](int x, int y) {
+    const int stripe = StripeOf(x, y, 24);
+    return stripe % 2 ? 0 : 1 + stripe / 2 % 7;
+  };
+  Bytes planes(49152, 0);
+  for (int plane = 0; plane < 3; ++plane) {
+    static constexpr int kColourBit[] = {0, 2, 1};
+    Plot(planes, 512, 256, 1, RowsHighFirst(static_cast<std::size_t>(plane) * 16384, 64, 1),
+         [&](int x, int y) { return stripes(x, y) >> kColourBit[plane]; });
+  }
+  return {planes, 512, 256, stripes};
+}
+
+// Elektronika MS 0515 colour screen: lines of 40 (pixel byte, attribute) pairs.
+TDrawn Ms0515Stripes() {
+  const auto attribute = [](int x, int y) {
+    return ZxAttribute(1 + BlockOf(x, y, 64, 40) % 7, 0, y >= 100);
+  };
+  Bytes screen(16000, 0);
+  Plot(
+      screen, 320, 200, 1,
+      [](int x, int y) {
+        return TBitPlace{static_cast<std::size_t>(y * 80 + x / 8 * 2), 7 - x % 8};
+      },
+      StripeInk);
+  for (int y = 0; y < 200; ++y) {
+    for (int c = 0; c < 40; ++c)
+      screen[static_cast<std::size_t>(y * 80 + 2 * c + 1)] = attribute(8 * c, y);
+  }
+  return {screen, 320, 200, InkPaperShape(StripeInk, attribute)};
+}
+
+// Lvov: 64 bytes a line of four pixels each, pixel k's high bit at 7 - k, its low at 3 - k.
+TDrawn LvovStripes() {
+  const Shape stripes = ColourStripes(4);
+  Bytes screen(16384, 0);
+  for (int bit = 0; bit < 2; ++bit) {
+    const auto place = [bit](int x, int y) {
+      return TBitPlace{static_cast<std::size_t>(y * 64 + x / 4), 3 - x % 4 + 4 * bit};
+    };
+    Plot(screen, 256, 256, 1, place, [&](int x, int y) { return stripes(x, y) >> bit; });
+  }
+  return {screen, 256, 256, stripes};
+}
+
+// PMD 85: 64 bytes a line (48 shown), six pixels a byte from bit 0, the top two bits the
+// colour attribute of the byte's lit pixels; the attribute alternates in bands.
+TDrawn Pmd85Stripes() {
+  const auto attribute = [](int, int y) { return y / 32 % 2; };
+  Bytes screen(16384, 0);
+  const auto place = [](int x, int y) {
+    return TBitPlace{static_cast<std::size_t>(y * 64 + x / 6), x % 6};
+  };
+  Plot(screen, 288, 256, 1, place, StripeInk);
+  Plot(
+      screen, 288, 256, 2,
+      [](int x, int y) {
+        return TBitPlace{static_cast<std::size_t>(y * 64 + x / 6), 6};
+      },
+      attribute);
+  return {screen, 288, 256,
+          [=](int x, int y) { return StripeInk(x, y) ? 1 + attribute(x, y) : 0; }};
+}
+
+// PP-01: three planes of 256 x 256; the first plane gives a colour's bit 1, the second
+// its bit 2, the third its bit 0.
+TDrawn Pp01Stripes() {
+  const Shape stripes = [](int x, int y) {
+    const int stripe = StripeOf(x, y, 16);
+    return stripe % 2 ? 0 : 1 + stripe / 2 % 7;
+  };
+  Bytes planes(24576, 0);
+  for (int plane = 0; plane < 3; ++plane) {
+    static constexpr int kColourBit[] = {1, 2, 0};
+    Plot(planes, 256, 256, 1, RowsHighFirst(static_cast<std::size_t>(plane) * 8192, 32, 1),
+         [&](int x, int y) { return stripes(x, y) >> kColourBit[plane]; });
+  }
+  return {planes, 256, 256, stripes};
+}
+
+// SAM Coupé mode 3: 128 bytes a line of four 2-bit pixels, the leftmost in the high bits,
+// then the four palette entries (colour codes 0-127).
+TDrawn SamMode3Stripes() {
+  const Shape stripes = ColourStripes(4);
+  Bytes screen(24576, 0);
+  Plot(screen, 512, 192, 2, RowsHighFirst(0, 128, 2), stripes);
+  for (uint8_t code : {uint8_t{0x00}, uint8_t{0x1A}, uint8_t{0x49}, uint8_t{0x7F}})
+    screen.push_back(code);
+  return {screen, 512, 192, stripes};
+}
+
+// Sinclair QL mode 4: 128 bytes a line, a word for eight pixels: the first byte their
+// green bits, the second their red bits.
+TDrawn QlMode4Stripes() {
+  const Shape stripes = ColourStripes(4);
+  Bytes screen(32768, 0);
+  for (int bit = 0; bit < 2; ++bit) {
+    const auto place = [bit](int x, int y) {
+      return TBitPlace{static_cast<std::size_t>(y * 128 + x / 8 * 2 + bit), 7 - x % 8};
+    };
+    Plot(screen, 512, 256, 1, place, [&](int x, int y) { return stripes(x, y) >> bit; });
+  }
+  return {screen, 512, 256, stripes};
+}
+
+// Scorpion GMX 640 x 200: 80 pixel bytes a line, the attributes of every byte 16 KiB on.
+TDrawn GmxStripes() {
+  const auto attribute = [](int x, int y) { return ZxAttribute(1 + y / 10 % 7, 0, x >= 320); };
+  Bytes screen(32768, 0);
+  Plot(
+      screen, 640, 200, 1,
+      [](int x, int y) {
+        return TBitPlace{static_cast<std::size_t>(y * 80 + x / 8), 7 - x % 8};
+      },
+      StripeInk);
+  for (int y = 0; y < 200; ++y) {
+    for (int c = 0; c < 80; ++c)
+      screen[static_cast<std::size_t>(16384 + y * 80 + c)] = attribute(8 * c, y);
+  }
+  return {screen, 640, 200, InkPaperShape(StripeInk, attribute)};
+}
+
+// --- The ZX Spectrum and its kin ---------------------------------------------------------
+
+// Three separations of one picture, each a monochrome screen of one primary: a red, a
+// green and a blue disc overlapping.
+TDrawn ZxTricolour() {
+  const auto disc = [](double cx, double cy) {
+    return [=](int x, int y) { return RingOf(x, y, cx, cy, 56) == 0; };
+  };
+  const auto red = disc(104, 80), green = disc(152, 80), blue = disc(128, 120);
+  const Bytes file =
+      Concat({Bitmap(6144, 256, 192, ZxPlace(0), red), Bitmap(6144, 256, 192, ZxPlace(0), green),
+              Bitmap(6144, 256, 192, ZxPlace(0), blue)});
+  return {file, 256, 192,
+          [=](int x, int y) { return red(x, y) * 4 + green(x, y) * 2 + blue(x, y); }};
+}
+
+// The screen inside a border of horizontal stripes (384 x 304, the screen at 64, 64):
+// border bytes of two 8-pixel halves (bits 0-2 the left one's colour, 3-5 the right's),
+// 24 a line above and below the screen, 8 a line (4 left, 4 right) beside it.
+TDrawn ZxBorderScreen(const Bytes& screen) {
+  const auto borderColour = [](int y) { return y / 8 % 8; };
+  Bytes border(4224);
+  for (std::size_t i = 0; i < border.size(); ++i) {
+    const int y = i < 1536 ? static_cast<int>(i / 24)
+                           : (i < 3072 ? 64 + static_cast<int>((i - 1536) / 8)
+                                       : 256 + static_cast<int>((i - 3072) / 24));
+    border[i] = static_cast<uint8_t>(borderColour(y) * 9);
+  }
+  const Shape shape = [=](int x, int y) {
+    const bool inside = x >= 64 && x < 320 && y >= 64 && y < 256;
+    return inside ? kZxRingShape(x - 64, y - 64) : borderColour(y);
+  };
+  return {Concat({screen, border}), 384, 304, shape};
+}
+
+// A character set of 16 x 4 colour cells, each cell's eight bytes followed by its
+// attribute: a diamond of bright ink on black in every cell, the ink changing cell by cell.
+TDrawn ZxCharacterCells() {
+  const auto ink = [](int x, int y) {
+    return std::abs(x % 8 * 2 - 7) + std::abs(y % 8 * 2 - 7) <= 6;
+  };
+  const auto attribute = [](int x, int y) {
+    return ZxAttribute(1 + (x / 8 + y / 8 * 16) % 7, 0, true);
+  };
+  Bytes chr = {'c', 'h', 'r', '$', 16, 4, 9};
+  chr.resize(7 + 64 * 9, 0);
+  const auto place = [](int x, int y) {
+    return TBitPlace{static_cast<std::size_t>(7 + (y / 8 * 16 + x / 8) * 9 + y % 8), 7 - x % 8};
+  };
+  Plot(chr, 128, 32, 1, place, ink);
+  for (int cell = 0; cell < 64; ++cell)
+    chr[static_cast<std::size_t>(7 + cell * 9 + 8)] = attribute(cell % 16 * 8, cell / 16 * 8);
+  return {chr, 128, 32, InkPaperShape(ink, attribute)};
+}
+
+// ULAplus: the rings screen with 64 colour registers after it. The registers are all
+// different (37 is odd), and an attribute picks register 16 * (bright + 2 * flash) plus
+// the ink, or plus 8 and the paper.
+TDrawn ZxUlaPlus(const Bytes& screen) {
+  Bytes file = screen;
+  for (int i = 0; i < 64; ++i) file.push_back(static_cast<uint8_t>(i * 37 + 11));
+  const Shape registers = [](int x, int y) {
+    const uint8_t attribute = ZxRingAttribute(x, y);
+    const int group = 16 * (attribute >> 6);
+    return ZxRingInk(x, y) ? group + (attribute & 7) : group + 8 + ((attribute >> 3) & 7);
+  };
+  return {file, 256, 192, registers};
+}
+
+// A picture of the ZX screen's size, 256 x 192.
+TDrawn ScreenSized(const Bytes& data, const Shape& shape) {
+  return {data, 256, 192, shape};
 }
 
 }  // namespace
 
 std::vector<TQoDemoPicture> QoDemoPictures() {
-  const Bytes pixels = RingPixels();
-  const Bytes attributes = SweepAttributes();
-  const Bytes screen = Concat({pixels, attributes});
-  std::vector<TQoDemoPicture> pictures;
-  pictures.push_back({"ZX Spectrum", "rings.scr", screen});
-  pictures.push_back({"ZX Spectrum", "rings.flash.scr", screen});
-  pictures.push_back({"ZX Spectrum", "rings-mono.scr", pixels});
-  pictures.push_back({"ZX Spectrum", "sweep.atr", attributes});
-
-  // Three separations of one picture: each screen one colour channel.
-  Bytes red = pixels, green(6144), blue(6144);
-  for (std::size_t i = 0; i < 6144; ++i) {
-    green[i] = static_cast<uint8_t>(pixels[i] ^ 0xF0);
-    blue[i] = static_cast<uint8_t>(i & 0x20 ? 0xFF : 0x0F);
-  }
-  pictures.push_back({"ZX Spectrum", "rings.rgb", Concat({red, green, blue})});
-
-  // The screen inside a border of horizontal stripes.
-  Bytes border(4224);
-  for (std::size_t i = 0; i < border.size(); ++i) {
-    const int row = i < 1536 ? static_cast<int>(i / 24)
-                             : (i < 3072 ? 64 + static_cast<int>((i - 1536) / 8)
-                                         : 256 + static_cast<int>((i - 3072) / 24));
-    const int colour = (row / 8) & 7;
-    border[i] = static_cast<uint8_t>(colour | (colour << 3));
-  }
-  pictures.push_back({"ZX Spectrum", "rings.bsc", Concat({screen, border})});
-
-  // A character set of 16 x 4 colour cells.
-  Bytes chr = {'c', 'h', 'r', '$', 16, 4, 9};
-  for (int cell = 0; cell < 64; ++cell) {
-    for (int line = 0; line < 8; ++line)
-      chr.push_back(static_cast<uint8_t>((cell * 37 + line * 73) | 0x81));
-    chr.push_back(static_cast<uint8_t>(0x40 | ((cell & 7) << 3) | (7 - (cell & 7))));
-  }
-  pictures.push_back({"ZX Spectrum", "cells.ch$", chr});
-
+  const Bytes pixels = ZxRingPixels();
+  const Bytes screen = Concat({pixels, ZxAttributes(ZxRingAttribute)});
+  // Every eleventh cell of the left half flashes: its ink shows the mix of ink and paper,
+  // its paper black. (The mix of black and a bright colour is the colour, not bright.)
+  const auto flashes = [](int x, int y) { return x < 128 && (y / 8 * 32 + x / 8) % 11 == 0; };
+  const auto flashingAttribute = [=](int x, int y) {
+    return static_cast<uint8_t>(ZxRingAttribute(x, y) | (flashes(x, y) ? 0x80 : 0));
+  };
+  const Bytes flashing = Concat({pixels, ZxAttributes(flashingAttribute)});
+  const Shape flashingShape = [=](int x, int y) {
+    return flashes(x, y) && ZxRingInk(x, y) ? 16 + kZxRingShape(x, y) : kZxRingShape(x, y);
+  };
+  // The Spectra interface's 64 colours read the bright bit as the paper's second level
+  // (bright black is grey) and the flash bit as the ink's.
+  const Shape spectraShape = [](int x, int y) {
+    const uint8_t attribute = ZxRingAttribute(x, y);
+    if (ZxRingInk(x, y)) return (attribute & 7) + (attribute & 0x80 ? 8 : 0);
+    return 16 + ((attribute >> 3) & 7) + (attribute & 0x40 ? 8 : 0);
+  };
+  // Attributes alone: each cell ink and paper of one colour, sweeping across the screen.
+  const auto sweep = [](int x, int y) {
+    const int colour = 1 + BlockOf(x, y, 32, 24) % 7;
+    return ZxAttribute(colour, colour, x >= 128);
+  };
+  const auto inkOnly = [](int x, int y) { return ZxRingInk(x, y) ? 1 : 0; };
   // A 48K snapshot: 27 bytes of registers, then memory from 0x4000, the screen first.
   Bytes sna(27, 0);
   sna.insert(sna.end(), screen.begin(), screen.end());
   sna.resize(49179, 0);
-  pictures.push_back({"ZX Spectrum snapshots", "rings.sna", sna});
-  // The same screen with 64 ULAplus colour registers after it.
-  Bytes ulaplus = screen;
-  for (int i = 0; i < 64; ++i) ulaplus.push_back(static_cast<uint8_t>(i * 37 + 11));
-  pictures.push_back({"ULAplus", "rings-ulaplus.scr", ulaplus});
-  // Timex hi-colour: the pixel rows, then one attribute byte per pixel row of a cell.
-  pictures.push_back({"Timex", "rings-hicolor.scr", Concat({pixels, Pattern(6144, 3)})});
-  pictures.push_back({"Spectra", "rings-spectra.bin", screen});
 
-  pictures.push_back({"Amiga", "rings.iff", AmigaIlbm()});
-  pictures.push_back({"Atari ST", "blocks.pi1", AtariDegas()});
-  pictures.push_back({"Commodore 64", "blocks.koa", C64Koala()});
-  pictures.push_back({"MSX", "blocks.sc5", MsxScreen5()});
-  // SCREEN 8 as a paint program exports it raw: seven zero bytes where BSAVE puts its
-  // header, then the whole screen, a byte a pixel (GGGRRRBB).
-  Bytes rawScreen8(7 + 54272);
-  for (std::size_t i = 0; i < 54272; ++i)
-    rawScreen8[7 + i] =
-        static_cast<uint8_t>((i / 256 / 27) << 5 | (i % 256 / 32) << 2 | (i / 256 / 53));
-  pictures.push_back({"MSX", "bands-raw.sc8", rawScreen8});
-  pictures.push_back({"DVK", "rings-kcgd.pic", DvkPicture()});
-  pictures.push_back({"Elektronika KR-04", "blocks.krs", Kr04Screen()});
-  pictures.push_back({"IBM", "letters.adf", IbmAdf()});
-  pictures.push_back({"PC-8000", "stripes.vm2", Pc8000Dump()});
-  pictures.push_back({"PlayStation", "gradient.tim", PlayStationTim()});
-  pictures.push_back({"Agat", "blocks.fil", AgatPicture()});
-  pictures.push_back({"RISC OS", "rings.acorn", RiscOsSprite()});
-  pictures.push_back({"TI-99", "rings.tiap", Ti99Patterns()});
-  pictures.push_back({"Vector", "rings.rmb", VectorRembrandt()});
-  pictures.push_back({"Vector", "bands.grf", VectorGrf()});
-  pictures.push_back({"UKNC", "blocks-uknc.pcx", UkncPicture()});
-  pictures.push_back({"Sega Master System", "tiles.sbm", SegaScreen()});
-
-  // Plain screen memory, the size and extension telling the format.
-  pictures.push_back({"Amstrad CPC", "rings.hgb", CpcFutureOsRings()});
-  pictures.push_back({"Apple II", "stripes-hires.bin", Pattern(8192, 1)});
-  pictures.push_back({"BBC Micro", "stripes-mode4.as4", Pattern(10240, 2)});
-  pictures.push_back({"BBC Micro", "rings-mode1.bin", BbcMode1Dump()});
-  pictures.push_back({"BK-0010", "stripes.bks", Pattern(16384, 3)});
-  pictures.push_back({"Corvette", "stripes-corvette.pic", Pattern(49152, 4)});
-  pictures.push_back({"Elektronika MS 0515", "stripes-ms0515.scr", Pattern(16000, 5)});
-  pictures.push_back({"Irisha", "stripes-irisha.pic", Pattern(8000, 6)});
-  pictures.push_back({"Lvov", "stripes.lvs", Pattern(16384, 7)});
-  pictures.push_back({"Okean-240", "stripes.oks", Pattern(16384, 1)});
-  pictures.push_back({"PMD 85", "stripes.85a", Pattern(16384, 2)});
-  pictures.push_back({"PP-01", "stripes.01s", Pattern(24576, 3)});
-  // SAM Coupé mode 3: the pixels, then the four palette entries (colour codes 0-127).
-  Bytes sam = Pattern(24576, 4);
-  for (uint8_t code : {uint8_t{0x00}, uint8_t{0x1A}, uint8_t{0x49}, uint8_t{0x7F}})
-    sam.push_back(code);
-  pictures.push_back({"SAM Coupé", "stripes-mode3.ssx", sam});
-  pictures.push_back({"Sinclair QL", "stripes.qs4", Pattern(32768, 5)});
-  pictures.push_back({"Specialist", "stripes.sps", Pattern(12288, 6)});
-  pictures.push_back({"Element ZX", "stripes.thc", Pattern(12288, 7)});
-  pictures.push_back({"Scorpion GMX", "stripes-gmx.c", Pattern(32768, 1)});
-  pictures.push_back({"Profi", "rings.grf", ProfiPicture()});
-  pictures.push_back({"TRSE", "checks-cpc.flf", TrseCpcPicture()});
-  pictures.push_back({"MAG", "rings.mag", MagPicture()});
-  pictures.push_back({"ATM Turbo", "rings-atm.grf", AtmTurboPicture()});
-  pictures.push_back({"SymbOS", "bands.sgx", SymbOsPicture()});
+  // Each module's pictures: module, file name, and the picture with its shape.
+  struct TEntry {
+    const char* Module;
+    const char* Name;
+    TDrawn Picture;
+  };
+  const std::vector<TEntry> entries = {
+      {"ZX Spectrum", "rings.scr", ScreenSized(screen, kZxRingShape)},
+      {"ZX Spectrum", "rings.flash.scr", ScreenSized(flashing, flashingShape)},
+      {"ZX Spectrum", "rings-mono.scr", ScreenSized(pixels, inkOnly)},
+      {"ZX Spectrum", "sweep.atr",
+       ScreenSized(ZxAttributes(sweep), InkPaperShape(ZxRingInk, sweep))},
+      {"ZX Spectrum", "rings.rgb", ZxTricolour()},
+      {"ZX Spectrum", "rings.bsc", ZxBorderScreen(screen)},
+      {"ZX Spectrum", "cells.ch$", ZxCharacterCells()},
+      {"ZX Spectrum snapshots", "rings.sna", ScreenSized(sna, kZxRingShape)},
+      {"ULAplus", "rings-ulaplus.scr", ZxUlaPlus(screen)},
+      {"Timex", "rings-hicolor.scr",
+       ScreenSized(TimexHiColour(ZxRingInk, BandAttribute(6)),
+                   InkPaperShape(ZxRingInk, BandAttribute(6)))},
+      {"Spectra", "rings-spectra.bin", ScreenSized(screen, spectraShape)},
+      {"Amiga", "rings.iff", AmigaIlbm()},
+      {"Atari ST", "blocks.pi1", AtariDegas()},
+      {"Commodore 64", "blocks.koa", C64Koala()},
+      {"MSX", "blocks.sc5", MsxScreen5()},
+      {"MSX", "bands-raw.sc8", MsxRawScreen8()},
+      {"DVK", "rings-kcgd.pic", DvkPicture()},
+      {"Elektronika KR-04", "blocks.krs", Kr04Screen()},
+      {"IBM", "letters.adf", IbmAdf()},
+      {"PC-8000", "stripes.vm2", Pc8000Dump()},
+      {"PlayStation", "gradient.tim", PlayStationTim()},
+      {"Agat", "blocks.fil", AgatPicture()},
+      {"RISC OS", "rings.acorn", RiscOsSprite()},
+      {"TI-99", "rings.tiap", Ti99Patterns()},
+      {"Vector", "rings.rmb", VectorRembrandt()},
+      {"Vector", "bands.grf", VectorGrf()},
+      {"UKNC", "blocks-uknc.pcx", UkncPicture()},
+      {"Sega Master System", "tiles.sbm", SegaScreen()},
+      {"Amstrad CPC", "rings.hgb", CpcFutureOsRings()},
+      {"Apple II", "stripes-hires.bin", AppleHiresStripes()},
+      {"BBC Micro", "stripes-mode4.as4", BbcMode4Stripes()},
+      {"BBC Micro", "rings-mode1.bin", BbcMode1Dump()},
+      {"BK-0010", "stripes.bks", OneBitStripes(16384, 512, 256, RowsLowFirst(0, 64, 1))},
+      {"Corvette", "stripes-corvette.pic", CorvetteStripes()},
+      {"Elektronika MS 0515", "stripes-ms0515.scr", Ms0515Stripes()},
+      {"Irisha", "stripes-irisha.pic", OneBitStripes(8000, 320, 200, RowsHighFirst(0, 40, 1))},
+      {"Lvov", "stripes.lvs", LvovStripes()},
+      {"Okean-240", "stripes.oks", OneBitStripes(16384, 512, 256, ColumnsOfBytes(256, true))},
+      {"PMD 85", "stripes.85a", Pmd85Stripes()},
+      {"PP-01", "stripes.01s", Pp01Stripes()},
+      {"SAM Coupé", "stripes-mode3.ssx", SamMode3Stripes()},
+      {"Sinclair QL", "stripes.qs4", QlMode4Stripes()},
+      {"Specialist", "stripes.sps", OneBitStripes(12288, 384, 256, ColumnsOfBytes(256, false))},
+      {"Element ZX", "stripes.thc",
+       ScreenSized(TimexHiColour(StripeInk, BandAttribute(8)),
+                   InkPaperShape(StripeInk, BandAttribute(8)))},
+      {"Scorpion GMX", "stripes-gmx.c", GmxStripes()},
+      {"Profi", "rings.grf", ProfiPicture()},
+      {"TRSE", "checks-cpc.flf", TrseCpcPicture()},
+      {"MAG", "rings.mag", MagPicture()},
+      {"ATM Turbo", "rings-atm.grf", AtmTurboPicture()},
+      {"SymbOS", "bands.sgx", SymbOsPicture()},
+  };
+  std::vector<TQoDemoPicture> pictures;
+  for (const TEntry& e : entries) {
+    pictures.push_back(
+        {e.Module, e.Name, e.Picture.Data, e.Picture.Width, e.Picture.Height, e.Picture.Drawn});
+  }
   return pictures;
 }

@@ -12,7 +12,7 @@
 #   doublecmd-test.sh BUILD-DIR [SAMPLES-DIR]
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../../../.." && pwd)
-BUILD=$(cd "${1:-$ROOT/build/debug}" && pwd)
+BUILD=$(cd "${1:-$ROOT/build/qt-debug}" && pwd)
 SAMPLES=${2:-${ORVALON_SAMPLES:-$ROOT/../shared/samples}}
 STEPS=${ENDURANCE_STEPS:-300}
 ALLOWANCE_KB=${RSS_ALLOWANCE_KB:-40960}  # resident size may grow by 40 MiB at most
