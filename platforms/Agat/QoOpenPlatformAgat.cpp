@@ -56,7 +56,7 @@ bool HiResHasColorBit(TQoByteView video) {
 TQoAgatBaseSourceEngine::TQoAgatBaseSourceEngine(TQoLoadSource& source, const char* className)
     : TQoSourceEngine(source, className) {
   PlatformName = "Agat";
-  DefaultExtension = ".fil";
+  DefaultExtension = Extensions.First();
 }
 
 TQoByteView TQoAgatBaseSourceEngine::Trailer() const {

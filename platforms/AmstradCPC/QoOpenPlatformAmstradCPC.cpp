@@ -60,11 +60,6 @@ void TQoBaseAmstradCPCSourceEngine::OfferCPCPaletteTypes() {
   PaletteType = ptCPCGateArray;
 }
 
-TQoAmstradCPCSourceEngine::TQoAmstradCPCSourceEngine(TQoLoadSource& source, const char* className)
-    : TQoBaseAmstradCPCSourceEngine(source, className) {
-  DefaultExtension = ".scr";
-}
-
 // Standard and overscan screens.
 
 namespace {
@@ -103,7 +98,7 @@ std::size_t SavedScreenLength(TQoByteView bytes) {
 }  // namespace
 
 uint8_t TQoAmstradCPCScreenEngine::Detect(TQoLoadSource& source, const TQoCPCScreenFormat& format) {
-  return format.Overscan ? DetectOverscan(source, format.Mode) : DetectScreen(source, format);
+  return format.Overscan ? DetectOverscan(source, format) : DetectScreen(source, format);
 }
 
 uint8_t TQoAmstradCPCScreenEngine::DetectScreen(TQoLoadSource& source,
@@ -128,7 +123,9 @@ uint8_t TQoAmstradCPCScreenEngine::DetectScreen(TQoLoadSource& source,
       {.Signed = true, .SizeFlag = length >= kShortScreenLimit, .Extensions = format.Extensions});
 }
 
-uint8_t TQoAmstradCPCScreenEngine::DetectOverscan(TQoLoadSource& source, int mode) {
+uint8_t TQoAmstradCPCScreenEngine::DetectOverscan(TQoLoadSource& source,
+                                                  const TQoCPCScreenFormat& format) {
+  const int mode = format.Mode;
   TQoCPCOverscanBody body;
   if (!body.Read(source.Bytes())) return 0;
   // An EGX screen's modes are its own: it belongs to the engine of the coarser one, and
@@ -150,7 +147,7 @@ uint8_t TQoAmstradCPCScreenEngine::DetectOverscan(TQoLoadSource& source, int mod
   } else if (kitPresent || !modeFits || body.PaletteKind > 1) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".scr"});
+  return QoDetect(source, {.Signed = true, .Extensions = format.Extensions});
 }
 
 namespace {
@@ -176,9 +173,10 @@ void SetModeAspect(TQoSourceEngine& engine, int mode) {
 
 TQoAmstradCPCScreenEngine::TQoAmstradCPCScreenEngine(TQoLoadSource& source,
                                                      const TQoCPCScreenFormat& format)
-    : TQoAmstradCPCSourceEngine(source, format.ClassName),
+    : TQoBaseAmstradCPCSourceEngine(source, format.ClassName),
       Mode(format.Mode),
       Overscan(format.Overscan) {
+  DefaultExtension = format.Extensions.First();
   const int mode = Mode;
   const bool overscan = Overscan;
   if (mode < 0 || mode > 2) qo::RaiseInternalError();
@@ -340,12 +338,12 @@ uint8_t TQoAmstradCPCMode2HGBSourceEngine::Detect(TQoLoadSource& source) {
   const bool headed = source.Size == kFutureOSSize + static_cast<int32_t>(TQoAmsdosHeader::kSize) &&
                       TQoAmsdosHeader::Check(source.Bytes(), 2, kFutureOSSize);
   if (!headed && source.Size != kFutureOSSize) return 0;
-  return QoDetect(source, {.Signed = headed, .SizeFlag = !headed, .Extensions = ".hgb"});
+  return QoDetect(source, {.Signed = headed, .SizeFlag = !headed, .Extensions = Extensions});
 }
 
 TQoAmstradCPCMode2HGBSourceEngine::TQoAmstradCPCMode2HGBSourceEngine(TQoLoadSource& source)
-    : TQoAmstradCPCSourceEngine(source, ClassName) {
-  DefaultExtension = ".hgb";
+    : TQoBaseAmstradCPCSourceEngine(source, ClassName) {
+  DefaultExtension = Extensions.First();
   ModeName = "FutureOS";
   Width = 512;
   Height = 256;
@@ -378,7 +376,7 @@ std::unique_ptr<TQoBitmap> TQoAmstradCPCMode2HGBSourceEngine::Decode() {
 
 uint8_t TQoAmstradCPCMode5SourceEngine::Detect(TQoLoadSource& source) {
   const uint8_t flags =
-      QoDetect(source, {.Size = kColorFileSize, .ExtensionOnly = true, .Extensions = ".cm5"});
+      QoDetect(source, {.Size = kColorFileSize, .ExtensionOnly = true, .Extensions = Extensions});
   if (flags == 0 ||
       source.CompanionWithExtension(".gfx").Size() != static_cast<std::size_t>(kGfxFileSize)) {
     return 0;
@@ -387,8 +385,8 @@ uint8_t TQoAmstradCPCMode5SourceEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAmstradCPCMode5SourceEngine::TQoAmstradCPCMode5SourceEngine(TQoLoadSource& source)
-    : TQoAmstradCPCSourceEngine(source, ClassName) {
-  DefaultExtension = ".cm5";
+    : TQoBaseAmstradCPCSourceEngine(source, ClassName) {
+  DefaultExtension = Extensions.First();
   Description = " Mode 5 image";
   Width = 288;
   Height = 256;

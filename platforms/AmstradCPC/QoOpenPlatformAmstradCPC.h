@@ -21,11 +21,6 @@ class TQoBaseAmstradCPCSourceEngine : public TQoSourceEngine {
   void OfferCPCPaletteTypes();
 };
 
-class TQoAmstradCPCSourceEngine : public TQoBaseAmstradCPCSourceEngine {
- public:
-  TQoAmstradCPCSourceEngine(TQoLoadSource& source, const char* className);
-};
-
 // Where the inks of a screen come from.
 enum class TQoCPCInkSource : uint8_t {
   PalFile,    // hardware numbers of a ".pal" companion
@@ -47,7 +42,7 @@ struct TQoCPCScreenFormat {
 // lines alternate between two modes (EGX) belongs to the engine of the coarser one. A
 // standard screen is also taken as the bare 16 KiB of video memory, and saved short of
 // its end (the rest of the screen in ink 0).
-class TQoAmstradCPCScreenEngine : public TQoAmstradCPCSourceEngine {
+class TQoAmstradCPCScreenEngine : public TQoBaseAmstradCPCSourceEngine {
  public:
   // Told by the disc header of a screen of the exact length, or the bare screen's size.
   static constexpr TQoToldBy ToldBy = tbBoth;
@@ -65,7 +60,7 @@ class TQoAmstradCPCScreenEngine : public TQoAmstradCPCSourceEngine {
 
  private:
   static uint8_t DetectScreen(TQoLoadSource& source, const TQoCPCScreenFormat& format);
-  static uint8_t DetectOverscan(TQoLoadSource& source, int mode);
+  static uint8_t DetectOverscan(TQoLoadSource& source, const TQoCPCScreenFormat& format);
   void BuildPalette();
 
   TQoByteView screen_;           // the screen data: after the disc header, or the overscan body
@@ -94,7 +89,7 @@ using TQoAmstradCPCMode2ExSourceEngine =
     TQoRowEngine<TQoAmstradCPCScreenEngine, kQoCPCMode2ExFormat>;
 
 // FutureOS: a 512 x 256 monochrome screen, with or without a disc header.
-class TQoAmstradCPCMode2HGBSourceEngine : public TQoAmstradCPCSourceEngine {
+class TQoAmstradCPCMode2HGBSourceEngine : public TQoBaseAmstradCPCSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoAmstradCPCMode2HGBSourceEngine";
   // Told by its length, and the disc header where it has one.
@@ -111,7 +106,7 @@ class TQoAmstradCPCMode2HGBSourceEngine : public TQoAmstradCPCSourceEngine {
 
 // Mode 5: a mode 1 bitmap (".gfx") whose pens change colour per line and, for pen 0,
 // per 48-pixel segment (".cm5").
-class TQoAmstradCPCMode5SourceEngine : public TQoAmstradCPCSourceEngine {
+class TQoAmstradCPCMode5SourceEngine : public TQoBaseAmstradCPCSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoAmstradCPCMode5SourceEngine";
   // Only under its own name, with its companion of the right length.

@@ -133,7 +133,7 @@ uint8_t TQoAppleIIGS3200Engine::Detect(TQoLoadSource& source) {
 
 TQoAppleIIGS3200Engine::TQoAppleIIGS3200Engine(TQoLoadSource& source)
     : TQoAppleIIGSEngine(source, ClassName) {
-  DefaultExtension = ".3200";
+  DefaultExtension = Extensions.First();
   Description = " multipalette image";
   const TQoByteView bytes = Bytes();
   available_ = kQoAppleIIGSScreenSize;
@@ -195,7 +195,7 @@ std::unique_ptr<TQoBitmap> TQoAppleIIGS3200Engine::Decode() {
 uint8_t TQoAppleIIGS3201Engine::Detect(TQoLoadSource& source) {
   const uint8_t flags = QoDetect(
       source,
-      {.MinSize = kPackedPixels + 1, .Signature = kPackedSignature, .Extensions = ".shr .3200"});
+      {.MinSize = kPackedPixels + 1, .Signature = kPackedSignature, .Extensions = Extensions});
   if (flags == 0) return 0;
   if (!QoPackBytesUnpacksTo(source.Bytes().From(kPackedPixels), kQoAppleIIGSPixelBytes)) return 0;
   return flags;
@@ -203,7 +203,7 @@ uint8_t TQoAppleIIGS3201Engine::Detect(TQoLoadSource& source) {
 
 TQoAppleIIGS3201Engine::TQoAppleIIGS3201Engine(TQoLoadSource& source)
     : TQoAppleIIGSEngine(source, ClassName) {
-  DefaultExtension = ".3201";
+  DefaultExtension = Extensions.First();
   Description = " multipalette image";
 }
 
@@ -223,12 +223,12 @@ std::unique_ptr<TQoBitmap> TQoAppleIIGS3201Engine::Decode() {
 // 3200 colours, stored.
 
 uint8_t TQoAppleIIGSSh3Engine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kStoredSize, .Extensions = ".sh3"});
+  return QoDetect(source, {.Size = kStoredSize, .Extensions = Extensions});
 }
 
 TQoAppleIIGSSh3Engine::TQoAppleIIGSSh3Engine(TQoLoadSource& source)
     : TQoAppleIIGSEngine(source, ClassName) {
-  DefaultExtension = ".sh3";
+  DefaultExtension = Extensions.First();
   Description = " multipalette image";
 }
 
@@ -245,7 +245,8 @@ std::unique_ptr<TQoBitmap> TQoAppleIIGSSh3Engine::Decode() {
 // Paintworks: a palette, then twice the screen's rows packed.
 
 uint8_t TQoAppleIIGSPntEngine::Detect(TQoLoadSource& source) {
-  const uint8_t flags = QoDetect(source, {.MinSize = kPaintworksData + 1, .Extensions = ".pnt"});
+  const uint8_t flags =
+      QoDetect(source, {.MinSize = kPaintworksData + 1, .Extensions = Extensions});
   if (flags == 0) return 0;
   if (!QoPackBytesUnpacksTo(source.Bytes().From(kPaintworksData), kPaintworksSize)) return 0;
   return flags | kQoDetectSignature;
@@ -253,7 +254,7 @@ uint8_t TQoAppleIIGSPntEngine::Detect(TQoLoadSource& source) {
 
 TQoAppleIIGSPntEngine::TQoAppleIIGSPntEngine(TQoLoadSource& source)
     : TQoAppleIIGSEngine(source, ClassName) {
-  DefaultExtension = ".pnt";
+  DefaultExtension = Extensions.First();
   ModeName = "Paintworks";
   Height = kPaintworksRows;
 }
@@ -282,7 +283,7 @@ std::unique_ptr<TQoBitmap> TQoAppleIIGSPntEngine::Decode() {
 uint8_t TQoAppleIIGSAPFEngine::Detect(TQoLoadSource& source) {
   TQoAppleIIGSAPFInfo info;
   if (!QoParseAppleIIGSAPF(source.Bytes(), info)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".shr .32k .gs"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAppleIIGSAPFEngine::TQoAppleIIGSAPFEngine(TQoLoadSource& source)
@@ -372,7 +373,7 @@ uint8_t TQoAppleIIMacEngine::Detect(TQoLoadSource& source) {
     if (!reader.ReadByte(value)) return 0;
   }
   if (reader.LiteralCount != 0 || reader.RepeatCount != 0) return 0;
-  return QoDetect(source, {.Signed = layout.Header, .Extensions = ".mac .pic"});
+  return QoDetect(source, {.Signed = layout.Header, .Extensions = Extensions});
 }
 
 TQoAppleIIMacEngine::TQoAppleIIMacEngine(TQoLoadSource& source)
@@ -380,7 +381,7 @@ TQoAppleIIMacEngine::TQoAppleIIMacEngine(TQoLoadSource& source)
   if (!QoParseMacPaint(Bytes(), layout_)) qo::RaiseInternalError();
   PlatformName = "Apple Macintosh";
   ModeName = "MacPaint";
-  DefaultExtension = ".mac";
+  DefaultExtension = Extensions.First();
   Width = kMacWidth;
   Height = kMacHeight;
   ColorDepth = 1;

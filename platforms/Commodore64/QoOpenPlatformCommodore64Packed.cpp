@@ -99,7 +99,7 @@ TQoCommodore64HiResBWBSEngine::TQoCommodore64HiResBWBSEngine(TQoLoadSource& sour
     : TQoCommodore64CommonHiResBWEngine(source, ClassName) {
   PaletteTypes.clear();
   ModeName = "Printfox";
-  DefaultExtension = ".bs";
+  DefaultExtension = Extensions.First();
   if (!Accepted(Detect(source))) return;
   TPrintfoxPage page;
   ReadPrintfoxPage(source, page);
@@ -272,7 +272,7 @@ uint8_t TQoCommodore64LoHiResShpEngine::Detect(TQoLoadSource& source) {
 TQoCommodore64LoHiResShpEngine::TQoCommodore64LoHiResShpEngine(TQoLoadSource& source)
     : TQoCommodore64CommonEngine(source, ClassName) {
   ModeName = "Loadstar";
-  DefaultExtension = ".shp";
+  DefaultExtension = Extensions.First();
   if (!Accepted(Detect(source))) return;
   TLoadstarHeader header;
   ReadLoadstarHeader(Bytes(), header);
@@ -383,7 +383,7 @@ uint8_t TQoCommodore64LoHiRes4btEngine::Detect(TQoLoadSource& source) {
 
 TQoCommodore64LoHiRes4btEngine::TQoCommodore64LoHiRes4btEngine(TQoLoadSource& source)
     : TQoCommodore64Common4btEngine(source, ClassName) {
-  DefaultExtension = ".4bt";
+  DefaultExtension = Extensions.First();
   if (!Accepted(Detect(source))) return;
   Width = 8 * kQoC64Columns;
   Height = 8 * kQoC64Rows;
@@ -399,7 +399,7 @@ uint8_t TQoCommodore64LoHiResClpEngine::Detect(TQoLoadSource& source) {
 
 TQoCommodore64LoHiResClpEngine::TQoCommodore64LoHiResClpEngine(TQoLoadSource& source)
     : TQoCommodore64Common4btEngine(source, ClassName) {
-  DefaultExtension = ".clp";
+  DefaultExtension = Extensions.First();
   if (!Accepted(Detect(source))) return;
   int columns = 0, rows = 0;
   ReadClipSize(Bytes(), columns, rows);

@@ -650,14 +650,14 @@ uint8_t TQoSTPEngine::Detect(TQoLoadSource& source) {
   if (!ReadCopySize(source.Bytes(), w, h)) return 0;
   const std::size_t n = StreamBytes(w, h, 2);
   return QoDetect(source,
-                  {.MinSize = n + 4, .MaxSize = n + 8, .Signed = true, .Extensions = ".stp"});
+                  {.MinSize = n + 4, .MaxSize = n + 8, .Signed = true, .Extensions = Extensions});
 }
 
 TQoSTPEngine::TQoSTPEngine(TQoLoadSource& source) : TQoBaseMSXEngine(source, ClassName) {
   if (!ReadCopySize(Bytes(), Width, Height)) qo::RaiseInternalError();
   ColorDepth = 1;
   Description = " screen 6 B/W image";
-  DefaultExtension = ".stp";
+  DefaultExtension = Extensions.First();
   AspectIndex = kQoAspect1138to2;
   AspectMask |= QoAspectBit(AspectIndex);
 }
@@ -685,7 +685,7 @@ uint8_t TQoCMPEngine::Detect(TQoLoadSource& source) {
                       header.RawLines, unpacked)) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".cmp"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoCMPEngine::TQoCMPEngine(TQoLoadSource& source) : TQoBaseMSXEngine(source, ClassName) {
@@ -696,7 +696,7 @@ TQoCMPEngine::TQoCMPEngine(TQoLoadSource& source) : TQoBaseMSXEngine(source, Cla
   ColorDepth = 4;
   SetMSX2();
   Description = ScreenDescription(5);
-  DefaultExtension = ".cmp";
+  DefaultExtension = Extensions.First();
   AspectIndex = kQoAspect1138to1;
   AspectMask |= QoAspectBit(AspectIndex);
 }
@@ -737,7 +737,7 @@ uint8_t TQoPCTEngine::Detect(TQoLoadSource& source) {
     flags = std::max(flags, QoDetect(source, {.MinSize = kPCTHeader + 1,
                                               .Signature = signature,
                                               .SizeFlag = false,
-                                              .Extensions = ".pct"}));
+                                              .Extensions = Extensions}));
   }
   return flags;
 }
@@ -748,7 +748,7 @@ TQoPCTEngine::TQoPCTEngine(TQoLoadSource& source) : TQoBaseMSXEngine(source, Cla
   Height = 704;
   ColorDepth = 1;
   Description = " screen 6 B/W image";
-  DefaultExtension = ".pct";
+  DefaultExtension = Extensions.First();
   AspectIndex = kQoAspect1138to2;
   AspectMask |= QoAspectBit(AspectIndex);
 }
@@ -786,12 +786,12 @@ std::unique_ptr<TQoBitmap> TQoPCTEngine::Decode() {
 uint8_t TQoG9BEngine::Detect(TQoLoadSource& source) {
   TQoG9BHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signature = "G9B", .SizeFlag = false, .Extensions = ".g9b"});
+  return QoDetect(source, {.Signature = "G9B", .SizeFlag = false, .Extensions = Extensions});
 }
 
 TQoG9BEngine::TQoG9BEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {
   PlatformName = "MSX V9990 VDP";
-  DefaultExtension = ".g9b";
+  DefaultExtension = Extensions.First();
   AspectIndex = kQoAspect1to1;
   if (!Header.Read(Bytes())) qo::RaiseInternalError();
   Width = Header.Width;
