@@ -130,6 +130,16 @@ uint32_t StreamPixel(const uint8_t* data, std::size_t i, int bitsPerPixel) {
   return (data[bit / 8] >> shift) & ((1u << bitsPerPixel) - 1);
 }
 
+// Fills bmp row by row from a stream of bitsPerPixel-bit pixels, each masked by mask.
+void DrawStream(TQoBitmap& bmp, const uint8_t* data, int bitsPerPixel, uint32_t mask = ~0u) {
+  std::vector<uint32_t> values(static_cast<std::size_t>(bmp.Width));
+  std::size_t i = 0;
+  for (int y = 0; y < bmp.Height; ++y) {
+    for (uint32_t& v : values) v = StreamPixel(data, i++, bitsPerPixel) & mask;
+    bmp.SetRow(y, values.data(), bmp.Width);
+  }
+}
+
 std::size_t StreamBytes(int32_t w, int32_t h, int bitsPerPixel) {
   const auto pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   return (pixels * static_cast<std::size_t>(bitsPerPixel) + 7) / 8;
@@ -569,13 +579,8 @@ std::unique_ptr<TQoBitmap> TQoGLEngine::Decode() {
     SelectMSXPalette(TQoByteView(), 0, true, format_.Screen == 6 ? 4 : 16);
   }
   auto bmp = IndexedBitmap(Width, Height, format_.BitsPerPixel, Palette.get());
-  const uint8_t* data = Bytes().Ptr(4, StreamBytes(Width, Height, format_.BitsPerPixel));
-  std::vector<uint32_t> values(static_cast<std::size_t>(Width));
-  std::size_t i = 0;
-  for (int y = 0; y < Height; ++y) {
-    for (uint32_t& v : values) v = StreamPixel(data, i++, format_.BitsPerPixel);
-    bmp->SetRow(y, values.data(), Width);
-  }
+  DrawStream(*bmp, Bytes().Ptr(4, StreamBytes(Width, Height, format_.BitsPerPixel)),
+             format_.BitsPerPixel);
   return bmp;
 }
 
@@ -634,12 +639,7 @@ std::unique_ptr<TQoBitmap> TQoSREngine::Decode() {
     out += count;
   }
   auto bmp = IndexedBitmap(Width, Height, format_.BitsPerPixel, Palette.get());
-  std::vector<uint32_t> values(static_cast<std::size_t>(Width));
-  std::size_t i = 0;
-  for (int y = 0; y < Height; ++y) {
-    for (uint32_t& v : values) v = StreamPixel(unpacked.data(), i++, format_.BitsPerPixel);
-    bmp->SetRow(y, values.data(), Width);
-  }
+  DrawStream(*bmp, unpacked.data(), format_.BitsPerPixel);
   return bmp;
 }
 
@@ -665,13 +665,8 @@ TQoSTPEngine::TQoSTPEngine(TQoLoadSource& source) : TQoBaseMSXEngine(source, Cla
 std::unique_ptr<TQoBitmap> TQoSTPEngine::Decode() {
   SetMonoPalette(true);
   auto bmp = std::make_unique<TQoBitmap1>(Width, Height, Palette.get());
-  const uint8_t* data = Bytes().Ptr(4, StreamBytes(Width, Height, 2));
-  std::vector<uint32_t> values(static_cast<std::size_t>(Width));
-  std::size_t i = 0;
-  for (int y = 0; y < Height; ++y) {
-    for (uint32_t& v : values) v = StreamPixel(data, i++, 2) & 1u;
-    bmp->SetRow(y, values.data(), Width);
-  }
+  // Only the low bit of each 2-bit pixel counts.
+  DrawStream(*bmp, Bytes().Ptr(4, StreamBytes(Width, Height, 2)), 2, 1u);
   return bmp;
 }
 
