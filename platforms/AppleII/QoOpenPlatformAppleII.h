@@ -159,29 +159,41 @@ class TQoAppleIIGS3200Engine : public TQoAppleIIGSEngine {
   TQoByteView Screen() const;
 };
 
-// 3200 colours, packed: a palette per row, then the packed pixels.
-class TQoAppleIIGS3201Engine : public TQoAppleIIGSEngine {
- public:
-  static constexpr const char* ClassName = "TQoAppleIIGS3201Engine";
-  static constexpr const char* FormatName = "Apple IIGS 3200-colour picture (packed)";
-  static constexpr TQoExtensions Extensions = ".3201 .shr .3200";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAppleIIGS3201Engine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
+// 3200 colours: 200 rows of 320-mode pixels, stored or PackBytes-packed, and a palette
+// for every row, its colours in reverse order.
+struct TQoAppleIIGS3200ColorFormat {
+  const char* ClassName;
+  bool Packed;  // the palettes behind a signature, then the packed pixels
+  std::size_t PalettesAt;
+  std::size_t PixelsAt;
+  TQoExtensions Extensions;
+  const char* FormatName;
+  constexpr TQoToldBy ToldBy() const { return Packed ? tbSignature : tbSize; }
 };
 
-// 3200 colours, stored: the pixels, then a palette per row.
-class TQoAppleIIGSSh3Engine : public TQoAppleIIGSEngine {
+class TQoAppleIIGS3200ColorEngine : public TQoAppleIIGSEngine {
  public:
-  static constexpr const char* ClassName = "TQoAppleIIGSSh3Engine";
-  static constexpr const char* FormatName = "Apple IIGS 3200-colour picture";
-  static constexpr TQoExtensions Extensions = ".sh3";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAppleIIGSSh3Engine(TQoLoadSource& source);
+  static uint8_t Detect(TQoLoadSource& source, const TQoAppleIIGS3200ColorFormat& format);
+  TQoAppleIIGS3200ColorEngine(TQoLoadSource& source, const TQoAppleIIGS3200ColorFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
+
+ private:
+  const TQoAppleIIGS3200ColorFormat& format_;
 };
+
+inline constexpr TQoAppleIIGS3200ColorFormat kQoAppleIIGS3201Format{
+    "TQoAppleIIGS3201Engine",
+    true,
+    4,
+    4 + 32 * kQoAppleIIGSRows,
+    ".3201 .shr .3200",
+    "Apple IIGS 3200-colour picture (packed)"};
+inline constexpr TQoAppleIIGS3200ColorFormat kQoAppleIIGSSh3Format{
+    "TQoAppleIIGSSh3Engine",         false, kQoAppleIIGSPixelBytes, 0, ".sh3",
+    "Apple IIGS 3200-colour picture"};
+
+using TQoAppleIIGS3201Engine = TQoRowEngine<TQoAppleIIGS3200ColorEngine, kQoAppleIIGS3201Format>;
+using TQoAppleIIGSSh3Engine = TQoRowEngine<TQoAppleIIGS3200ColorEngine, kQoAppleIIGSSh3Format>;
 
 // Paintworks: one palette and 396 packed rows.
 class TQoAppleIIGSPntEngine : public TQoAppleIIGSEngine {

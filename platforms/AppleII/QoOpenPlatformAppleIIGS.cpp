@@ -12,10 +12,9 @@ namespace {
 
 constexpr std::size_t kScanLineControl = 32000;
 constexpr std::size_t kScreenPalettes = 32256;
-constexpr std::size_t kPackedRowPalettes = 4;
-constexpr std::size_t kPackedPixels = 6404;
+// A palette of 16 colours for each of the 200 rows.
+constexpr std::size_t kRowPalettesSize = 32 * kQoAppleIIGSRows;
 constexpr std::string_view kPackedSignature("\xC1\xD0\xD0\x00", 4);
-constexpr std::size_t kStoredSize = 38400;
 constexpr std::size_t kPaintworksData = 546;
 constexpr int kPaintworksRows = 396;
 constexpr std::size_t kPaintworksSize = kPaintworksRows * kQoAppleIIGSRowBytes;
@@ -123,12 +122,11 @@ std::unique_ptr<TQoBitmap> TQoAppleIIGSEngine::DecodeMultiPalette(const TLines& 
 // unpack to exactly that.
 
 uint8_t TQoAppleIIGS3200Engine::Detect(TQoLoadSource& source) {
-  const TQoExtensions extensions(".shr .3200");
   if (source.Size == static_cast<int32_t>(kQoAppleIIGSScreenSize)) {
-    return QoDetect(source, {.Size = kQoAppleIIGSScreenSize, .Extensions = extensions});
+    return QoDetect(source, {.Size = kQoAppleIIGSScreenSize, .Extensions = Extensions});
   }
   if (!QoPackBytesUnpacksTo(source.Bytes(), kQoAppleIIGSScreenSize)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = extensions});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAppleIIGS3200Engine::TQoAppleIIGS3200Engine(TQoLoadSource& source)
@@ -190,54 +188,45 @@ std::unique_ptr<TQoBitmap> TQoAppleIIGS3200Engine::Decode() {
   });
 }
 
-// 3200 colours, packed.
+// 3200 colours. A stored picture is exactly its pixels and palettes; a packed one starts
+// with its signature, and its pixels must unpack to a whole screen.
 
-uint8_t TQoAppleIIGS3201Engine::Detect(TQoLoadSource& source) {
-  const uint8_t flags = QoDetect(
-      source,
-      {.MinSize = kPackedPixels + 1, .Signature = kPackedSignature, .Extensions = Extensions});
+uint8_t TQoAppleIIGS3200ColorEngine::Detect(TQoLoadSource& source,
+                                            const TQoAppleIIGS3200ColorFormat& format) {
+  if (!format.Packed) {
+    return QoDetect(source, {.Size = kQoAppleIIGSPixelBytes + kRowPalettesSize,
+                             .Extensions = format.Extensions});
+  }
+  const uint8_t flags = QoDetect(source, {.MinSize = format.PixelsAt + 1,
+                                          .Signature = kPackedSignature,
+                                          .Extensions = format.Extensions});
   if (flags == 0) return 0;
-  if (!QoPackBytesUnpacksTo(source.Bytes().From(kPackedPixels), kQoAppleIIGSPixelBytes)) return 0;
+  if (!QoPackBytesUnpacksTo(source.Bytes().From(format.PixelsAt), kQoAppleIIGSPixelBytes)) {
+    return 0;
+  }
   return flags;
 }
 
-TQoAppleIIGS3201Engine::TQoAppleIIGS3201Engine(TQoLoadSource& source)
-    : TQoAppleIIGSEngine(source, ClassName) {
-  DefaultExtension = Extensions.First();
+TQoAppleIIGS3200ColorEngine::TQoAppleIIGS3200ColorEngine(TQoLoadSource& source,
+                                                         const TQoAppleIIGS3200ColorFormat& format)
+    : TQoAppleIIGSEngine(source, format.ClassName), format_(format) {
+  DefaultExtension = format.Extensions.First();
   Description = " multipalette image";
 }
 
-std::unique_ptr<TQoBitmap> TQoAppleIIGS3201Engine::Decode() {
-  const TQoByteView bytes = Bytes();
-  std::vector<uint8_t> pixels(kQoAppleIIGSPixelBytes, 0);
-  const std::size_t available =
-      QoUnpackPackBytes(bytes.From(kPackedPixels), pixels.data(), pixels.size());
-  TLines lines(Width, Height);
-  Fill320(lines, pixels.data(), available);
-  return DecodeMultiPalette(lines, [&](int y, uint32_t* colors) {
-    BlockColors(bytes, kPackedRowPalettes + 32u * static_cast<std::size_t>(y), true, colors);
-    return true;
-  });
-}
-
-// 3200 colours, stored.
-
-uint8_t TQoAppleIIGSSh3Engine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kStoredSize, .Extensions = Extensions});
-}
-
-TQoAppleIIGSSh3Engine::TQoAppleIIGSSh3Engine(TQoLoadSource& source)
-    : TQoAppleIIGSEngine(source, ClassName) {
-  DefaultExtension = Extensions.First();
-  Description = " multipalette image";
-}
-
-std::unique_ptr<TQoBitmap> TQoAppleIIGSSh3Engine::Decode() {
+std::unique_ptr<TQoBitmap> TQoAppleIIGS3200ColorEngine::Decode() {
   const TQoByteView bytes = Bytes();
   TLines lines(Width, Height);
-  Fill320(lines, bytes.Ptr(0, kQoAppleIIGSPixelBytes), kQoAppleIIGSPixelBytes);
+  if (format_.Packed) {
+    std::vector<uint8_t> pixels(kQoAppleIIGSPixelBytes, 0);
+    const std::size_t available =
+        QoUnpackPackBytes(bytes.From(format_.PixelsAt), pixels.data(), pixels.size());
+    Fill320(lines, pixels.data(), available);
+  } else {
+    Fill320(lines, bytes.Ptr(format_.PixelsAt, kQoAppleIIGSPixelBytes), kQoAppleIIGSPixelBytes);
+  }
   return DecodeMultiPalette(lines, [&](int y, uint32_t* colors) {
-    BlockColors(bytes, kQoAppleIIGSPixelBytes + 32u * static_cast<std::size_t>(y), true, colors);
+    BlockColors(bytes, format_.PalettesAt + 32u * static_cast<std::size_t>(y), true, colors);
     return true;
   });
 }
