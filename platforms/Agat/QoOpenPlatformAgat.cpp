@@ -56,13 +56,38 @@ bool HiResHasColorBit(TQoByteView video) {
 TQoAgatBaseSourceEngine::TQoAgatBaseSourceEngine(TQoLoadSource& source, const char* className)
     : TQoSourceEngine(source, className) {
   PlatformName = "Agat";
-  DefaultExtension = ".fil";
+  DefaultExtension = Extensions.First();
 }
 
 TQoByteView TQoAgatBaseSourceEngine::Trailer() const {
   if (TrailerStart == 0) return TQoByteView();
   return Bytes().Sub(TrailerStart, kQoAgatTrailerSize);
 }
+
+namespace {
+
+// The Apple II modes the Agat shows: their depth, the aspects offered (0: only the
+// layout's own), and how they are named.
+struct TAppleSetup {
+  TQoAgatSetup Setup;
+  int32_t ColorDepth;
+  uint64_t AspectMask;
+  const char* Platform;
+  const char* Description;
+};
+constexpr TAppleSetup kAppleSetups[] = {
+    {TQoAgatSetup::AppleHRBW, 1, 0, "Apple II", " HR B/W image"},
+    {TQoAgatSetup::AppleHRColor, 2, 0, "Apple II", " HR image"},
+    {TQoAgatSetup::AppleLR, 4, QoAspectBit(kQoAspect3to2) | QoAspectBit(kQoAspect8to5), "Agat",
+     " LR image"},
+    {TQoAgatSetup::AppleDLR, 4, 0, "Apple II", " DLR image"},
+    {TQoAgatSetup::AppleDHRColor, 4, QoAspectBit(kQoAspect64to35) | QoAspectBit(kQoAspect2to1),
+     "Apple II", " DHR image"},
+    {TQoAgatSetup::AppleDHRBW, 1, QoAspectBit(kQoAspect16to35) | QoAspectBit(kQoAspect1to2),
+     "Apple II", " DHR B/W image"},
+};
+
+}  // namespace
 
 void TQoAgatBaseSourceEngine::SetUp(const TQoAgatLayout& layout, uint8_t kind) {
   layout_ = layout;
@@ -136,38 +161,14 @@ void TQoAgatBaseSourceEngine::SetUp(const TQoAgatLayout& layout, uint8_t kind) {
           HiResHasColorBit(Video()) ? TQoAgatSetup::AppleHRColor : TQoAgatSetup::AppleHRBW;
       SetUp(layout_, kind);
       break;
-    case TQoAgatSetup::AppleHRBW:
-      ColorDepth = 1;
-      PlatformName = "Apple II";
-      Description = " HR B/W image";
-      break;
-    case TQoAgatSetup::AppleHRColor:
-      ColorDepth = 2;
-      PlatformName = "Apple II";
-      Description = " HR image";
-      break;
-    case TQoAgatSetup::AppleLR:
-      ColorDepth = 4;
-      AspectMask = QoAspectBit(kQoAspect3to2) | QoAspectBit(kQoAspect8to5);
-      PlatformName = "Agat";
-      Description = " LR image";
-      break;
-    case TQoAgatSetup::AppleDLR:
-      ColorDepth = 4;
-      PlatformName = "Apple II";
-      Description = " DLR image";
-      break;
-    case TQoAgatSetup::AppleDHRColor:
-      ColorDepth = 4;
-      AspectMask = QoAspectBit(kQoAspect64to35) | QoAspectBit(kQoAspect2to1);
-      PlatformName = "Apple II";
-      Description = " DHR image";
-      break;
-    case TQoAgatSetup::AppleDHRBW:
-      ColorDepth = 1;
-      AspectMask = QoAspectBit(kQoAspect16to35) | QoAspectBit(kQoAspect1to2);
-      PlatformName = "Apple II";
-      Description = " DHR B/W image";
+    default:
+      for (const TAppleSetup& apple : kAppleSetups) {
+        if (apple.Setup != layout.Setup) continue;
+        ColorDepth = apple.ColorDepth;
+        if (apple.AspectMask != 0) AspectMask = apple.AspectMask;
+        PlatformName = apple.Platform;
+        Description = apple.Description;
+      }
       break;
   }
 }

@@ -27,7 +27,7 @@ TQoAmigaRawBitplanesEngine::TQoAmigaRawBitplanesEngine(TQoLoadSource& source)
     : TQoSourceEngine(source, ClassName) {
   PlatformName = "Amiga";
   ModeName = "raw bitplanes";
-  DefaultExtension = ".raw";
+  DefaultExtension = Extensions.First();
   const TQoAmigaRawScreen* screen = ScreenOfSize(source);
   if (!screen) {
     if (source.Size != 0) qo::RaiseInternalError();

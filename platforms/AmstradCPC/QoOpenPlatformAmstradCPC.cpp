@@ -60,11 +60,6 @@ void TQoBaseAmstradCPCSourceEngine::OfferCPCPaletteTypes() {
   PaletteType = ptCPCGateArray;
 }
 
-TQoAmstradCPCSourceEngine::TQoAmstradCPCSourceEngine(TQoLoadSource& source, const char* className)
-    : TQoBaseAmstradCPCSourceEngine(source, className) {
-  DefaultExtension = ".scr";
-}
-
 // Standard and overscan screens.
 
 namespace {
@@ -103,7 +98,7 @@ std::size_t SavedScreenLength(TQoByteView bytes) {
 }  // namespace
 
 uint8_t TQoAmstradCPCScreenEngine::Detect(TQoLoadSource& source, const TQoCPCScreenFormat& format) {
-  return format.Overscan ? DetectOverscan(source, format.Mode) : DetectScreen(source, format);
+  return format.Overscan ? DetectOverscan(source, format) : DetectScreen(source, format);
 }
 
 uint8_t TQoAmstradCPCScreenEngine::DetectScreen(TQoLoadSource& source,
@@ -128,7 +123,9 @@ uint8_t TQoAmstradCPCScreenEngine::DetectScreen(TQoLoadSource& source,
       {.Signed = true, .SizeFlag = length >= kShortScreenLimit, .Extensions = format.Extensions});
 }
 
-uint8_t TQoAmstradCPCScreenEngine::DetectOverscan(TQoLoadSource& source, int mode) {
+uint8_t TQoAmstradCPCScreenEngine::DetectOverscan(TQoLoadSource& source,
+                                                  const TQoCPCScreenFormat& format) {
+  const int mode = format.Mode;
   TQoCPCOverscanBody body;
   if (!body.Read(source.Bytes())) return 0;
   // An EGX screen's modes are its own: it belongs to the engine of the coarser one, and
@@ -150,7 +147,7 @@ uint8_t TQoAmstradCPCScreenEngine::DetectOverscan(TQoLoadSource& source, int mod
   } else if (kitPresent || !modeFits || body.PaletteKind > 1) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".scr"});
+  return QoDetect(source, {.Signed = true, .Extensions = format.Extensions});
 }
 
 namespace {
@@ -176,9 +173,10 @@ void SetModeAspect(TQoSourceEngine& engine, int mode) {
 
 TQoAmstradCPCScreenEngine::TQoAmstradCPCScreenEngine(TQoLoadSource& source,
                                                      const TQoCPCScreenFormat& format)
-    : TQoAmstradCPCSourceEngine(source, format.ClassName),
+    : TQoBaseAmstradCPCSourceEngine(source, format.ClassName),
       Mode(format.Mode),
       Overscan(format.Overscan) {
+  DefaultExtension = format.Extensions.First();
   const int mode = Mode;
   const bool overscan = Overscan;
   if (mode < 0 || mode > 2) qo::RaiseInternalError();
@@ -340,12 +338,12 @@ uint8_t TQoAmstradCPCMode2HGBSourceEngine::Detect(TQoLoadSource& source) {
   const bool headed = source.Size == kFutureOSSize + static_cast<int32_t>(TQoAmsdosHeader::kSize) &&
                       TQoAmsdosHeader::Check(source.Bytes(), 2, kFutureOSSize);
   if (!headed && source.Size != kFutureOSSize) return 0;
-  return QoDetect(source, {.Signed = headed, .SizeFlag = !headed, .Extensions = ".hgb"});
+  return QoDetect(source, {.Signed = headed, .SizeFlag = !headed, .Extensions = Extensions});
 }
 
 TQoAmstradCPCMode2HGBSourceEngine::TQoAmstradCPCMode2HGBSourceEngine(TQoLoadSource& source)
-    : TQoAmstradCPCSourceEngine(source, ClassName) {
-  DefaultExtension = ".hgb";
+    : TQoBaseAmstradCPCSourceEngine(source, ClassName) {
+  DefaultExtension = Extensions.First();
   ModeName = "FutureOS";
   Width = 512;
   Height = 256;
@@ -378,7 +376,7 @@ std::unique_ptr<TQoBitmap> TQoAmstradCPCMode2HGBSourceEngine::Decode() {
 
 uint8_t TQoAmstradCPCMode5SourceEngine::Detect(TQoLoadSource& source) {
   const uint8_t flags =
-      QoDetect(source, {.Size = kColorFileSize, .ExtensionOnly = true, .Extensions = ".cm5"});
+      QoDetect(source, {.Size = kColorFileSize, .ExtensionOnly = true, .Extensions = Extensions});
   if (flags == 0 ||
       source.CompanionWithExtension(".gfx").Size() != static_cast<std::size_t>(kGfxFileSize)) {
     return 0;
@@ -387,8 +385,8 @@ uint8_t TQoAmstradCPCMode5SourceEngine::Detect(TQoLoadSource& source) {
 }
 
 TQoAmstradCPCMode5SourceEngine::TQoAmstradCPCMode5SourceEngine(TQoLoadSource& source)
-    : TQoAmstradCPCSourceEngine(source, ClassName) {
-  DefaultExtension = ".cm5";
+    : TQoBaseAmstradCPCSourceEngine(source, ClassName) {
+  DefaultExtension = Extensions.First();
   Description = " Mode 5 image";
   Width = 288;
   Height = 256;
@@ -429,9 +427,9 @@ std::unique_ptr<TQoBitmap> TQoAmstradCPCMode5SourceEngine::Decode() {
 
 // Perfect Pix.
 
-uint8_t TQoBaseAmstradCPCModeBSourceEngine::DetectPerfectPix(TQoLoadSource& source,
-                                                             uint8_t modeNumber) {
-  const int inks = modeNumber == 5 ? 4 : 16;
+uint8_t TQoAmstradCPCPerfectPixEngine::Detect(TQoLoadSource& source,
+                                              const TQoPerfectPixFormat& format) {
+  const int inks = format.ModeNumber == 5 ? 4 : 16;
   const auto length = static_cast<uint16_t>(6 + inks);
   if (source.Size != static_cast<int32_t>(TQoAmsdosHeader::kSize) + length) return 0;
   const TQoByteView bytes = source.Bytes();
@@ -439,7 +437,7 @@ uint8_t TQoBaseAmstradCPCModeBSourceEngine::DetectPerfectPix(TQoLoadSource& sour
   const TQoByteView data = bytes.From(TQoAmsdosHeader::kSize);
   const unsigned w = data.LE16(1);
   const unsigned h = data.LE16(3);
-  if (data.U8(0) != modeNumber || w < 1 || w > 384 || w % 4 != 0 || h < 1 || h > 272 ||
+  if (data.U8(0) != format.ModeNumber || w < 1 || w > 384 || w % 4 != 0 || h < 1 || h > 272 ||
       data.U8(5) != 1) {
     return 0;
   }
@@ -451,32 +449,48 @@ uint8_t TQoBaseAmstradCPCModeBSourceEngine::DetectPerfectPix(TQoLoadSource& sour
       return 0;
     }
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".pph"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
-TQoBaseAmstradCPCModeBSourceEngine::TQoBaseAmstradCPCModeBSourceEngine(TQoLoadSource& source,
-                                                                       const char* className,
-                                                                       int inks)
-    : TQoBaseAmstradCPCSourceEngine(source, className), Inks(inks) {
-  DefaultExtension = ".pph";
+TQoAmstradCPCPerfectPixEngine::TQoAmstradCPCPerfectPixEngine(TQoLoadSource& source,
+                                                             const TQoPerfectPixFormat& format)
+    : TQoBaseAmstradCPCSourceEngine(source, format.ClassName),
+      Inks(format.ModeNumber == 5 ? 4 : 16),
+      format_(format) {
+  DefaultExtension = Extensions.First();
   ModeName = "Perfect Pix";
+  Description = std::string(" Mode ") + format.ModeLetters + " image";
   FrameCount = 2;
+  ColorDepth = Inks == 4 ? 2 : 4;
+  AspectIndex = format.AspectIndex;
+  AspectMask = format.AspectMask;
   OfferCPCPaletteTypes();
   if (Bytes().Empty()) return;  // built only to describe the class
   const TQoByteView data = Bytes().From(TQoAmsdosHeader::kSize);
   StoredWidth = data.LE16(1);
   StoredHeight = data.LE16(3);
   if (StoredWidth < 1 || StoredWidth > 384 || StoredWidth % 4 != 0 || StoredHeight < 1 ||
-      StoredHeight > 272 || inks < 1 || inks > 16) {
+      StoredHeight > 272) {
     qo::RaiseInternalError();
   }
-  for (int i = 0; i < inks; ++i) InkNumbers[static_cast<std::size_t>(i)] = data.U8(6 + i);
+  for (int i = 0; i < Inks; ++i) InkNumbers[static_cast<std::size_t>(i)] = data.U8(6 + i);
   const std::size_t screen = static_cast<std::size_t>(StoredWidth) * StoredHeight / 4;
   Even = source.CompanionWithExtension(".eve").From(TQoAmsdosHeader::kSize).Sub(0, screen);
   Odd = source.CompanionWithExtension(".odd").From(TQoAmsdosHeader::kSize).Sub(0, screen);
+  // A screen byte holds two mode 0 pixels (B0, and R, which doubles them and adds the
+  // column of the shift) or four mode 1 pixels (B1).
+  Width = format.ModeNumber == 3   ? StoredWidth + 1
+          : format.ModeNumber == 4 ? StoredWidth / 2
+                                   : StoredWidth;
+  Height = StoredHeight;
 }
 
-void TQoBaseAmstradCPCModeBSourceEngine::BuildPalettes() {
+std::unique_ptr<TQoBitmap> TQoAmstradCPCPerfectPixEngine::Decode() {
+  if (format_.ModeNumber == 3) return DecodeShifted();
+  return DecodeMixed(format_.ModeNumber == 4 ? 0 : 1);
+}
+
+void TQoAmstradCPCPerfectPixEngine::BuildPalettes() {
   if (Even.Empty() || Odd.Empty()) qo::RaiseInternalError();
   TQoPalette256 colors;
   QoSetCPCPalette27(colors, PaletteType);
@@ -489,7 +503,7 @@ void TQoBaseAmstradCPCModeBSourceEngine::BuildPalettes() {
   BuildMixedPalette();
 }
 
-std::unique_ptr<TQoBitmap> TQoBaseAmstradCPCModeBSourceEngine::DecodeMixed(int mode) {
+std::unique_ptr<TQoBitmap> TQoAmstradCPCPerfectPixEngine::DecodeMixed(int mode) {
   BuildPalettes();
   auto bmp = std::make_unique<TQoBitmap8>(Width, Height, Palette.get());
   bmp->Frames = std::make_unique<TQoBitmapList>();
@@ -521,17 +535,7 @@ std::unique_ptr<TQoBitmap> TQoBaseAmstradCPCModeBSourceEngine::DecodeMixed(int m
   return bmp;
 }
 
-TQoAmstradCPCModeRSourceEngine::TQoAmstradCPCModeRSourceEngine(TQoLoadSource& source)
-    : TQoBaseAmstradCPCModeBSourceEngine(source, ClassName, 16) {
-  Description = " Mode R image";
-  Width = StoredWidth + 1;
-  Height = StoredHeight;
-  ColorDepth = 4;
-  AspectIndex = kQoAspect5to6;
-  AspectMask |= QoAspectBit(kQoAspect5to6);
-}
-
-std::unique_ptr<TQoBitmap> TQoAmstradCPCModeRSourceEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoAmstradCPCPerfectPixEngine::DecodeShifted() {
   BuildPalettes();
   auto bmp = std::make_unique<TQoBitmap24>(Width, Height);
   bmp->Frames = std::make_unique<TQoBitmapList>();
@@ -580,26 +584,6 @@ std::unique_ptr<TQoBitmap> TQoAmstradCPCModeRSourceEngine::Decode() {
     bmp->SetRow(y, colors.data(), Width);
   }
   return bmp;
-}
-
-TQoAmstradCPCModeB0SourceEngine::TQoAmstradCPCModeB0SourceEngine(TQoLoadSource& source)
-    : TQoBaseAmstradCPCModeBSourceEngine(source, ClassName, 16) {
-  Description = " Mode B0 image";
-  Width = StoredWidth / 2;
-  Height = StoredHeight;
-  ColorDepth = 4;
-  AspectIndex = kQoAspect5to3;
-  AspectMask = QoAspectBit(kQoAspect5to3) | QoAspectBit(kQoAspect2to1);
-}
-
-TQoAmstradCPCModeB1SourceEngine::TQoAmstradCPCModeB1SourceEngine(TQoLoadSource& source)
-    : TQoBaseAmstradCPCModeBSourceEngine(source, ClassName, 4) {
-  Description = " Mode B1 image";
-  Width = StoredWidth;
-  Height = StoredHeight;
-  ColorDepth = 2;
-  AspectIndex = kQoAspect5to6;
-  AspectMask |= QoAspectBit(kQoAspect5to6);
 }
 
 void RegisterAmstradCPCEngines(TQoEngineRegistry& registry) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "color/QoAspect.h"
 #include "engine/QoFormatRow.h"
 #include "engine/QoLoadSource.h"
 #include "platforms/AmstradCPC/QoPlatformAmstradCPC.h"
@@ -18,11 +19,6 @@ class TQoBaseAmstradCPCSourceEngine : public TQoSourceEngine {
  protected:
   // The four measured palettes, ptCPCGateArray selected.
   void OfferCPCPaletteTypes();
-};
-
-class TQoAmstradCPCSourceEngine : public TQoBaseAmstradCPCSourceEngine {
- public:
-  TQoAmstradCPCSourceEngine(TQoLoadSource& source, const char* className);
 };
 
 // Where the inks of a screen come from.
@@ -46,7 +42,7 @@ struct TQoCPCScreenFormat {
 // lines alternate between two modes (EGX) belongs to the engine of the coarser one. A
 // standard screen is also taken as the bare 16 KiB of video memory, and saved short of
 // its end (the rest of the screen in ink 0).
-class TQoAmstradCPCScreenEngine : public TQoAmstradCPCSourceEngine {
+class TQoAmstradCPCScreenEngine : public TQoBaseAmstradCPCSourceEngine {
  public:
   // Told by the disc header of a screen of the exact length, or the bare screen's size.
   static constexpr TQoToldBy ToldBy = tbBoth;
@@ -64,7 +60,7 @@ class TQoAmstradCPCScreenEngine : public TQoAmstradCPCSourceEngine {
 
  private:
   static uint8_t DetectScreen(TQoLoadSource& source, const TQoCPCScreenFormat& format);
-  static uint8_t DetectOverscan(TQoLoadSource& source, int mode);
+  static uint8_t DetectOverscan(TQoLoadSource& source, const TQoCPCScreenFormat& format);
   void BuildPalette();
 
   TQoByteView screen_;           // the screen data: after the disc header, or the overscan body
@@ -93,7 +89,7 @@ using TQoAmstradCPCMode2ExSourceEngine =
     TQoRowEngine<TQoAmstradCPCScreenEngine, kQoCPCMode2ExFormat>;
 
 // FutureOS: a 512 x 256 monochrome screen, with or without a disc header.
-class TQoAmstradCPCMode2HGBSourceEngine : public TQoAmstradCPCSourceEngine {
+class TQoAmstradCPCMode2HGBSourceEngine : public TQoBaseAmstradCPCSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoAmstradCPCMode2HGBSourceEngine";
   // Told by its length, and the disc header where it has one.
@@ -110,7 +106,7 @@ class TQoAmstradCPCMode2HGBSourceEngine : public TQoAmstradCPCSourceEngine {
 
 // Mode 5: a mode 1 bitmap (".gfx") whose pens change colour per line and, for pen 0,
 // per 48-pixel segment (".cm5").
-class TQoAmstradCPCMode5SourceEngine : public TQoAmstradCPCSourceEngine {
+class TQoAmstradCPCMode5SourceEngine : public TQoBaseAmstradCPCSourceEngine {
  public:
   static constexpr const char* ClassName = "TQoAmstradCPCMode5SourceEngine";
   // Only under its own name, with its companion of the right length.
@@ -127,15 +123,28 @@ class TQoAmstradCPCMode5SourceEngine : public TQoAmstradCPCSourceEngine {
   TQoByteView gfx_;
 };
 
+// A Perfect Pix mode: the number its description stores, 3 (R), 4 (B0) or 5 (B1), and
+// how the picture is shown.
+struct TQoPerfectPixFormat {
+  const char* ClassName;
+  uint8_t ModeNumber;
+  const char* ModeLetters;  // "R", "B0", "B1"
+  uint8_t AspectIndex;
+  uint64_t AspectMask;
+  const char* FormatName;
+};
+
 // Perfect Pix: a ".pph" description with the inks, an even (".eve") and an odd (".odd")
-// screen shown alternately.
-class TQoBaseAmstradCPCModeBSourceEngine : public TQoBaseAmstradCPCSourceEngine {
+// screen shown alternately. B1 has four inks, R and B0 sixteen.
+class TQoAmstradCPCPerfectPixEngine : public TQoBaseAmstradCPCSourceEngine {
  public:
   // Told by the disc headers of the description and its two screens, of their exact
   // lengths.
   static constexpr TQoExtensions Extensions = ".pph";
   static constexpr TQoToldBy ToldBy = tbBoth;
-  TQoBaseAmstradCPCModeBSourceEngine(TQoLoadSource& source, const char* className, int inks);
+  static uint8_t Detect(TQoLoadSource& source, const TQoPerfectPixFormat& format);
+  TQoAmstradCPCPerfectPixEngine(TQoLoadSource& source, const TQoPerfectPixFormat& format);
+  std::unique_ptr<TQoBitmap> Decode() override;
 
   int32_t StoredWidth = 0;
   int32_t StoredHeight = 0;
@@ -144,41 +153,36 @@ class TQoBaseAmstradCPCModeBSourceEngine : public TQoBaseAmstradCPCSourceEngine 
   TQoByteView Even;                      // rows of StoredWidth / 4 bytes
   TQoByteView Odd;
 
-  // modeNumber 3 (R), 4 (B0) or 5 (B1).
-  static uint8_t DetectPerfectPix(TQoLoadSource& source, uint8_t modeNumber);
-
- protected:
+ private:
   // SourcePalette := the inks, Palette := all their pairs mixed.
   void BuildPalettes();
+  // R: mode 0 pixels doubled, the two screens a column apart.
+  std::unique_ptr<TQoBitmap> DecodeShifted();
   // B0 and B1: pairs of screen bytes as pixels of the given CPC mode.
   std::unique_ptr<TQoBitmap> DecodeMixed(int mode);
+
+  const TQoPerfectPixFormat& format_;
 };
 
-class TQoAmstradCPCModeRSourceEngine : public TQoBaseAmstradCPCModeBSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoAmstradCPCModeRSourceEngine";
-  static constexpr const char* FormatName = "Perfect Pix picture (mode R)";
-  static uint8_t Detect(TQoLoadSource& source) { return DetectPerfectPix(source, 3); }
-  explicit TQoAmstradCPCModeRSourceEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-};
+inline constexpr TQoPerfectPixFormat kQoPerfectPixRFormat{
+    "TQoAmstradCPCModeRSourceEngine", 3, "R", kQoAspect5to6, QoAspectBit(kQoAspect5to6),
+    "Perfect Pix picture (mode R)"};
+inline constexpr TQoPerfectPixFormat kQoPerfectPixB0Format{
+    "TQoAmstradCPCModeB0SourceEngine",
+    4,
+    "B0",
+    kQoAspect5to3,
+    QoAspectBit(kQoAspect5to3) | QoAspectBit(kQoAspect2to1),
+    "Perfect Pix picture (mode B0)"};
+inline constexpr TQoPerfectPixFormat kQoPerfectPixB1Format{
+    "TQoAmstradCPCModeB1SourceEngine", 5, "B1", kQoAspect5to6, QoAspectBit(kQoAspect5to6),
+    "Perfect Pix picture (mode B1)"};
 
-class TQoAmstradCPCModeB0SourceEngine : public TQoBaseAmstradCPCModeBSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoAmstradCPCModeB0SourceEngine";
-  static constexpr const char* FormatName = "Perfect Pix picture (mode B0)";
-  static uint8_t Detect(TQoLoadSource& source) { return DetectPerfectPix(source, 4); }
-  explicit TQoAmstradCPCModeB0SourceEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override { return DecodeMixed(0); }
-};
-
-class TQoAmstradCPCModeB1SourceEngine : public TQoBaseAmstradCPCModeBSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoAmstradCPCModeB1SourceEngine";
-  static constexpr const char* FormatName = "Perfect Pix picture (mode B1)";
-  static uint8_t Detect(TQoLoadSource& source) { return DetectPerfectPix(source, 5); }
-  explicit TQoAmstradCPCModeB1SourceEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override { return DecodeMixed(1); }
-};
+using TQoAmstradCPCModeRSourceEngine =
+    TQoRowEngine<TQoAmstradCPCPerfectPixEngine, kQoPerfectPixRFormat>;
+using TQoAmstradCPCModeB0SourceEngine =
+    TQoRowEngine<TQoAmstradCPCPerfectPixEngine, kQoPerfectPixB0Format>;
+using TQoAmstradCPCModeB1SourceEngine =
+    TQoRowEngine<TQoAmstradCPCPerfectPixEngine, kQoPerfectPixB1Format>;
 
 void RegisterAmstradCPCEngines(TQoEngineRegistry& registry);

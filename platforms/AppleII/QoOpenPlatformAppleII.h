@@ -7,102 +7,108 @@
 #include <memory>
 #include <vector>
 
+#include "color/QoAspect.h"
+#include "engine/QoFormatRow.h"
 #include "engine/QoLoadSource.h"
 #include "platforms/AppleII/QoPlatformAppleII.h"
 
-// The base of the colour engines: the ten published palettes, "Wikipedia NTSC" selected.
-class TQoAppleIIColorEngine : public TQoSourceEngine {
- public:
-  TQoAppleIIColorEngine(TQoLoadSource& source, const char* className);
-
- protected:
-  // Palette := the 16 colours of the selected type.
-  void BuildAppleIIPalette();
+// The screen memory of the 8-bit machines as disc tools and game sources keep it.
+enum class TQoAppleIIScreenKind : uint8_t {
+  LoRes,             // 24 rows of 40 bytes, two blocks stacked in each byte
+  DoubleLoRes,       // the auxiliary half's blocks first on the screen
+  HiResMono,         // seven pixels a byte, bit 0 leftmost
+  HiResColor,        // the same bytes in artefact colours
+  DoubleHiResColor,  // two banks, seven bits of each byte, interleaved
+  DoubleHiResMono,
 };
 
-class TQoAppleIILREngine : public TQoAppleIIColorEngine {
+// A screen: an exact dump of DumpSize bytes, or a whole page as tools save it. Only the
+// first extension names a dump where PageNamesAfterFirst; the others are what disc tools
+// name whole pages.
+struct TQoAppleIIScreenFormat {
+  const char* ClassName;
+  TQoAppleIIScreenKind Kind;
+  std::size_t DumpSize;
+  TQoAppleIIPageRule Page;
+  int32_t Width;
+  int32_t Height;
+  int32_t ColorDepth;
+  uint8_t AspectIndex;
+  uint64_t AspectMask;
+  const char* Platform;
+  const char* Description;
+  TQoExtensions Extensions;
+  bool PageNamesAfterFirst;
+  const char* FormatName;
+};
+
+// Every screen row: the colour kinds offer the ten published palettes, "Wikipedia NTSC"
+// selected; the black and white kinds show the bits as they are.
+class TQoAppleIIScreenEngine : public TQoSourceEngine {
  public:
-  static constexpr const char* ClassName = "TQoAppleIILREngine";
-  static constexpr const char* FormatName = "Apple II Lo-Res screen";
-  static constexpr TQoExtensions Extensions = ".slo .gr";
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAppleIILREngine(TQoLoadSource& source);
+  static uint8_t Detect(TQoLoadSource& source, const TQoAppleIIScreenFormat& format);
+  TQoAppleIIScreenEngine(TQoLoadSource& source, const TQoAppleIIScreenFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
+  const TQoAppleIIScreenFormat& format_;
   std::vector<uint8_t> screen_;  // the screen memory, missing bytes 0
+  // The picture's bitmap with the palette of its kind (the selected type for colour).
+  std::unique_ptr<TQoBitmap> NewScreenBitmap();
+  std::unique_ptr<TQoBitmap> DecodeLoRes();
+  std::unique_ptr<TQoBitmap> DecodeDoubleLoRes();
+  std::unique_ptr<TQoBitmap> DecodeHiRes();
+  std::unique_ptr<TQoBitmap> DecodeDoubleHiRes();
 };
 
-class TQoAppleIIDLREngine : public TQoAppleIIColorEngine {
- public:
-  static constexpr const char* ClassName = "TQoAppleIIDLREngine";
-  static constexpr const char* FormatName = "Apple II Double Lo-Res screen";
-  static constexpr TQoExtensions Extensions = ".dlo .dgr";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAppleIIDLREngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
+inline constexpr std::size_t kQoAppleIILoResSize = 960;
 
- private:
-  std::vector<uint8_t> screen_;  // the screen memory, missing bytes 0
-};
+// Whole pages as BSAVE and disc tools write them. Text page 1 or 2 for low resolution
+// (the double screen is the auxiliary page, then the main page), hi-res page 1 or 2, and
+// both banks of double hi-res (auxiliary first).
+inline constexpr TQoAppleIIPageRule kQoAppleIILoResPage{1024, 1016, 0x0400, 0x0800};
+inline constexpr TQoAppleIIPageRule kQoAppleIIDoubleLoResPage{2048, 1024 + 1016, 0, 0};
+inline constexpr TQoAppleIIPageRule kQoAppleIIHiResPage{kQoAppleIIHiResSize, 8184, 0x2000, 0x4000};
+inline constexpr TQoAppleIIPageRule kQoAppleIIDoubleHiResPage{2 * kQoAppleIIHiResSize,
+                                                              kQoAppleIIHiResSize + 8184, 0, 0};
 
-class TQoAppleIIHRBWEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoAppleIIHRBWEngine";
-  static constexpr const char* FormatName = "Apple II Hi-Res screen (black and white)";
-  static constexpr TQoExtensions Extensions = ".hgr";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAppleIIHRBWEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
+// clang-format off
+inline constexpr TQoAppleIIScreenFormat kQoAppleIILRFormat{
+    "TQoAppleIILREngine", TQoAppleIIScreenKind::LoRes, kQoAppleIILoResSize, kQoAppleIILoResPage,
+    40, 48, 4, kQoAspect8to5, QoAspectBit(kQoAspect3to2) | QoAspectBit(kQoAspect8to5),
+    "Apple II", " LR image", ".slo .gr", true, "Apple II Lo-Res screen"};
+inline constexpr TQoAppleIIScreenFormat kQoAppleIIDLRFormat{
+    "TQoAppleIIDLREngine", TQoAppleIIScreenKind::DoubleLoRes, 2 * kQoAppleIILoResSize,
+    kQoAppleIIDoubleLoResPage, 80, 48, 4, kQoAspect4to5, QoAspectBit(kQoAspect4to5),
+    "Apple II", " DLR image", ".dlo .dgr", true, "Apple II Double Lo-Res screen"};
+inline constexpr TQoAppleIIScreenFormat kQoAppleIIHRBWFormat{
+    "TQoAppleIIHRBWEngine", TQoAppleIIScreenKind::HiResMono, kQoAppleIIHiResSize,
+    kQoAppleIIHiResPage, 280, 192, 1, kQoAspect32to35, QoAspectBit(kQoAspect32to35),
+    "Apple II", " HR B/W image", ".hgr", false, "Apple II Hi-Res screen (black and white)"};
+inline constexpr TQoAppleIIScreenFormat kQoAppleIIHRColorFormat{
+    "TQoAppleIIHRColorEngine", TQoAppleIIScreenKind::HiResColor, kQoAppleIIHiResSize,
+    kQoAppleIIHiResPage, 280, 192, 1, kQoAspect32to35, QoAspectBit(kQoAspect32to35),
+    "Apple II", " HR image", ".hgr .bin", false, "Apple II Hi-Res screen (colour)"};
+inline constexpr TQoAppleIIScreenFormat kQoAppleIIeDHRColorFormat{
+    "TQoAppleIIeDHRColorEngine", TQoAppleIIScreenKind::DoubleHiResColor, 2 * kQoAppleIIHiResSize,
+    kQoAppleIIDoubleHiResPage, 140, 192, 4, kQoAspect64to35,
+    QoAspectBit(kQoAspect64to35) | QoAspectBit(kQoAspect2to1),
+    "Apple IIe", " DHR image", ".dhgr .a2fc", false, "Apple IIe Double Hi-Res screen (colour)"};
+inline constexpr TQoAppleIIScreenFormat kQoAppleIIeDHRBWFormat{
+    "TQoAppleIIeDHRBWEngine", TQoAppleIIScreenKind::DoubleHiResMono, 2 * kQoAppleIIHiResSize,
+    kQoAppleIIDoubleHiResPage, 560, 192, 1, kQoAspect16to35,
+    QoAspectBit(kQoAspect16to35) | QoAspectBit(kQoAspect1to2),
+    "Apple IIe", " DHR B/W image", ".dhgr .a2fc .dhr", false,
+    "Apple IIe Double Hi-Res screen (black and white)"};
+// clang-format on
 
- private:
-  std::vector<uint8_t> screen_;  // the screen memory, missing bytes 0
-};
-
-class TQoAppleIIHRColorEngine : public TQoAppleIIColorEngine {
- public:
-  static constexpr const char* ClassName = "TQoAppleIIHRColorEngine";
-  static constexpr const char* FormatName = "Apple II Hi-Res screen (colour)";
-  static constexpr TQoExtensions Extensions = ".hgr .bin";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAppleIIHRColorEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-
- private:
-  std::vector<uint8_t> screen_;  // the screen memory, missing bytes 0
-};
-
-class TQoAppleIIeDHRColorEngine : public TQoAppleIIColorEngine {
- public:
-  static constexpr const char* ClassName = "TQoAppleIIeDHRColorEngine";
-  static constexpr const char* FormatName = "Apple IIe Double Hi-Res screen (colour)";
-  static constexpr TQoExtensions Extensions = ".dhgr .a2fc";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAppleIIeDHRColorEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-
- private:
-  std::vector<uint8_t> screen_;  // the screen memory, missing bytes 0
-};
-
-class TQoAppleIIeDHRBWEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoAppleIIeDHRBWEngine";
-  static constexpr const char* FormatName = "Apple IIe Double Hi-Res screen (black and white)";
-  static constexpr TQoExtensions Extensions = ".dhgr .a2fc .dhr";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAppleIIeDHRBWEngine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
-
- private:
-  std::vector<uint8_t> screen_;  // the screen memory, missing bytes 0
-};
+using TQoAppleIILREngine = TQoRowEngine<TQoAppleIIScreenEngine, kQoAppleIILRFormat>;
+using TQoAppleIIDLREngine = TQoRowEngine<TQoAppleIIScreenEngine, kQoAppleIIDLRFormat>;
+using TQoAppleIIHRBWEngine = TQoRowEngine<TQoAppleIIScreenEngine, kQoAppleIIHRBWFormat>;
+using TQoAppleIIHRColorEngine = TQoRowEngine<TQoAppleIIScreenEngine, kQoAppleIIHRColorFormat>;
+using TQoAppleIIeDHRColorEngine = TQoRowEngine<TQoAppleIIScreenEngine, kQoAppleIIeDHRColorFormat>;
+using TQoAppleIIeDHRBWEngine = TQoRowEngine<TQoAppleIIScreenEngine, kQoAppleIIeDHRBWFormat>;
 
 // The base of the IIgs engines: 320 x 200 in 16 colours a row, pixels 5:6.
 class TQoAppleIIGSEngine : public TQoSourceEngine {
@@ -153,29 +159,41 @@ class TQoAppleIIGS3200Engine : public TQoAppleIIGSEngine {
   TQoByteView Screen() const;
 };
 
-// 3200 colours, packed: a palette per row, then the packed pixels.
-class TQoAppleIIGS3201Engine : public TQoAppleIIGSEngine {
- public:
-  static constexpr const char* ClassName = "TQoAppleIIGS3201Engine";
-  static constexpr const char* FormatName = "Apple IIGS 3200-colour picture (packed)";
-  static constexpr TQoExtensions Extensions = ".3201 .shr .3200";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAppleIIGS3201Engine(TQoLoadSource& source);
-  std::unique_ptr<TQoBitmap> Decode() override;
+// 3200 colours: 200 rows of 320-mode pixels, stored or PackBytes-packed, and a palette
+// for every row, its colours in reverse order.
+struct TQoAppleIIGS3200ColorFormat {
+  const char* ClassName;
+  bool Packed;  // the palettes behind a signature, then the packed pixels
+  std::size_t PalettesAt;
+  std::size_t PixelsAt;
+  TQoExtensions Extensions;
+  const char* FormatName;
+  constexpr TQoToldBy ToldBy() const { return Packed ? tbSignature : tbSize; }
 };
 
-// 3200 colours, stored: the pixels, then a palette per row.
-class TQoAppleIIGSSh3Engine : public TQoAppleIIGSEngine {
+class TQoAppleIIGS3200ColorEngine : public TQoAppleIIGSEngine {
  public:
-  static constexpr const char* ClassName = "TQoAppleIIGSSh3Engine";
-  static constexpr const char* FormatName = "Apple IIGS 3200-colour picture";
-  static constexpr TQoExtensions Extensions = ".sh3";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAppleIIGSSh3Engine(TQoLoadSource& source);
+  static uint8_t Detect(TQoLoadSource& source, const TQoAppleIIGS3200ColorFormat& format);
+  TQoAppleIIGS3200ColorEngine(TQoLoadSource& source, const TQoAppleIIGS3200ColorFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
+
+ private:
+  const TQoAppleIIGS3200ColorFormat& format_;
 };
+
+inline constexpr TQoAppleIIGS3200ColorFormat kQoAppleIIGS3201Format{
+    "TQoAppleIIGS3201Engine",
+    true,
+    4,
+    4 + 32 * kQoAppleIIGSRows,
+    ".3201 .shr .3200",
+    "Apple IIGS 3200-colour picture (packed)"};
+inline constexpr TQoAppleIIGS3200ColorFormat kQoAppleIIGSSh3Format{
+    "TQoAppleIIGSSh3Engine",         false, kQoAppleIIGSPixelBytes, 0, ".sh3",
+    "Apple IIGS 3200-colour picture"};
+
+using TQoAppleIIGS3201Engine = TQoRowEngine<TQoAppleIIGS3200ColorEngine, kQoAppleIIGS3201Format>;
+using TQoAppleIIGSSh3Engine = TQoRowEngine<TQoAppleIIGS3200ColorEngine, kQoAppleIIGSSh3Format>;
 
 // Paintworks: one palette and 396 packed rows.
 class TQoAppleIIGSPntEngine : public TQoAppleIIGSEngine {

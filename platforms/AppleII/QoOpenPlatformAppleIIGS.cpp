@@ -12,10 +12,9 @@ namespace {
 
 constexpr std::size_t kScanLineControl = 32000;
 constexpr std::size_t kScreenPalettes = 32256;
-constexpr std::size_t kPackedRowPalettes = 4;
-constexpr std::size_t kPackedPixels = 6404;
+// A palette of 16 colours for each of the 200 rows.
+constexpr std::size_t kRowPalettesSize = 32 * kQoAppleIIGSRows;
 constexpr std::string_view kPackedSignature("\xC1\xD0\xD0\x00", 4);
-constexpr std::size_t kStoredSize = 38400;
 constexpr std::size_t kPaintworksData = 546;
 constexpr int kPaintworksRows = 396;
 constexpr std::size_t kPaintworksSize = kPaintworksRows * kQoAppleIIGSRowBytes;
@@ -123,17 +122,16 @@ std::unique_ptr<TQoBitmap> TQoAppleIIGSEngine::DecodeMultiPalette(const TLines& 
 // unpack to exactly that.
 
 uint8_t TQoAppleIIGS3200Engine::Detect(TQoLoadSource& source) {
-  const TQoExtensions extensions(".shr .3200");
   if (source.Size == static_cast<int32_t>(kQoAppleIIGSScreenSize)) {
-    return QoDetect(source, {.Size = kQoAppleIIGSScreenSize, .Extensions = extensions});
+    return QoDetect(source, {.Size = kQoAppleIIGSScreenSize, .Extensions = Extensions});
   }
   if (!QoPackBytesUnpacksTo(source.Bytes(), kQoAppleIIGSScreenSize)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = extensions});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAppleIIGS3200Engine::TQoAppleIIGS3200Engine(TQoLoadSource& source)
     : TQoAppleIIGSEngine(source, ClassName) {
-  DefaultExtension = ".3200";
+  DefaultExtension = Extensions.First();
   Description = " multipalette image";
   const TQoByteView bytes = Bytes();
   available_ = kQoAppleIIGSScreenSize;
@@ -190,54 +188,45 @@ std::unique_ptr<TQoBitmap> TQoAppleIIGS3200Engine::Decode() {
   });
 }
 
-// 3200 colours, packed.
+// 3200 colours. A stored picture is exactly its pixels and palettes; a packed one starts
+// with its signature, and its pixels must unpack to a whole screen.
 
-uint8_t TQoAppleIIGS3201Engine::Detect(TQoLoadSource& source) {
-  const uint8_t flags = QoDetect(
-      source,
-      {.MinSize = kPackedPixels + 1, .Signature = kPackedSignature, .Extensions = ".shr .3200"});
+uint8_t TQoAppleIIGS3200ColorEngine::Detect(TQoLoadSource& source,
+                                            const TQoAppleIIGS3200ColorFormat& format) {
+  if (!format.Packed) {
+    return QoDetect(source, {.Size = kQoAppleIIGSPixelBytes + kRowPalettesSize,
+                             .Extensions = format.Extensions});
+  }
+  const uint8_t flags = QoDetect(source, {.MinSize = format.PixelsAt + 1,
+                                          .Signature = kPackedSignature,
+                                          .Extensions = format.Extensions});
   if (flags == 0) return 0;
-  if (!QoPackBytesUnpacksTo(source.Bytes().From(kPackedPixels), kQoAppleIIGSPixelBytes)) return 0;
+  if (!QoPackBytesUnpacksTo(source.Bytes().From(format.PixelsAt), kQoAppleIIGSPixelBytes)) {
+    return 0;
+  }
   return flags;
 }
 
-TQoAppleIIGS3201Engine::TQoAppleIIGS3201Engine(TQoLoadSource& source)
-    : TQoAppleIIGSEngine(source, ClassName) {
-  DefaultExtension = ".3201";
+TQoAppleIIGS3200ColorEngine::TQoAppleIIGS3200ColorEngine(TQoLoadSource& source,
+                                                         const TQoAppleIIGS3200ColorFormat& format)
+    : TQoAppleIIGSEngine(source, format.ClassName), format_(format) {
+  DefaultExtension = format.Extensions.First();
   Description = " multipalette image";
 }
 
-std::unique_ptr<TQoBitmap> TQoAppleIIGS3201Engine::Decode() {
-  const TQoByteView bytes = Bytes();
-  std::vector<uint8_t> pixels(kQoAppleIIGSPixelBytes, 0);
-  const std::size_t available =
-      QoUnpackPackBytes(bytes.From(kPackedPixels), pixels.data(), pixels.size());
-  TLines lines(Width, Height);
-  Fill320(lines, pixels.data(), available);
-  return DecodeMultiPalette(lines, [&](int y, uint32_t* colors) {
-    BlockColors(bytes, kPackedRowPalettes + 32u * static_cast<std::size_t>(y), true, colors);
-    return true;
-  });
-}
-
-// 3200 colours, stored.
-
-uint8_t TQoAppleIIGSSh3Engine::Detect(TQoLoadSource& source) {
-  return QoDetect(source, {.Size = kStoredSize, .Extensions = ".sh3"});
-}
-
-TQoAppleIIGSSh3Engine::TQoAppleIIGSSh3Engine(TQoLoadSource& source)
-    : TQoAppleIIGSEngine(source, ClassName) {
-  DefaultExtension = ".sh3";
-  Description = " multipalette image";
-}
-
-std::unique_ptr<TQoBitmap> TQoAppleIIGSSh3Engine::Decode() {
+std::unique_ptr<TQoBitmap> TQoAppleIIGS3200ColorEngine::Decode() {
   const TQoByteView bytes = Bytes();
   TLines lines(Width, Height);
-  Fill320(lines, bytes.Ptr(0, kQoAppleIIGSPixelBytes), kQoAppleIIGSPixelBytes);
+  if (format_.Packed) {
+    std::vector<uint8_t> pixels(kQoAppleIIGSPixelBytes, 0);
+    const std::size_t available =
+        QoUnpackPackBytes(bytes.From(format_.PixelsAt), pixels.data(), pixels.size());
+    Fill320(lines, pixels.data(), available);
+  } else {
+    Fill320(lines, bytes.Ptr(format_.PixelsAt, kQoAppleIIGSPixelBytes), kQoAppleIIGSPixelBytes);
+  }
   return DecodeMultiPalette(lines, [&](int y, uint32_t* colors) {
-    BlockColors(bytes, kQoAppleIIGSPixelBytes + 32u * static_cast<std::size_t>(y), true, colors);
+    BlockColors(bytes, format_.PalettesAt + 32u * static_cast<std::size_t>(y), true, colors);
     return true;
   });
 }
@@ -245,7 +234,8 @@ std::unique_ptr<TQoBitmap> TQoAppleIIGSSh3Engine::Decode() {
 // Paintworks: a palette, then twice the screen's rows packed.
 
 uint8_t TQoAppleIIGSPntEngine::Detect(TQoLoadSource& source) {
-  const uint8_t flags = QoDetect(source, {.MinSize = kPaintworksData + 1, .Extensions = ".pnt"});
+  const uint8_t flags =
+      QoDetect(source, {.MinSize = kPaintworksData + 1, .Extensions = Extensions});
   if (flags == 0) return 0;
   if (!QoPackBytesUnpacksTo(source.Bytes().From(kPaintworksData), kPaintworksSize)) return 0;
   return flags | kQoDetectSignature;
@@ -253,7 +243,7 @@ uint8_t TQoAppleIIGSPntEngine::Detect(TQoLoadSource& source) {
 
 TQoAppleIIGSPntEngine::TQoAppleIIGSPntEngine(TQoLoadSource& source)
     : TQoAppleIIGSEngine(source, ClassName) {
-  DefaultExtension = ".pnt";
+  DefaultExtension = Extensions.First();
   ModeName = "Paintworks";
   Height = kPaintworksRows;
 }
@@ -282,7 +272,7 @@ std::unique_ptr<TQoBitmap> TQoAppleIIGSPntEngine::Decode() {
 uint8_t TQoAppleIIGSAPFEngine::Detect(TQoLoadSource& source) {
   TQoAppleIIGSAPFInfo info;
   if (!QoParseAppleIIGSAPF(source.Bytes(), info)) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".shr .32k .gs"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoAppleIIGSAPFEngine::TQoAppleIIGSAPFEngine(TQoLoadSource& source)
@@ -372,7 +362,7 @@ uint8_t TQoAppleIIMacEngine::Detect(TQoLoadSource& source) {
     if (!reader.ReadByte(value)) return 0;
   }
   if (reader.LiteralCount != 0 || reader.RepeatCount != 0) return 0;
-  return QoDetect(source, {.Signed = layout.Header, .Extensions = ".mac .pic"});
+  return QoDetect(source, {.Signed = layout.Header, .Extensions = Extensions});
 }
 
 TQoAppleIIMacEngine::TQoAppleIIMacEngine(TQoLoadSource& source)
@@ -380,7 +370,7 @@ TQoAppleIIMacEngine::TQoAppleIIMacEngine(TQoLoadSource& source)
   if (!QoParseMacPaint(Bytes(), layout_)) qo::RaiseInternalError();
   PlatformName = "Apple Macintosh";
   ModeName = "MacPaint";
-  DefaultExtension = ".mac";
+  DefaultExtension = Extensions.First();
   Width = kMacWidth;
   Height = kMacHeight;
   ColorDepth = 1;

@@ -247,7 +247,7 @@ uint8_t TQoCommodore64ScrColEngine::Detect(TQoLoadSource& source) {
 TQoCommodore64ScrColEngine::TQoCommodore64ScrColEngine(TQoLoadSource& source)
     : TQoCommodore64CommonTextEngine(source, ClassName) {
   ModeName = "PETSCII Editor";
-  DefaultExtension = ".scr";
+  DefaultExtension = Extensions.First();
   const TQoByteView col = ColorFileOf(source);
   if (!Accepted(col.Empty() ? 0 : kQoC64Own)) return;
   ScreenCodes = Bytes().Sub(2, kQoC64Cells);
@@ -300,7 +300,7 @@ TQoCommodore64HiResBWGREngine::TQoCommodore64HiResBWGREngine(TQoLoadSource& sour
     : TQoCommodore64CommonHiResBWEngine(source, ClassName) {
   PaletteTypes.clear();
   ModeName = "Star Painter";
-  DefaultExtension = ".gr";
+  DefaultExtension = Extensions.First();
   if (!Accepted(Detect(source))) return;
   int32_t columns = 0, rows = 0;
   ReadGRSize(source, columns, rows);

@@ -390,38 +390,36 @@ class TQoCommodore64LoHiResShpEngine : public TQoCommodore64CommonEngine {
   std::vector<uint8_t> unpacked_;  // bitmap at 0, screen at 8000, colour at 9000
 };
 
-// GoDot: 4-bit pictures of GoDot colour numbers, packed.
-class TQoCommodore64Common4btEngine : public TQoCommodore64CommonEngine {
+// GoDot: 4-bit pictures of GoDot colour numbers, packed, behind a magic word; a clip
+// gives its size in cells after it, a whole picture is the screen's.
+struct TQoGoDotFormat {
+  const char* ClassName;
+  std::string_view Magic;
+  bool Clip;  // columns and rows at 6 and 7
+  std::size_t StreamStart;
+  TQoExtensions Extensions;
+  const char* FormatName;
+};
+
+class TQoCommodore64GoDotEngine : public TQoCommodore64CommonEngine {
  public:
-  TQoCommodore64Common4btEngine(TQoLoadSource& source, const char* className);
+  static constexpr TQoToldBy ToldBy = tbSignature;
+  static uint8_t Detect(TQoLoadSource& source, const TQoGoDotFormat& format);
+  TQoCommodore64GoDotEngine(TQoLoadSource& source, const TQoGoDotFormat& format);
   std::unique_ptr<TQoBitmap> Decode() override;
-  // Unpacks the stream into the pixel buffer.
-  virtual void Unpack();
 
- protected:
-  std::size_t StreamStart = 0;
-  std::vector<uint8_t> Unpacked;  // two pixels a byte, 32 bytes a cell; empty until unpacked
+ private:
+  const TQoGoDotFormat& format_;
+  std::vector<uint8_t> unpacked_;  // two pixels a byte, 32 bytes a cell; empty until unpacked
 };
 
-class TQoCommodore64LoHiRes4btEngine : public TQoCommodore64Common4btEngine {
- public:
-  static constexpr const char* ClassName = "TQoCommodore64LoHiRes4btEngine";
-  static constexpr const char* FormatName = "GoDot 4-bit picture";
-  static constexpr TQoExtensions Extensions = ".4bt";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoCommodore64LoHiRes4btEngine(TQoLoadSource& source);
-};
+inline constexpr TQoGoDotFormat kQoGoDot4btFormat{
+    "TQoCommodore64LoHiRes4btEngine", "GOD0", false, 4, ".4bt", "GoDot 4-bit picture"};
+inline constexpr TQoGoDotFormat kQoGoDotClpFormat{
+    "TQoCommodore64LoHiResClpEngine", "GOD1", true, 8, ".clp", "GoDot clip"};
 
-class TQoCommodore64LoHiResClpEngine : public TQoCommodore64Common4btEngine {
- public:
-  static constexpr const char* ClassName = "TQoCommodore64LoHiResClpEngine";
-  static constexpr const char* FormatName = "GoDot clip";
-  static constexpr TQoExtensions Extensions = ".clp";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoCommodore64LoHiResClpEngine(TQoLoadSource& source);
-};
+using TQoCommodore64LoHiRes4btEngine = TQoRowEngine<TQoCommodore64GoDotEngine, kQoGoDot4btFormat>;
+using TQoCommodore64LoHiResClpEngine = TQoRowEngine<TQoCommodore64GoDotEngine, kQoGoDotClpFormat>;
 
 void RegisterCommodore64Engines(TQoEngineRegistry& registry);
 

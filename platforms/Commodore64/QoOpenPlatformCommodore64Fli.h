@@ -158,6 +158,8 @@ class TQoCommodore64CommonLoResGigascreenEngine : public TQoCommodore64CommonFra
 
  protected:
   void ApplyMode() override { SetWide(Picture.Mode == 1); }
+  // Draws one of the two screens, with every pixel twice when wide.
+  virtual void DrawFrame(TQoBitmap& bmp, const TQoC64Frame& frame, bool wide) const;
 };
 
 // Multicolour FLI, 160 x 200.
@@ -176,14 +178,13 @@ class TQoCommodore64CommonLoResBFLIGigascreenEngine : public TQoCommodore64Commo
 };
 
 // FLI interlace: two multicolour FLI screens.
-class TQoCommodore64CommonLoResFLIGigascreenEngine : public TQoCommodore64CommonFramesEngine {
+class TQoCommodore64CommonLoResFLIGigascreenEngine
+    : public TQoCommodore64CommonLoResGigascreenEngine {
  public:
-  TQoCommodore64CommonLoResFLIGigascreenEngine(TQoLoadSource& source,
-                                               const TQoC64FrameTable& table);
-  std::unique_ptr<TQoBitmap> Decode() override;
+  using TQoCommodore64CommonLoResGigascreenEngine::TQoCommodore64CommonLoResGigascreenEngine;
 
  protected:
-  void ApplyMode() override { SetWide(Picture.Mode == 1); }
+  void DrawFrame(TQoBitmap& bmp, const TQoC64Frame& frame, bool wide) const override;
 };
 
 // Hires interlace: two hires screens, 320 x 200.
@@ -191,6 +192,10 @@ class TQoCommodore64CommonHiResGigascreenEngine : public TQoCommodore64CommonFra
  public:
   TQoCommodore64CommonHiResGigascreenEngine(TQoLoadSource& source, const TQoC64FrameTable& table);
   std::unique_ptr<TQoBitmap> Decode() override;
+
+ protected:
+  // Draws one of the two screens.
+  virtual void DrawFrame(TQoBitmap& bmp, const TQoC64Frame& frame) const;
 };
 
 // Hires FLI, 320 x 200 (or fewer lines).
@@ -201,11 +206,13 @@ class TQoCommodore64CommonHiResFLIEngine : public TQoCommodore64CommonFramesEngi
 };
 
 // Hires FLI interlace: two hires FLI screens.
-class TQoCommodore64CommonHiResFLIGigascreenEngine : public TQoCommodore64CommonFramesEngine {
+class TQoCommodore64CommonHiResFLIGigascreenEngine
+    : public TQoCommodore64CommonHiResGigascreenEngine {
  public:
-  TQoCommodore64CommonHiResFLIGigascreenEngine(TQoLoadSource& source,
-                                               const TQoC64FrameTable& table);
-  std::unique_ptr<TQoBitmap> Decode() override;
+  using TQoCommodore64CommonHiResGigascreenEngine::TQoCommodore64CommonHiResGigascreenEngine;
+
+ protected:
+  void DrawFrame(TQoBitmap& bmp, const TQoC64Frame& frame) const override;
 };
 
 // The member tables. Frame parts: bitmap, screens, colour RAM, background table (lines

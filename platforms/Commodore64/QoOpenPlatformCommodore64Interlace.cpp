@@ -31,41 +31,27 @@ TQoCommodore64CommonLoResGigascreenEngine::TQoCommodore64CommonLoResGigascreenEn
 std::unique_ptr<TQoBitmap> TQoCommodore64CommonLoResGigascreenEngine::Decode() {
   UnpackOnce();
   const bool wide = Picture.Mode == 1;
-  const uint8_t background = Picture.Background;
   LoadCommodore64Palette();
   return DecodeTwoFrames(
-      [wide, background](TQoBitmap& bmp, const TQoC64Frame& f) {
-        if (wide) {
-          DrawMulticolourCellsWide(bmp, f.Bitmap, background, f.Screens, f.Color);
-        } else {
-          DrawMulticolourCells(bmp, f.Bitmap, background, f.Screens, f.Color);
-        }
-      },
-      wide);
+      [this, wide](TQoBitmap& bmp, const TQoC64Frame& f) { DrawFrame(bmp, f, wide); }, wide);
 }
 
-TQoCommodore64CommonLoResFLIGigascreenEngine::TQoCommodore64CommonLoResFLIGigascreenEngine(
-    TQoLoadSource& source, const TQoC64FrameTable& table)
-    : TQoCommodore64CommonFramesEngine(source, table) {
-  SetTwoFrames(kQoC64MulticolourWidth);
-  SetMulticolourAspect();
-  TakeRow();
+void TQoCommodore64CommonLoResGigascreenEngine::DrawFrame(TQoBitmap& bmp, const TQoC64Frame& f,
+                                                          bool wide) const {
+  if (wide) {
+    DrawMulticolourCellsWide(bmp, f.Bitmap, Picture.Background, f.Screens, f.Color);
+  } else {
+    DrawMulticolourCells(bmp, f.Bitmap, Picture.Background, f.Screens, f.Color);
+  }
 }
 
-std::unique_ptr<TQoBitmap> TQoCommodore64CommonLoResFLIGigascreenEngine::Decode() {
-  UnpackOnce();
-  const bool wide = Picture.Mode == 1;
-  const uint8_t background = Picture.Background;
-  LoadCommodore64Palette();
-  return DecodeTwoFrames(
-      [wide, background](TQoBitmap& bmp, const TQoC64Frame& f) {
-        if (wide) {
-          DrawFLICellsWide(bmp, f.Bitmap, background, f.TableView(), f.Screens, f.Color);
-        } else {
-          DrawFLICells(bmp, f.Bitmap, background, f.TableView(), f.Screens, f.Color);
-        }
-      },
-      wide);
+void TQoCommodore64CommonLoResFLIGigascreenEngine::DrawFrame(TQoBitmap& bmp, const TQoC64Frame& f,
+                                                             bool wide) const {
+  if (wide) {
+    DrawFLICellsWide(bmp, f.Bitmap, Picture.Background, f.TableView(), f.Screens, f.Color);
+  } else {
+    DrawFLICells(bmp, f.Bitmap, Picture.Background, f.TableView(), f.Screens, f.Color);
+  }
 }
 
 TQoCommodore64CommonHiResGigascreenEngine::TQoCommodore64CommonHiResGigascreenEngine(
@@ -78,24 +64,18 @@ TQoCommodore64CommonHiResGigascreenEngine::TQoCommodore64CommonHiResGigascreenEn
 std::unique_ptr<TQoBitmap> TQoCommodore64CommonHiResGigascreenEngine::Decode() {
   UnpackOnce();
   LoadCommodore64Palette();
-  return DecodeTwoFrames(
-      [](TQoBitmap& bmp, const TQoC64Frame& f) { DrawHiresCells(bmp, f.Bitmap, f.Screens); },
-      false);
+  return DecodeTwoFrames([this](TQoBitmap& bmp, const TQoC64Frame& f) { DrawFrame(bmp, f); },
+                         false);
 }
 
-TQoCommodore64CommonHiResFLIGigascreenEngine::TQoCommodore64CommonHiResFLIGigascreenEngine(
-    TQoLoadSource& source, const TQoC64FrameTable& table)
-    : TQoCommodore64CommonFramesEngine(source, table) {
-  SetTwoFrames(kQoC64HiresWidth);
-  TakeRow();
+void TQoCommodore64CommonHiResGigascreenEngine::DrawFrame(TQoBitmap& bmp,
+                                                          const TQoC64Frame& f) const {
+  DrawHiresCells(bmp, f.Bitmap, f.Screens);
 }
 
-std::unique_ptr<TQoBitmap> TQoCommodore64CommonHiResFLIGigascreenEngine::Decode() {
-  UnpackOnce();
-  LoadCommodore64Palette();
-  return DecodeTwoFrames(
-      [](TQoBitmap& bmp, const TQoC64Frame& f) { DrawHiresFLICells(bmp, f.Bitmap, f.Screens); },
-      false);
+void TQoCommodore64CommonHiResFLIGigascreenEngine::DrawFrame(TQoBitmap& bmp,
+                                                             const TQoC64Frame& f) const {
+  DrawHiresFLICells(bmp, f.Bitmap, f.Screens);
 }
 
 // Members with drawing of their own.

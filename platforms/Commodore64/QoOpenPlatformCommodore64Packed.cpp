@@ -99,7 +99,7 @@ TQoCommodore64HiResBWBSEngine::TQoCommodore64HiResBWBSEngine(TQoLoadSource& sour
     : TQoCommodore64CommonHiResBWEngine(source, ClassName) {
   PaletteTypes.clear();
   ModeName = "Printfox";
-  DefaultExtension = ".bs";
+  DefaultExtension = Extensions.First();
   if (!Accepted(Detect(source))) return;
   TPrintfoxPage page;
   ReadPrintfoxPage(source, page);
@@ -272,7 +272,7 @@ uint8_t TQoCommodore64LoHiResShpEngine::Detect(TQoLoadSource& source) {
 TQoCommodore64LoHiResShpEngine::TQoCommodore64LoHiResShpEngine(TQoLoadSource& source)
     : TQoCommodore64CommonEngine(source, ClassName) {
   ModeName = "Loadstar";
-  DefaultExtension = ".shp";
+  DefaultExtension = Extensions.First();
   if (!Accepted(Detect(source))) return;
   TLoadstarHeader header;
   ReadLoadstarHeader(Bytes(), header);
@@ -316,49 +316,53 @@ EscCountValueReader GoDotStream(TQoByteView bytes, std::size_t start) {
                              start, false);
 }
 
-bool HasGoDotFrame(TQoByteView bytes, std::string_view magic, std::size_t minimumSize) {
-  return bytes.Size() > minimumSize && bytes.Matches(0, magic) &&
-         bytes.U8(bytes.Size() - 1) == kGoDotEscape;
-}
-
-// A clip's size in cells, when the file is one.
-bool ReadClipSize(TQoByteView bytes, int& columns, int& rows) {
-  if (!HasGoDotFrame(bytes, "GOD1", 8)) return false;
-  columns = bytes.U8(6);
-  rows = bytes.U8(7);
+// The picture's size in cells when the file is one of the format: the magic word, a
+// clip's size, and the end mark as the last byte.
+bool ReadGoDotSize(TQoByteView bytes, const TQoGoDotFormat& format, int& columns, int& rows) {
+  // A whole picture's stream holds a byte at least before its end mark.
+  if (bytes.Size() <= format.StreamStart + (format.Clip ? 0 : 1) ||
+      !bytes.Matches(0, format.Magic) || bytes.U8(bytes.Size() - 1) != kGoDotEscape) {
+    return false;
+  }
+  columns = format.Clip ? bytes.U8(6) : kQoC64Columns;
+  rows = format.Clip ? bytes.U8(7) : kQoC64Rows;
   return columns >= 1 && columns <= kQoC64Columns && rows >= 1 && rows <= kQoC64Rows;
 }
 
-// 11 or 9 when the stream from start yields the picture's bytes.
-uint8_t RateGoDotStream(const TQoLoadSource& source, std::size_t start, std::size_t needed,
-                        TQoExtensions extensions) {
-  EscCountValueReader reader = GoDotStream(source.Bytes(), start);
-  if (QoC64StreamLength(reader, kPageLimit) < needed) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = extensions});
-}
-
-constexpr std::size_t k4btStart = 4;
-constexpr std::size_t kClipStart = 8;
-
 }  // namespace
 
-TQoCommodore64Common4btEngine::TQoCommodore64Common4btEngine(TQoLoadSource& source,
-                                                             const char* className)
-    : TQoCommodore64CommonEngine(source, className) {
+// 11 or 9 when the stream yields the picture's bytes.
+uint8_t TQoCommodore64GoDotEngine::Detect(TQoLoadSource& source, const TQoGoDotFormat& format) {
+  int columns = 0, rows = 0;
+  if (!ReadGoDotSize(source.Bytes(), format, columns, rows)) return 0;
+  EscCountValueReader reader = GoDotStream(source.Bytes(), format.StreamStart);
+  if (QoC64StreamLength(reader, kPageLimit) < static_cast<std::size_t>(columns * rows) * 32) {
+    return 0;
+  }
+  return QoDetect(source, {.Signed = true, .Extensions = format.Extensions});
+}
+
+TQoCommodore64GoDotEngine::TQoCommodore64GoDotEngine(TQoLoadSource& source,
+                                                     const TQoGoDotFormat& format)
+    : TQoCommodore64CommonEngine(source, format.ClassName), format_(format) {
   ModeName = "GoDot";
   ColorDepth = 4;
+  DefaultExtension = format.Extensions.First();
+  if (!Accepted(Detect(source, format))) return;
+  int columns = 0, rows = 0;
+  ReadGoDotSize(Bytes(), format, columns, rows);
+  Width = 8 * columns;
+  Height = 8 * rows;
 }
 
-void TQoCommodore64Common4btEngine::Unpack() {
-  Unpacked.assign(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height) / 2, 0);
-  EscCountValueReader reader = GoDotStream(Bytes(), StreamStart);
-  QoC64Unpack(reader, Unpacked.data(), Unpacked.size());
-}
-
-std::unique_ptr<TQoBitmap> TQoCommodore64Common4btEngine::Decode() {
+std::unique_ptr<TQoBitmap> TQoCommodore64GoDotEngine::Decode() {
   LoadCommodore64Palette();
-  if (Unpacked.empty()) Unpack();
-  const TQoByteView data = ViewOf(Unpacked);
+  if (unpacked_.empty()) {
+    unpacked_.assign(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height) / 2, 0);
+    EscCountValueReader reader = GoDotStream(Bytes(), format_.StreamStart);
+    QoC64Unpack(reader, unpacked_.data(), unpacked_.size());
+  }
+  const TQoByteView data = ViewOf(unpacked_);
   auto bmp = std::make_unique<TQoBitmap4>(Width, Height, Palette.get());
   // Cells of 8 lines of 4 bytes, two pixels a byte, the left one in the high nibble.
   std::size_t i = 0;
@@ -374,36 +378,4 @@ std::unique_ptr<TQoBitmap> TQoCommodore64Common4btEngine::Decode() {
     }
   }
   return bmp;
-}
-
-uint8_t TQoCommodore64LoHiRes4btEngine::Detect(TQoLoadSource& source) {
-  if (!HasGoDotFrame(source.Bytes(), "GOD0", 5)) return 0;
-  return RateGoDotStream(source, k4btStart, 32000, Extensions);
-}
-
-TQoCommodore64LoHiRes4btEngine::TQoCommodore64LoHiRes4btEngine(TQoLoadSource& source)
-    : TQoCommodore64Common4btEngine(source, ClassName) {
-  DefaultExtension = ".4bt";
-  if (!Accepted(Detect(source))) return;
-  Width = 8 * kQoC64Columns;
-  Height = 8 * kQoC64Rows;
-  StreamStart = k4btStart;
-}
-
-uint8_t TQoCommodore64LoHiResClpEngine::Detect(TQoLoadSource& source) {
-  int columns = 0, rows = 0;
-  if (!ReadClipSize(source.Bytes(), columns, rows)) return 0;
-  return RateGoDotStream(source, kClipStart, static_cast<std::size_t>(columns * rows) * 32,
-                         Extensions);
-}
-
-TQoCommodore64LoHiResClpEngine::TQoCommodore64LoHiResClpEngine(TQoLoadSource& source)
-    : TQoCommodore64Common4btEngine(source, ClassName) {
-  DefaultExtension = ".clp";
-  if (!Accepted(Detect(source))) return;
-  int columns = 0, rows = 0;
-  ReadClipSize(Bytes(), columns, rows);
-  Width = 8 * columns;
-  Height = 8 * rows;
-  StreamStart = kClipStart;
 }

@@ -59,7 +59,7 @@ uint8_t TQoCorvetteGrfEngine::Detect(TQoLoadSource& source) {
 TQoCorvetteGrfEngine::TQoCorvetteGrfEngine(TQoLoadSource& source)
     : TQoBaseCorvetteEngine(source, ClassName) {
   if (Detect(source) == 0) qo::RaiseInternalError();
-  DefaultExtension = ".grf";
+  DefaultExtension = Extensions.First();
 }
 
 std::unique_ptr<TQoBitmap> TQoCorvetteGrfEngine::Decode() {
@@ -77,7 +77,7 @@ uint8_t TQoCorvettePicEngine::Detect(TQoLoadSource& source) {
 TQoCorvettePicEngine::TQoCorvettePicEngine(TQoLoadSource& source)
     : TQoBaseCorvetteEngine(source, ClassName) {
   if (Detect(source) == 0) qo::RaiseInternalError();
-  DefaultExtension = ".pic";
+  DefaultExtension = Extensions.First();
 }
 
 std::unique_ptr<TQoBitmap> TQoCorvettePicEngine::Decode() {
@@ -99,7 +99,7 @@ TQoCorvetteWinEngine::TQoCorvetteWinEngine(TQoLoadSource& source)
   if (!header.Read(source.Bytes())) qo::RaiseInternalError();
   Width = header.Width;
   Height = header.Height;
-  DefaultExtension = ".win";
+  DefaultExtension = Extensions.First();
 }
 
 std::unique_ptr<TQoBitmap> TQoCorvetteWinEngine::Decode() {

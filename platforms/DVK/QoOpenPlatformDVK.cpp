@@ -12,7 +12,7 @@ uint8_t TQoDVKEngine::Detect(TQoLoadSource& source) {
 
 TQoDVKEngine::TQoDVKEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {
   PlatformName = "DVK KCGD";
-  DefaultExtension = ".pic";
+  DefaultExtension = Extensions.First();
   PaletteTypes = {ptColoredLinear, ptColoredEMUStudio};
   PaletteType = ptColoredEMUStudio;
   ColorDepth = 4;

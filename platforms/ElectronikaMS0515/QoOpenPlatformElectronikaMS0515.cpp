@@ -19,7 +19,7 @@ uint8_t TQoMS0515ScreenEngine::Detect(TQoLoadSource& source, const TQoMS0515Form
 TQoMS0515ScreenEngine::TQoMS0515ScreenEngine(TQoLoadSource& source, const TQoMS0515Format& format)
     : TQoSourceEngine(source, format.ClassName), format_(format) {
   PlatformName = "Elektronika MC 0515";
-  DefaultExtension = ".scr";
+  DefaultExtension = Extensions.First();
   // Built on no data, an engine only tells its class.
   if (source.Bytes().Empty()) return;
   if (Detect(source, format) == 0) qo::RaiseInternalError();

@@ -13,7 +13,7 @@ uint8_t TQoKR04Engine::Detect(TQoLoadSource& source) {
 TQoKR04Engine::TQoKR04Engine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {
   if (!Header.Read(source.Bytes())) qo::RaiseInternalError();
   PlatformName = "Elektronika KR-04";
-  DefaultExtension = ".krs";
+  DefaultExtension = Extensions.First();
   Width = Header.Width;
   Height = Header.Height;
   FrameCount = Header.TwoScreens() ? 2 : 1;

@@ -14,7 +14,7 @@ TQoIBMADFEngine::TQoIBMADFEngine(TQoLoadSource& source) : TQoSourceEngine(source
   if (!TQoArtWorxLayout::Check(Bytes())) qo::RaiseInternalError();
   PlatformName = "IBM";
   ModeName = "ArtWorx";
-  DefaultExtension = ".adf";
+  DefaultExtension = Extensions.First();
   ColorDepth = 6;
   Width = 640;
   Height = TQoArtWorxLayout::Rows(Bytes().Size()) * 16;

@@ -19,7 +19,7 @@ uint8_t TQoIrishaEngine::Detect(TQoLoadSource& source) {
 TQoIrishaEngine::TQoIrishaEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {
   if (Detect(source) == 0) qo::RaiseInternalError();
   PlatformName = "Irisha";
-  DefaultExtension = ".pic";
+  DefaultExtension = Extensions.First();
   const bool wide = Bytes().Size() == kWideSize;
   Width = wide ? 640 : 320;
   Height = 200;

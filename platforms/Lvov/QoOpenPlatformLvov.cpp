@@ -13,7 +13,7 @@ uint8_t TQoLvovEngine::Detect(TQoLoadSource& source) {
 TQoLvovEngine::TQoLvovEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {
   if (!Picture.Read(source.Bytes())) qo::RaiseInternalError();
   PlatformName = "Lvov";
-  DefaultExtension = ".lvs";
+  DefaultExtension = Extensions.First();
   Width = Picture.Width;
   Height = Picture.Height;
   ColorDepth = 2;

@@ -48,7 +48,7 @@ uint8_t TQoMAGv2Engine::Detect(TQoLoadSource& source) {
 }
 
 TQoMAGv2Engine::TQoMAGv2Engine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {
-  DefaultExtension = ".mag";
+  DefaultExtension = Extensions.First();
   if (!Header.Read(Bytes())) qo::RaiseInternalError();
   const std::string_view text = Header.Text;
   const std::string name = QoTrimText(QoShiftJisToUtf8(text.substr(0, 19)));

@@ -130,6 +130,16 @@ uint32_t StreamPixel(const uint8_t* data, std::size_t i, int bitsPerPixel) {
   return (data[bit / 8] >> shift) & ((1u << bitsPerPixel) - 1);
 }
 
+// Fills bmp row by row from a stream of bitsPerPixel-bit pixels, each masked by mask.
+void DrawStream(TQoBitmap& bmp, const uint8_t* data, int bitsPerPixel, uint32_t mask = ~0u) {
+  std::vector<uint32_t> values(static_cast<std::size_t>(bmp.Width));
+  std::size_t i = 0;
+  for (int y = 0; y < bmp.Height; ++y) {
+    for (uint32_t& v : values) v = StreamPixel(data, i++, bitsPerPixel) & mask;
+    bmp.SetRow(y, values.data(), bmp.Width);
+  }
+}
+
 std::size_t StreamBytes(int32_t w, int32_t h, int bitsPerPixel) {
   const auto pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   return (pixels * static_cast<std::size_t>(bitsPerPixel) + 7) / 8;
@@ -569,13 +579,8 @@ std::unique_ptr<TQoBitmap> TQoGLEngine::Decode() {
     SelectMSXPalette(TQoByteView(), 0, true, format_.Screen == 6 ? 4 : 16);
   }
   auto bmp = IndexedBitmap(Width, Height, format_.BitsPerPixel, Palette.get());
-  const uint8_t* data = Bytes().Ptr(4, StreamBytes(Width, Height, format_.BitsPerPixel));
-  std::vector<uint32_t> values(static_cast<std::size_t>(Width));
-  std::size_t i = 0;
-  for (int y = 0; y < Height; ++y) {
-    for (uint32_t& v : values) v = StreamPixel(data, i++, format_.BitsPerPixel);
-    bmp->SetRow(y, values.data(), Width);
-  }
+  DrawStream(*bmp, Bytes().Ptr(4, StreamBytes(Width, Height, format_.BitsPerPixel)),
+             format_.BitsPerPixel);
   return bmp;
 }
 
@@ -634,12 +639,7 @@ std::unique_ptr<TQoBitmap> TQoSREngine::Decode() {
     out += count;
   }
   auto bmp = IndexedBitmap(Width, Height, format_.BitsPerPixel, Palette.get());
-  std::vector<uint32_t> values(static_cast<std::size_t>(Width));
-  std::size_t i = 0;
-  for (int y = 0; y < Height; ++y) {
-    for (uint32_t& v : values) v = StreamPixel(unpacked.data(), i++, format_.BitsPerPixel);
-    bmp->SetRow(y, values.data(), Width);
-  }
+  DrawStream(*bmp, unpacked.data(), format_.BitsPerPixel);
   return bmp;
 }
 
@@ -650,14 +650,14 @@ uint8_t TQoSTPEngine::Detect(TQoLoadSource& source) {
   if (!ReadCopySize(source.Bytes(), w, h)) return 0;
   const std::size_t n = StreamBytes(w, h, 2);
   return QoDetect(source,
-                  {.MinSize = n + 4, .MaxSize = n + 8, .Signed = true, .Extensions = ".stp"});
+                  {.MinSize = n + 4, .MaxSize = n + 8, .Signed = true, .Extensions = Extensions});
 }
 
 TQoSTPEngine::TQoSTPEngine(TQoLoadSource& source) : TQoBaseMSXEngine(source, ClassName) {
   if (!ReadCopySize(Bytes(), Width, Height)) qo::RaiseInternalError();
   ColorDepth = 1;
   Description = " screen 6 B/W image";
-  DefaultExtension = ".stp";
+  DefaultExtension = Extensions.First();
   AspectIndex = kQoAspect1138to2;
   AspectMask |= QoAspectBit(AspectIndex);
 }
@@ -665,13 +665,8 @@ TQoSTPEngine::TQoSTPEngine(TQoLoadSource& source) : TQoBaseMSXEngine(source, Cla
 std::unique_ptr<TQoBitmap> TQoSTPEngine::Decode() {
   SetMonoPalette(true);
   auto bmp = std::make_unique<TQoBitmap1>(Width, Height, Palette.get());
-  const uint8_t* data = Bytes().Ptr(4, StreamBytes(Width, Height, 2));
-  std::vector<uint32_t> values(static_cast<std::size_t>(Width));
-  std::size_t i = 0;
-  for (int y = 0; y < Height; ++y) {
-    for (uint32_t& v : values) v = StreamPixel(data, i++, 2) & 1u;
-    bmp->SetRow(y, values.data(), Width);
-  }
+  // Only the low bit of each 2-bit pixel counts.
+  DrawStream(*bmp, Bytes().Ptr(4, StreamBytes(Width, Height, 2)), 2, 1u);
   return bmp;
 }
 
@@ -685,7 +680,7 @@ uint8_t TQoCMPEngine::Detect(TQoLoadSource& source) {
                       header.RawLines, unpacked)) {
     return 0;
   }
-  return QoDetect(source, {.Signed = true, .Extensions = ".cmp"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoCMPEngine::TQoCMPEngine(TQoLoadSource& source) : TQoBaseMSXEngine(source, ClassName) {
@@ -696,7 +691,7 @@ TQoCMPEngine::TQoCMPEngine(TQoLoadSource& source) : TQoBaseMSXEngine(source, Cla
   ColorDepth = 4;
   SetMSX2();
   Description = ScreenDescription(5);
-  DefaultExtension = ".cmp";
+  DefaultExtension = Extensions.First();
   AspectIndex = kQoAspect1138to1;
   AspectMask |= QoAspectBit(AspectIndex);
 }
@@ -737,7 +732,7 @@ uint8_t TQoPCTEngine::Detect(TQoLoadSource& source) {
     flags = std::max(flags, QoDetect(source, {.MinSize = kPCTHeader + 1,
                                               .Signature = signature,
                                               .SizeFlag = false,
-                                              .Extensions = ".pct"}));
+                                              .Extensions = Extensions}));
   }
   return flags;
 }
@@ -748,7 +743,7 @@ TQoPCTEngine::TQoPCTEngine(TQoLoadSource& source) : TQoBaseMSXEngine(source, Cla
   Height = 704;
   ColorDepth = 1;
   Description = " screen 6 B/W image";
-  DefaultExtension = ".pct";
+  DefaultExtension = Extensions.First();
   AspectIndex = kQoAspect1138to2;
   AspectMask |= QoAspectBit(AspectIndex);
 }
@@ -786,12 +781,12 @@ std::unique_ptr<TQoBitmap> TQoPCTEngine::Decode() {
 uint8_t TQoG9BEngine::Detect(TQoLoadSource& source) {
   TQoG9BHeader header;
   if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signature = "G9B", .SizeFlag = false, .Extensions = ".g9b"});
+  return QoDetect(source, {.Signature = "G9B", .SizeFlag = false, .Extensions = Extensions});
 }
 
 TQoG9BEngine::TQoG9BEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {
   PlatformName = "MSX V9990 VDP";
-  DefaultExtension = ".g9b";
+  DefaultExtension = Extensions.First();
   AspectIndex = kQoAspect1to1;
   if (!Header.Read(Bytes())) qo::RaiseInternalError();
   Width = Header.Width;

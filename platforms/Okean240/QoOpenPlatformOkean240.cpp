@@ -37,7 +37,7 @@ TQoOkean240BaseEngine::TQoOkean240BaseEngine(TQoLoadSource& source, const TQoOke
     : TQoSourceEngine(source, format.ClassName), format_(format) {
   if (Detect(source, format) == 0) qo::RaiseInternalError();
   PlatformName = "Okean-240";
-  DefaultExtension = ".oks";
+  DefaultExtension = Extensions.First();
   Height = kHeight;
   FrameCount = format.Screens;
   if (format.Color) {

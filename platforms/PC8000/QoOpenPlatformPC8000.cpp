@@ -20,7 +20,7 @@ uint8_t TQoPC8000SourceEngine::Detect(TQoLoadSource& source) {
 TQoPC8000SourceEngine::TQoPC8000SourceEngine(TQoLoadSource& source)
     : TQoSourceEngine(source, ClassName) {
   PlatformName = "PC8000";
-  DefaultExtension = ".vm2";
+  DefaultExtension = Extensions.First();
   Width = 256;
   Height = 192;
   ColorDepth = 4;

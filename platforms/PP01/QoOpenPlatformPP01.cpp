@@ -18,7 +18,7 @@ uint8_t TQoPP01Engine::Detect(TQoLoadSource& source) {
 TQoPP01Engine::TQoPP01Engine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {
   if (Detect(source) == 0) qo::RaiseInternalError();
   PlatformName = "PP01";
-  DefaultExtension = ".01s";
+  DefaultExtension = Extensions.First();
   Width = 256;
   Height = 256;
   ColorDepth = 3;

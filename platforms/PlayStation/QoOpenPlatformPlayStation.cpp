@@ -15,7 +15,7 @@ TQoPlayStationSourceEngine::TQoPlayStationSourceEngine(TQoLoadSource& source)
     : TQoSourceEngine(source, ClassName) {
   if (!Header.Read(Bytes())) qo::RaiseInternalError();
   PlatformName = "PlayStation";
-  DefaultExtension = ".tim";
+  DefaultExtension = Extensions.First();
   Width = Header.Width();
   Height = Header.Image.H;
   ColorDepth = Header.Depth();

@@ -64,7 +64,7 @@ uint8_t TQoAcornSpriteEngine::Detect(TQoLoadSource& source) {
 TQoAcornSpriteEngine::TQoAcornSpriteEngine(TQoLoadSource& source)
     : TQoSourceEngine(source, ClassName) {
   PlatformName = "RiscOS";
-  DefaultExtension = ".acorn";
+  DefaultExtension = Extensions.First();
   if (!ReadSprites(Bytes(), Sprites)) qo::RaiseInternalError();
   const TQoAcornSprite& first = Sprites.front();
   if (Sprites.size() == 1) {

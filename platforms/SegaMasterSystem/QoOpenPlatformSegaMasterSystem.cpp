@@ -41,7 +41,7 @@ TQoSegaMasterSystemEngine::TQoSegaMasterSystemEngine(TQoLoadSource& source)
     : TQoBaseSegaMasterSystemEngine(source, ClassName) {
   TQoMSBMPHeader header;
   if (!header.Read(Bytes())) qo::RaiseInternalError();
-  DefaultExtension = ".sbm";
+  DefaultExtension = Extensions.First();
   InfoTitle = header.Title(Bytes());
   SetUp(header.State(Bytes()));
 }

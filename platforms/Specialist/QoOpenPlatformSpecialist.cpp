@@ -12,7 +12,7 @@ TQoSpecialistEngine::TQoSpecialistEngine(TQoLoadSource& source)
     : TQoSourceEngine(source, ClassName) {
   if (!Picture.Read(source.Bytes())) qo::RaiseInternalError();
   PlatformName = "Specialist";
-  DefaultExtension = ".sps";
+  DefaultExtension = Extensions.First();
   Width = kQoSpecialistWidth;
   Height = kQoSpecialistHeight;
   AspectIndex = 26;  // 0.92:1

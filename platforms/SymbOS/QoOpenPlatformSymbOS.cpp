@@ -26,7 +26,7 @@ uint8_t TQoSymbOS4Engine::Detect(TQoLoadSource& source) {
 
 TQoSymbOS4Engine::TQoSymbOS4Engine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {
   PlatformName = "SymbOS";
-  DefaultExtension = ".sgx";
+  DefaultExtension = Extensions.First();
   TQoSymbOSPicture picture;
   if (!picture.Read(Bytes())) qo::RaiseInternalError();
   Width = picture.Width;

@@ -14,7 +14,7 @@ uint8_t TQoUKNCEngine::Detect(TQoLoadSource& source) {
 TQoUKNCEngine::TQoUKNCEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {
   PlatformName = "UKNC";
   ModeName = "Picture Composer I";
-  DefaultExtension = ".pcx";
+  DefaultExtension = Extensions.First();
   ColorDepth = 3;
   AspectMask = QoAspectBit(QoAspectIndexByLabel("3:5")) | QoAspectBit(QoAspectIndexByLabel("2:3")) |
                QoAspectBit(kQoAspect1to1Index);

@@ -142,12 +142,12 @@ uint8_t TQoVectorSCREngine::Detect(TQoLoadSource& source) {
   if (!header.Read(file)) return 0;
   std::vector<uint8_t> scratch(kQoVectorScreenSize);
   if (!QoUnpackVectorKarandash(file, header, scratch.data())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = ".scr"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoVectorSCREngine::TQoVectorSCREngine(TQoLoadSource& source) : TQoVectorEngine(source, ClassName) {
   ModeName = "Karandash";
-  DefaultExtension = ".scr";
+  DefaultExtension = Extensions.First();
   // Built on no data, an engine only tells its class.
   if (Bytes().Empty()) return;
   TQoVectorKarandashHeader header;
@@ -169,12 +169,12 @@ uint8_t TQoVectorSPREngine::Detect(TQoLoadSource& source) {
   std::vector<uint8_t> scratch(kQoVectorScreenSize);
   if (!QoUnpackVectorDraw(file, scratch.data())) return 0;
   source.CompanionWithExtension(".pals");
-  return QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = ".spr"});
+  return QoDetect(source, {.Signed = true, .ExtensionOnly = true, .Extensions = Extensions});
 }
 
 TQoVectorSPREngine::TQoVectorSPREngine(TQoLoadSource& source) : TQoVectorEngine(source, ClassName) {
   ModeName = "Draw";
-  DefaultExtension = ".spr";
+  DefaultExtension = Extensions.First();
   if (Bytes().Empty()) return;
   const TQoByteView file = Bytes();
   if (file.Size() < 20 || !QoUnpackVectorDraw(file, ScreenBuffer())) qo::RaiseInternalError();
@@ -198,7 +198,7 @@ uint8_t TQoVectorGRFEngine::Detect(TQoLoadSource& source) {
 
 TQoVectorGRFEngine::TQoVectorGRFEngine(TQoLoadSource& source) : TQoVectorEngine(source, ClassName) {
   ModeName = "GRF";
-  DefaultExtension = ".grf";
+  DefaultExtension = Extensions.First();
   if (Bytes().Empty()) return;
   const TQoByteView file = Bytes();
   if (!QoUnpackVectorGRF(file, ScreenBuffer())) qo::RaiseInternalError();
@@ -215,12 +215,12 @@ uint8_t TQoVectorRMBEngine::Detect(TQoLoadSource& source) {
   std::size_t lines = 0;
   if (RembrandtColumns(source.Bytes(), lines) == 0) return 0;
   source.CompanionWithExtension(".pals");
-  return QoDetect(source, {.Signed = true, .Extensions = ".rmb .rbr"});
+  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
 }
 
 TQoVectorRMBEngine::TQoVectorRMBEngine(TQoLoadSource& source) : TQoVectorEngine(source, ClassName) {
   ModeName = "REMBRANDT";
-  DefaultExtension = ".rmb";
+  DefaultExtension = Extensions.First();
   if (Bytes().Empty()) return;
   const TQoByteView file = Bytes();
   std::size_t lines = 0;
@@ -291,7 +291,7 @@ uint8_t TQoVectorScreenEngine::Detect(TQoLoadSource& source) {
 
 TQoVectorScreenEngine::TQoVectorScreenEngine(TQoLoadSource& source)
     : TQoVectorEngine(source, ClassName) {
-  DefaultExtension = ".scr";
+  DefaultExtension = Extensions.First();
   Registers = BareScreenRegisters();
   const TQoByteView file = Bytes();
   if (file.Empty()) return;

@@ -237,6 +237,7 @@ TEST(QoAppleIIGSTest, RowPalettesMakeOneSortedPaletteOrTrueColour) {
   TBytes whole = packed;
   whole.insert(whole.end(), stream.begin(), stream.end());
   EXPECT_EQ(11, Flags("pic.3200", whole, "TQoAppleIIGS3201Engine"));
+  EXPECT_EQ(11, Flags("pic.3201", whole, "TQoAppleIIGS3201Engine"));  // its default name too
   TBytes cut = packed;
   cut.insert(cut.end(), stream.begin(), stream.begin() + 200);  // 195 pixel bytes
   EXPECT_EQ(0, Flags("pic.3200", cut, "TQoAppleIIGS3201Engine"));
