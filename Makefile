@@ -1,5 +1,10 @@
 # Orvalon: the commands of the README. Each target installs what it needs first.
 JOBS ?= $(shell nproc)
+# The Qt trees compile the same core as the plain debug and release trees: ccache finds
+# those objects again when paths count relative to the source tree and the build folder is
+# left out of the key (a fresh machine's ccache would otherwise compile the core twice).
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
 
 .PHONY: all deps build test library-test asan asan-test release demo install bench fuzz windows windows-test linux-viewer linux-viewer-test format format-check clean
 
