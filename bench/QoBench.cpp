@@ -15,6 +15,7 @@
 
 #include "cli/QoCli.h"
 #include "cli/demo/QoDemoPictureSet.h"
+#include "decode/QoDecode.h"
 #include "decode/QoThumbnail.h"
 #include "engine/QoLoadSource.h"
 #include "engine/QoPictureLikeness.h"
@@ -168,7 +169,7 @@ std::vector<std::unique_ptr<TQoBitmap>>& SamplePictures() {
       if (!engines || engines->Count() == 0) continue;
       try {
         TQoSourceEngine& engine = *engines->GetEngine(0);
-        all.push_back(ExportPicture(engine, engine.AspectIndex));
+        all.push_back(QoPictureOf(engine, -1, -1, true).Bitmap);
       } catch (const std::exception&) {
       }
     }

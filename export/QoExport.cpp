@@ -61,12 +61,6 @@ std::unique_ptr<TQoBitmap> QoEnlarge(std::unique_ptr<TQoBitmap> bmp, TQoExportRe
   }
 }
 
-std::unique_ptr<TQoBitmap> ExportPicture(TQoSourceEngine& engine, int aspectIndex) {
-  std::unique_ptr<TQoBitmap> bmp = engine.Decode();
-  if (!bmp) qo::RaiseInternalError();
-  return QoEnlarge(std::move(bmp), QoExportRepeat(aspectIndex));
-}
-
 std::vector<uint8_t> QoEncodeForExtension(const TQoBitmap& bmp, const std::string& extension,
                                           const TQoPngOptions& png) {
   if (extension == ".bmp") return QoEncodeBmp(bmp);

@@ -28,10 +28,6 @@ TQoExportRepeat QoNativeRepeat(int aspectIndex);
 // bitmap itself when both are 1 or the enlargement fails.
 std::unique_ptr<TQoBitmap> QoEnlarge(std::unique_ptr<TQoBitmap> bmp, TQoExportRepeat repeat);
 
-// Decodes the engine and enlarges the picture for the aspect entry. Raises what Decode
-// raises; "Internal error" when the engine decodes nothing.
-std::unique_ptr<TQoBitmap> ExportPicture(TQoSourceEngine& engine, int aspectIndex);
-
 // How hard the PNG writer packs: retro pictures are flat areas of few colours, which the
 // fast setting already packs well.
 enum class TQoPngCompression { Fast, Default, Best };

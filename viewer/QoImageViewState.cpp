@@ -53,14 +53,15 @@ void TQoImageViewState::FreeLists() {
   resampled_.reset();
 }
 
-void TQoImageViewState::SetSource(TQoSourceEngine* engine, uint8_t aspectIndex) {
+void TQoImageViewState::SetSource(TQoSourceEngine* engine, uint8_t aspectIndex,
+                                  std::unique_ptr<TQoBitmap> picture) {
   engine_ = engine;
   aspectIndex_ = aspectIndex;
   FreeLists();
   DropOverlays();
   schedule_.Invalidate();
   Repaint();
-  Decode();
+  Show(std::move(picture));
   ArrangeOverlays();
 }
 
@@ -106,11 +107,17 @@ void TQoImageViewState::Decode() {
   decoded_.reset();
   cycleOverlay_.reset();
   frameIndex_ = 0;
-  if (!engine_) return;
+  if (engine_) Show(engine_->Decode());
+}
+
+void TQoImageViewState::Show(std::unique_ptr<TQoBitmap> picture) {
+  decoded_.reset();
+  cycleOverlay_.reset();
+  frameIndex_ = 0;
   auto decoded = std::make_unique<TQoBitmapList>();
-  if (std::unique_ptr<TQoBitmap> picture = engine_->Decode()) decoded->Add(std::move(picture));
+  if (picture) decoded->Add(std::move(picture));
   decoded_ = std::move(decoded);
-  if (engine_->HasColorCycling && decoded_->Count() > 0) {
+  if (engine_ && engine_->HasColorCycling && decoded_->Count() > 0) {
     cycleOverlay_ = MakeCycleOverlay(*decoded_->GetBitmap(0), engine_->CycleRanges, FitRect());
     ArrangeOverlays();
   }

@@ -56,7 +56,8 @@ class TQoImageViewState {
  public:
   virtual ~TQoImageViewState() = default;
 
-  void SetSource(TQoSourceEngine* engine, uint8_t aspectIndex);
+  // Shows picture, decoded from engine by the caller, for the aspect entry.
+  void SetSource(TQoSourceEngine* engine, uint8_t aspectIndex, std::unique_ptr<TQoBitmap> picture);
   void SetEngine(TQoSourceEngine* engine);
   void SetAspect(uint8_t index);
   void SetGray(bool on);
@@ -74,6 +75,10 @@ class TQoImageViewState {
   const TQoBitmap32* Rendered() const;
   const TQoBitmap32* Resampled() const;
   bool ResizeRunning() const { return resizeThread_ != nullptr; }
+  // The decoded picture shown, or nil.
+  const TQoBitmap* Picture() const {
+    return decoded_ && decoded_->Count() > 0 ? decoded_->GetBitmap(0) : nullptr;
+  }
   // Paints that drew the picture, for the benchmarks.
   int64_t PicturePaints() const { return picturePaints_; }
 
@@ -113,6 +118,8 @@ class TQoImageViewState {
 
  private:
   void Decode();
+  // Takes a decoded picture (nil: none) and makes the colour-cycling overlay for it.
+  void Show(std::unique_ptr<TQoBitmap> picture);
   void RenderIfNeeded();
 
   TQoSourceEngine* engine_ = nullptr;

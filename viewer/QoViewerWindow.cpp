@@ -31,7 +31,6 @@ void TQoViewerWindow::LoadSource(std::unique_ptr<TQoLoadSourceEx> source) {
   // engine is forgotten: a new engine may well be built at the old one's address.
   ImageView().SetEngine(nullptr);
   engine_ = nullptr;
-  picture_.reset();
   source_ = std::move(source);
 
   std::vector<const TQoSourceEngine*> engines;
@@ -52,7 +51,6 @@ void TQoViewerWindow::SelectEngine(TQoSourceEngine* engine) {
   if (!engine || engine == engine_) return;
   engine_ = engine;
   ImageView().SetEngine(nullptr);
-  picture_.reset();
   {
     const TQoUpdating updating(updating_);
     aspectIndex_ = engine->AspectIndex;
@@ -68,10 +66,9 @@ void TQoViewerWindow::SelectEngine(TQoSourceEngine* engine) {
 
 void TQoViewerWindow::RefreshPicture() {
   ImageView().SetEngine(nullptr);
-  picture_.reset();
   if (!engine_) return;
-  DecodePicture();
-  ImageView().SetSource(engine_, aspectIndex_);
+  // Decoded once, here: a picture that cannot be decoded leaves the view empty.
+  ImageView().SetSource(engine_, aspectIndex_, engine_->Decode());
   {
     const TQoUpdating updating(updating_);
     const std::array<TQoChoiceList, 3> choices = QoDecodingChoices(*engine_);
@@ -81,7 +78,7 @@ void TQoViewerWindow::RefreshPicture() {
   PaletteDisplay().ShowPalette(engine_->Palette.get(),
                                QoPaletteGrid(colors, engine_->PaletteColumns));
   shown_.PaletteHasColors = colors > 0;
-  ShowFlickerChoice(picture_ && picture_->FrameCount() > 1);
+  ShowFlickerChoice(Picture() && Picture()->FrameCount() > 1);
   Rearrange();
 }
 
@@ -133,10 +130,6 @@ void TQoViewerWindow::ApplyChoice(int option, int value) {
   } else {
     QoSelectCalcMode(*engine_, value, TQoCalcSpelling::Name);
   }
-}
-
-void TQoViewerWindow::DecodePicture() {
-  picture_ = engine_->Decode();
 }
 
 TQoPicture TQoViewerWindow::ExportedPicture() {

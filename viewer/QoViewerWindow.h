@@ -64,7 +64,7 @@ class TQoViewerWindow {
   TQoSourceEngine* CurrentEngine() const { return engine_; }
   TQoLoadSourceEx* Source() const { return source_.get(); }
   uint8_t AspectIndex() const { return aspectIndex_; }
-  const TQoBitmap* Picture() const { return picture_.get(); }
+  const TQoBitmap* Picture() const { return ImageView().Picture(); }
 
   // The windowing system's image view and palette display, which show what they are given.
   virtual TQoImageViewState& ImageView() const = 0;
@@ -96,10 +96,8 @@ class TQoViewerWindow {
   std::string ShownName() const;
 
  private:
-  // The only places where the window sets the engine's choices, decodes its picture and
-  // exports it.
+  // The only places where the window sets the engine's choices and exports its picture.
   void ApplyChoice(int option, int value);
-  void DecodePicture();
   TQoPicture ExportedPicture();
 
   void ShowChoiceList(int option, const TQoChoiceList& list);
@@ -110,7 +108,6 @@ class TQoViewerWindow {
 
   std::unique_ptr<TQoLoadSourceEx> source_;
   TQoSourceEngine* engine_ = nullptr;
-  std::unique_ptr<TQoBitmap> picture_;
   uint8_t aspectIndex_ = 28;
   std::array<TQoChoiceList, 4> choices_;  // as the option boxes show them
   TQoLayoutInput shown_;                  // which controls are shown

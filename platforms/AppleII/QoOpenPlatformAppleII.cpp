@@ -63,7 +63,8 @@ uint8_t TQoAppleIIScreenEngine::Detect(TQoLoadSource& source,
     const TQoExtensions dumpNames =
         format.PageNamesAfterFirst ? TQoExtensions(format.Extensions.First()) : format.Extensions;
     flags = QoDetect(source, {.Size = format.DumpSize, .Extensions = dumpNames});
-  } else if (!QoAppleIIPageBytes(source.Bytes(), format.Page).empty()) {
+  } else if (std::size_t offset = 0, length = 0;
+             QoFindAppleIIPage(source.Bytes(), format.Page, offset, length)) {
     flags = QoDetect(source, {.Extensions = format.Extensions});
   }
   if (flags != 0 && format.Kind == TQoAppleIIScreenKind::HiResMono &&

@@ -60,9 +60,10 @@ void QoSetAppleIIPalette(TQoPalette256& palette, uint8_t paletteType) {
   for (uint32_t rgb : kPalettes[paletteType - ptAppleIIKegs32]) palette.Add(rgb);
 }
 
-std::vector<uint8_t> QoAppleIIPageBytes(TQoByteView bytes, const TQoAppleIIPageRule& rule) {
-  std::size_t offset = 0;
-  std::size_t length = bytes.Size();
+bool QoFindAppleIIPage(TQoByteView bytes, const TQoAppleIIPageRule& rule, std::size_t& offset,
+                       std::size_t& length) {
+  offset = 0;
+  length = bytes.Size();
   if (bytes.Size() >= 4) {
     const uint16_t address = bytes.LE16(0);
     const uint16_t stated = bytes.LE16(2);
@@ -72,7 +73,12 @@ std::vector<uint8_t> QoAppleIIPageBytes(TQoByteView bytes, const TQoAppleIIPageR
       length = stated;
     }
   }
-  if (length < rule.PictureEnd || length > rule.PageSize) return {};
+  return length >= rule.PictureEnd && length <= rule.PageSize;
+}
+
+std::vector<uint8_t> QoAppleIIPageBytes(TQoByteView bytes, const TQoAppleIIPageRule& rule) {
+  std::size_t offset = 0, length = 0;
+  if (!QoFindAppleIIPage(bytes, rule, offset, length)) return {};
   std::vector<uint8_t> page(rule.PageSize, 0);
   const uint8_t* data = bytes.Ptr(offset, length);
   std::copy(data, data + length, page.begin());

@@ -53,6 +53,10 @@ struct TQoAppleIIPageRule {
   uint16_t Address1 = 0;       // load addresses a header may name (0: none)
   uint16_t Address2 = 0;
 };
+// Whether the file is such a page, with or without its DOS header: where its bytes start
+// and how many there are. Detection asks this of every file, so it copies nothing.
+bool QoFindAppleIIPage(TQoByteView bytes, const TQoAppleIIPageRule& rule, std::size_t& offset,
+                       std::size_t& length);
 // The screen memory of such a file: PageSize bytes, those the file does not hold 0.
 // Empty when the file is not one.
 std::vector<uint8_t> QoAppleIIPageBytes(TQoByteView bytes, const TQoAppleIIPageRule& rule);

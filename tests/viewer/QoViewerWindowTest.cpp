@@ -8,16 +8,17 @@
 
 #include "base/QoErrors.h"
 #include "color/QoPaletteTypes.h"
+#include "decode/QoDecode.h"
 #include "export/QoExport.h"
 #include "support/QoTestFiles.h"
 #include "viewer/QoViewerWindow.h"
 
 namespace {
 
-// Pictures the engines below decoded; the window decodes each picture it shows once for
-// itself and once in its view.
+// Pictures the engines below decoded; the window decodes each picture it shows once and
+// hands it to its view.
 int decodes = 0;
-constexpr int kDecodesPerPicture = 2;
+constexpr int kDecodesPerPicture = 1;
 
 // "VWT" + mode byte: a 1-bit picture with every choice the window offers. Mode 'F' fails
 // to decode in white-on-black.
@@ -192,8 +193,9 @@ struct QoViewerWindowTest : ::testing::Test {
   std::vector<uint8_t> Encoded(const std::string& extension) {
     TQoPngOptions png;
     png.PixelAspect = QoExportRepeat(window.AspectIndex()).PixelAspect;
-    return QoEncodeForExtension(*ExportPicture(*window.CurrentEngine(), window.AspectIndex()),
-                                extension, png);
+    return QoEncodeForExtension(
+        *QoPictureOf(*window.CurrentEngine(), window.AspectIndex(), -1, true).Bitmap, extension,
+        png);
   }
 };
 
@@ -321,7 +323,8 @@ TEST_F(QoViewerWindowTest, AFailingChoiceIsShownAndTheWindowGoesOn) {
 TEST_F(QoViewerWindowTest, CommandsCopyAndSaveWhatTheExportMakes) {
   Load('A');
   ASSERT_TRUE(window.RunCommand(kCmdCopyImage));
-  const std::unique_ptr<TQoBitmap> exported = ExportPicture(*window.CurrentEngine(), 47);
+  const std::unique_ptr<TQoBitmap> exported =
+      QoPictureOf(*window.CurrentEngine(), 47, -1, true).Bitmap;
   ASSERT_TRUE(window.Copied);
   EXPECT_EQ(exported->Width, window.Copied->Width);
   EXPECT_EQ(exported->Height, window.Copied->Height);
