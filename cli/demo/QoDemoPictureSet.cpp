@@ -827,20 +827,28 @@ TDrawn BbcMode4Stripes() {
   });
 }
 
+// Stripes on three planes of width x height, one after the other, each plane holding
+// one bit of a pixel's colour: colourBit[k] is the bit plane k holds.
+TDrawn ThreePlaneStripes(int width, int height, int stripeWidth, std::array<int, 3> colourBit) {
+  const Shape stripes = [stripeWidth](int x, int y) {
+    const int stripe = StripeOf(x, y, stripeWidth);
+    return stripe % 2 ? 0 : 1 + stripe / 2 % 7;
+  };
+  const auto rowBytes = static_cast<std::size_t>(width / 8);
+  const std::size_t planeBytes = rowBytes * static_cast<std::size_t>(height);
+  Bytes planes(3 * planeBytes, 0);
+  for (int plane = 0; plane < 3; ++plane) {
+    Plot(planes, width, height, 1,
+         RowsHighFirst(static_cast<std::size_t>(plane) * planeBytes, rowBytes, 1),
+         [&](int x, int y) { return stripes(x, y) >> colourBit[static_cast<std::size_t>(plane)]; });
+  }
+  return {planes, width, height, stripes};
+}
+
 // Corvette: three planes of 512 x 256 one after the other; a pixel's colour is the first
 // plane's bit plus 4 times the second's plus 2 times the third's.
 TDrawn CorvetteStripes() {
-  const Shape stripes = [](int x, int y) {
-    const int stripe = StripeOf(x, y, 24);
-    return stripe % 2 ? 0 : 1 + stripe / 2 % 7;
-  };
-  Bytes planes(49152, 0);
-  for (int plane = 0; plane < 3; ++plane) {
-    static constexpr int kColourBit[] = {0, 2, 1};
-    Plot(planes, 512, 256, 1, RowsHighFirst(static_cast<std::size_t>(plane) * 16384, 64, 1),
-         [&](int x, int y) { return stripes(x, y) >> kColourBit[plane]; });
-  }
-  return {planes, 512, 256, stripes};
+  return ThreePlaneStripes(512, 256, 24, {0, 2, 1});
 }
 
 // Elektronika MS 0515 colour screen: lines of 40 (pixel byte, attribute) pairs.
@@ -897,17 +905,7 @@ TDrawn Pmd85Stripes() {
 // PP-01: three planes of 256 x 256; the first plane gives a colour's bit 1, the second
 // its bit 2, the third its bit 0.
 TDrawn Pp01Stripes() {
-  const Shape stripes = [](int x, int y) {
-    const int stripe = StripeOf(x, y, 16);
-    return stripe % 2 ? 0 : 1 + stripe / 2 % 7;
-  };
-  Bytes planes(24576, 0);
-  for (int plane = 0; plane < 3; ++plane) {
-    static constexpr int kColourBit[] = {1, 2, 0};
-    Plot(planes, 256, 256, 1, RowsHighFirst(static_cast<std::size_t>(plane) * 8192, 32, 1),
-         [&](int x, int y) { return stripes(x, y) >> kColourBit[plane]; });
-  }
-  return {planes, 256, 256, stripes};
+  return ThreePlaneStripes(256, 256, 16, {1, 2, 0});
 }
 
 // SAM Coupé mode 3: 128 bytes a line of four 2-bit pixels, the leftmost in the high bits,
