@@ -268,6 +268,24 @@ TQoEngineClass QoEngineClassOf() {
   return engineClass;
 }
 
+// Opens the body of a hand-written engine class with everything QoEngineClassOf asks of
+// it, each fact stated once: the class name (registered as the class is spelt), the
+// catalogue entry (format name, extensions, how a file of it is told), Detect and the
+// constructor from a source. What the class adds follows, public unless it says otherwise:
+//   class TQoFooEngine : public TQoFooBaseEngine {
+//     QO_ENGINE_CLASS(TQoFooEngine, "Foo Paint", ".foo .fo2", tbSignature);
+//     std::unique_ptr<TQoBitmap> Decode() override;
+//   };
+// Formats that differ only in numbers are rows (engine/QoFormatRow.h), not classes.
+#define QO_ENGINE_CLASS(Class, Format, ExtensionList, Told)  \
+ public:                                                     \
+  static constexpr const char* ClassName = #Class;           \
+  static constexpr const char* FormatName = Format;          \
+  static constexpr TQoExtensions Extensions = ExtensionList; \
+  static constexpr TQoToldBy ToldBy = Told;                  \
+  static uint8_t Detect(TQoLoadSource& source);              \
+  explicit Class(TQoLoadSource& source)
+
 // The ordered, owning list that detection produces.
 class TQoSourceEngineList : public TQoOwningList<TQoSourceEngine> {
  public:

@@ -8,13 +8,7 @@
 #include "platforms/ZxSpectrum/QoPlatformZxSpectrum.h"
 
 class TQoATMTurboMultiColorEngine : public TQoZxSpectrumEngine {
- public:
-  static constexpr const char* ClassName = "TQoATMTurboMultiColorEngine";
-  static constexpr const char* FormatName = "ATM Turbo GRF picture";
-  static constexpr TQoExtensions Extensions = ".grf";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoATMTurboMultiColorEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoATMTurboMultiColorEngine, "ATM Turbo GRF picture", ".grf", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoATMTurboPicture Picture;

@@ -70,11 +70,8 @@ class TQoAgatBaseSourceEngine : public TQoSourceEngine {
 
 // Files with a trailer: the mode byte chooses the layout.
 class TQoAgatSourceEngine : public TQoAgatBaseSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoAgatSourceEngine";
-  static constexpr const char* FormatName = "Agat picture with a mode trailer";
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAgatSourceEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAgatSourceEngine, "Agat picture with a mode trailer",
+                  TQoAgatBaseSourceEngine::Extensions, TQoAgatBaseSourceEngine::ToldBy);
 };
 
 // A file without a trailer, of the one video memory length its row gives.

@@ -141,11 +141,8 @@ class TQoAmigaIFFEngine : public TQoSourceEngine {
 };
 
 class TQoAmigaILBMEngine : public TQoAmigaIFFEngine {
- public:
-  static constexpr const char* ClassName = "TQoAmigaILBMEngine";
-  static constexpr const char* FormatName = "IFF ILBM picture";
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAmigaILBMEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAmigaILBMEngine, "IFF ILBM picture", TQoAmigaIFFEngine::Extensions,
+                  TQoAmigaIFFEngine::ToldBy);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   bool IsHam6() const;
@@ -195,33 +192,22 @@ using TQoAmigaRGB8Engine = TQoRowEngine<TQoAmigaRGBRunEngine, kQoAmigaRGB8Format
 using TQoAmigaRGBNEngine = TQoRowEngine<TQoAmigaRGBRunEngine, kQoAmigaRGBNFormat>;
 
 class TQoAmigaPBMEngine : public TQoAmigaIFFEngine {
- public:
-  static constexpr const char* ClassName = "TQoAmigaPBMEngine";
-  static constexpr const char* FormatName = "IFF PBM picture";
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAmigaPBMEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAmigaPBMEngine, "IFF PBM picture", TQoAmigaIFFEngine::Extensions,
+                  TQoAmigaIFFEngine::ToldBy);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // An animation shown by its first frame, an ordinary ILBM picture in its own FORM.
 class TQoAmigaANIMEngine : public TQoSourceEngineWithSubEngine {
- public:
-  static constexpr const char* ClassName = "TQoAmigaANIMEngine";
   // Told by its first frame, an ILBM picture.
-  static constexpr const char* FormatName = "IFF ANIM animation (first frame)";
-  static constexpr TQoExtensions Extensions = kQoAmigaIFFExtensions;
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAmigaANIMEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAmigaANIMEngine, "IFF ANIM animation (first frame)", kQoAmigaIFFExtensions,
+                  tbSignature);
 };
 
 // IFF DEEP and TVPP: 24- or 32-bit pictures, stored, ByteRun1-packed or in nibble deltas.
 class TQoAmigaDEEPEngine : public TQoAmigaIFFEngine {
- public:
-  static constexpr const char* ClassName = "TQoAmigaDEEPEngine";
-  static constexpr const char* FormatName = "IFF DEEP picture";
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAmigaDEEPEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAmigaDEEPEngine, "IFF DEEP picture", TQoAmigaIFFEngine::Extensions,
+                  TQoAmigaIFFEngine::ToldBy);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -238,12 +224,8 @@ class TQoAmigaDEEPEngine : public TQoAmigaIFFEngine {
 // chipset. A bank saved without its screen takes the colours of a sprite or icon bank of
 // the same name beside it, else a grey ramp.
 class TQoAmigaAMOSEngine : public TQoAmigaIFFEngine {
- public:
-  static constexpr const char* ClassName = "TQoAmigaAMOSEngine";
-  static constexpr const char* FormatName = "AMOS picture bank";
-  static constexpr TQoExtensions Extensions = kQoAmigaAMOSExtensions;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAmigaAMOSEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAmigaAMOSEngine, "AMOS picture bank", kQoAmigaAMOSExtensions,
+                  TQoAmigaIFFEngine::ToldBy);
   // A bank of a bank set, whose own sprite bank lends its colours to a bank saved
   // without its screen (empty colours: none).
   TQoAmigaAMOSEngine(TQoLoadSource& source, const TQoAMOSColors& setColors);
@@ -263,12 +245,8 @@ class TQoAmigaAMOSEngine : public TQoAmigaIFFEngine {
 
 // An AMOS sprite or icon bank, every sprite on one sheet.
 class TQoAmigaAMOSSpriteBankEngine : public TQoAmigaIFFEngine {
- public:
-  static constexpr const char* ClassName = "TQoAmigaAMOSSpriteBankEngine";
-  static constexpr const char* FormatName = "AMOS sprite or icon bank";
-  static constexpr TQoExtensions Extensions = kQoAmigaAMOSExtensions;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAmigaAMOSSpriteBankEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAmigaAMOSSpriteBankEngine, "AMOS sprite or icon bank", kQoAmigaAMOSExtensions,
+                  TQoAmigaIFFEngine::ToldBy);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -280,14 +258,8 @@ class TQoAmigaAMOSSpriteBankEngine : public TQoAmigaIFFEngine {
 // above, the first as the set's picture; with more than one, every picture of the set
 // (the first included) is a frame of its own size.
 class TQoAmigaAMOSBankSetEngine : public TQoSourceEngineWithSubEngine {
- public:
-  static constexpr const char* ClassName = "TQoAmigaAMOSBankSetEngine";
+  QO_ENGINE_CLASS(TQoAmigaAMOSBankSetEngine, "AMOS bank set", ".abk .abs", tbSignature);
   static constexpr std::string_view ClassExtension = ".abk";
-  static constexpr const char* FormatName = "AMOS bank set";
-  static constexpr TQoExtensions Extensions = ".abk .abs";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAmigaAMOSBankSetEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -319,13 +291,8 @@ inline constexpr std::array<TQoAmigaRawScreen, 6> kQoAmigaRawScreens = {{
 }};
 
 class TQoAmigaRawBitplanesEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoAmigaRawBitplanesEngine";
-  static constexpr const char* FormatName = "Raw bitplanes (low-resolution screen)";
-  static constexpr TQoExtensions Extensions = ".raw";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAmigaRawBitplanesEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAmigaRawBitplanesEngine, "Raw bitplanes (low-resolution screen)", ".raw",
+                  tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:

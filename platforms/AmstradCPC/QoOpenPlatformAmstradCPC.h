@@ -90,14 +90,8 @@ using TQoAmstradCPCMode2ExSourceEngine =
 
 // FutureOS: a 512 x 256 monochrome screen, with or without a disc header.
 class TQoAmstradCPCMode2HGBSourceEngine : public TQoBaseAmstradCPCSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoAmstradCPCMode2HGBSourceEngine";
   // Told by its length, and the disc header where it has one.
-  static constexpr const char* FormatName = "FutureOS screen";
-  static constexpr TQoExtensions Extensions = ".hgb";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAmstradCPCMode2HGBSourceEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAmstradCPCMode2HGBSourceEngine, "FutureOS screen", ".hgb", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -107,16 +101,10 @@ class TQoAmstradCPCMode2HGBSourceEngine : public TQoBaseAmstradCPCSourceEngine {
 // Mode 5: a mode 1 bitmap (".gfx") whose pens change colour per line and, for pen 0,
 // per 48-pixel segment (".cm5").
 class TQoAmstradCPCMode5SourceEngine : public TQoBaseAmstradCPCSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoAmstradCPCMode5SourceEngine";
   // Only under its own name, with its companion of the right length.
-  static constexpr const char* FormatName = "Amstrad CPC Mode 5 picture";
-  static constexpr TQoExtensions Extensions = ".cm5";
-  static constexpr TQoToldBy ToldBy = tbSize;
+  QO_ENGINE_CLASS(TQoAmstradCPCMode5SourceEngine, "Amstrad CPC Mode 5 picture", ".cm5", tbSize);
   static constexpr int32_t kColorFileSize = 2049;
   static constexpr int32_t kGfxFileSize = 18432;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAmstradCPCMode5SourceEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:

@@ -143,14 +143,8 @@ class TQoAppleIIGSEngine : public TQoSourceEngine {
 // whose control byte has bit 7 set are in 640 mode; a screen with any such row is shown
 // 640 pixels wide, its 320-mode rows with every pixel doubled.
 class TQoAppleIIGS3200Engine : public TQoAppleIIGSEngine {
- public:
-  static constexpr const char* ClassName = "TQoAppleIIGS3200Engine";
   // Told by its length, or the length it unpacks to.
-  static constexpr const char* FormatName = "Apple IIGS Super Hi-Res screen";
-  static constexpr TQoExtensions Extensions = ".3200 .shr";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAppleIIGS3200Engine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAppleIIGS3200Engine, "Apple IIGS Super Hi-Res screen", ".3200 .shr", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -197,26 +191,15 @@ using TQoAppleIIGSSh3Engine = TQoRowEngine<TQoAppleIIGS3200ColorEngine, kQoApple
 
 // Paintworks: one palette and 396 packed rows.
 class TQoAppleIIGSPntEngine : public TQoAppleIIGSEngine {
- public:
-  static constexpr const char* ClassName = "TQoAppleIIGSPntEngine";
   // Told by the length its data unpacks to, taken as a header check.
-  static constexpr const char* FormatName = "Paintworks picture";
-  static constexpr TQoExtensions Extensions = ".pnt";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAppleIIGSPntEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAppleIIGSPntEngine, "Paintworks picture", ".pnt", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // Apple Preferred Format: MAIN block, optional per-line palettes.
 class TQoAppleIIGSAPFEngine : public TQoAppleIIGSEngine {
- public:
-  static constexpr const char* ClassName = "TQoAppleIIGSAPFEngine";
-  static constexpr const char* FormatName = "Apple Preferred Format picture";
-  static constexpr TQoExtensions Extensions = ".shr .32k .gs";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAppleIIGSAPFEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAppleIIGSAPFEngine, "Apple Preferred Format picture", ".shr .32k .gs",
+                  tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoAppleIIGSAPFInfo Info;
@@ -224,14 +207,8 @@ class TQoAppleIIGSAPFEngine : public TQoAppleIIGSEngine {
 
 // MacPaint, with or without a MacBinary header.
 class TQoAppleIIMacEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoAppleIIMacEngine";
   // Told by the layout of its packed data; a MacBinary header adds a signature.
-  static constexpr const char* FormatName = "MacPaint picture";
-  static constexpr TQoExtensions Extensions = ".mac .pic";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAppleIIMacEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAppleIIMacEngine, "MacPaint picture", ".mac .pic", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:

@@ -98,13 +98,8 @@ using TQoAtariFalconFuckpaintEngine =
 using TQoAtariFalconXGAEngine = TQoRowEngine<TQoAtariFalconBareScreenEngine, kQoXGAFormat>;
 
 class TQoAtariFalconTruePaintEngine : public TQoAtariFalconEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariFalconTruePaintEngine";
-  static constexpr const char* FormatName = "TruePaint / Prism Paint";
-  static constexpr TQoExtensions Extensions = ".tpi .pnt";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariFalconTruePaintEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariFalconTruePaintEngine, "TruePaint / Prism Paint", ".tpi .pnt",
+                  tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -141,24 +136,12 @@ using TQoAtariFalconDuneDC1GraphEngine =
     TQoRowEngine<TQoAtariFalconDuneGraphEngine, kQoDuneGraphDC1Format>;
 
 class TQoAtariFalconTmSCranachEngine : public TQoAtariFalconEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariFalconTmSCranachEngine";
-  static constexpr const char* FormatName = "TmS Cranach";
-  static constexpr TQoExtensions Extensions = ".esm";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariFalconTmSCranachEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariFalconTmSCranachEngine, "TmS Cranach", ".esm", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 class TQoAtariFalconFunnyPaintEngine : public TQoAtariFalconEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariFalconFunnyPaintEngine";
-  static constexpr const char* FormatName = "Funny Paint";
-  static constexpr TQoExtensions Extensions = ".fun";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariFalconFunnyPaintEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariFalconFunnyPaintEngine, "Funny Paint", ".fun", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
@@ -188,24 +171,12 @@ using TQoAtariFalconIndyPaintEngine =
     TQoRowEngine<TQoAtariFalconHighColorEngine, kQoIndyPaintFormat>;
 
 class TQoAtariFalconInShapeEngine : public TQoAtariFalconEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariFalconInShapeEngine";
-  static constexpr const char* FormatName = "InShape";
-  static constexpr TQoExtensions Extensions = ".iim";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariFalconInShapeEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariFalconInShapeEngine, "InShape", ".iim", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 class TQoAtariFalconPixArtEngine : public TQoAtariFalconEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariFalconPixArtEngine";
-  static constexpr const char* FormatName = "PixArt";
-  static constexpr TQoExtensions Extensions = ".pix";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariFalconPixArtEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariFalconPixArtEngine, "PixArt", ".pix", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -213,34 +184,16 @@ class TQoAtariFalconPixArtEngine : public TQoAtariFalconEngine {
 };
 
 class TQoAtariFalconRembrandtEngine : public TQoAtariFalconEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariFalconRembrandtEngine";
-  static constexpr const char* FormatName = "Rembrandt";
-  static constexpr TQoExtensions Extensions = ".tcp";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariFalconRembrandtEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariFalconRembrandtEngine, "Rembrandt", ".tcp", tbSignature);
 };
 
 class TQoAtariFalconSpookySpritesEngine : public TQoAtariFalconEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariFalconSpookySpritesEngine";
-  static constexpr const char* FormatName = "Spooky Sprites";
-  static constexpr TQoExtensions Extensions = ".tre";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariFalconSpookySpritesEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariFalconSpookySpritesEngine, "Spooky Sprites", ".tre", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 class TQoAtariFalconRagDEngine : public TQoAtariFalconEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariFalconRagDEngine";
-  static constexpr const char* FormatName = "Rag-D";
-  static constexpr TQoExtensions Extensions = ".rag";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariFalconRagDEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariFalconRagDEngine, "Rag-D", ".rag", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:

@@ -101,15 +101,9 @@ class TQoAtariSTDEGASEngine : public TQoAtariSTBaseEngine {
 };
 
 class TQoAtariSTNEOchromeEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTNEOchromeEngine";
-  static constexpr const char* FormatName = "NEOchrome";
-  static constexpr TQoExtensions Extensions = ".neo";
-  static constexpr TQoToldBy ToldBy = tbSize;
+  QO_ENGINE_CLASS(TQoAtariSTNEOchromeEngine, "NEOchrome", ".neo", tbSize);
   static constexpr int32_t kRasterRecords = 200;
   static constexpr int32_t kRasterRecordBytes = 34;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTNEOchromeEngine(TQoLoadSource& source);
   void GetLinePalette(int line, TQoPalette256& palette) override;
 
  private:
@@ -186,23 +180,11 @@ using TQoAtariSTDaliSD2Engine = TQoRowEngine<TQoAtariSTDaliEngine, kQoDaliSD2For
 using TQoAtariSTSyntheticArtsEngine = TQoRowEngine<TQoAtariSTScreenEngine, kQoSyntheticArtsFormat>;
 
 class TQoAtariSTCyberPaintCellEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTCyberPaintCellEngine";
-  static constexpr const char* FormatName = "Cyber Paint cell";
-  static constexpr TQoExtensions Extensions = ".cel";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTCyberPaintCellEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTCyberPaintCellEngine, "Cyber Paint cell", ".cel", tbSignature);
 };
 
 class TQoAtariSTArtDirectorEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTArtDirectorEngine";
-  static constexpr const char* FormatName = "Art Director";
-  static constexpr TQoExtensions Extensions = ".art";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTArtDirectorEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTArtDirectorEngine, "Art Director", ".art", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
@@ -218,14 +200,8 @@ class TQoAtariSTGraphicsProcessorEngine : public TQoAtariSTBaseEngine {
 };
 
 class TQoAtariSTCOLRObjectEditorEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTCOLRObjectEditorEngine";
   // Only under its own name, with its palette companion.
-  static constexpr const char* FormatName = "C.O.L.R. Object Editor";
-  static constexpr TQoExtensions Extensions = ".mur";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTCOLRObjectEditorEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTCOLRObjectEditorEngine, "C.O.L.R. Object Editor", ".mur", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 

@@ -39,13 +39,7 @@ using TQoAtariSTDUOEngine = TQoRowEngine<TQoAtariSTDuoScreensEngine, kQoDuoForma
 using TQoAtariSTDU2Engine = TQoRowEngine<TQoAtariSTDuoScreensEngine, kQoDu2Format>;
 
 class TQoAtariSTDGRAPHEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTDGRAPHEngine";
-  static constexpr const char* FormatName = "D-GRAPH";
-  static constexpr TQoExtensions Extensions = ".p3c";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTDGRAPHEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTDGRAPHEngine, "D-GRAPH", ".p3c", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -54,14 +48,8 @@ class TQoAtariSTDGRAPHEngine : public TQoAtariSTBaseEngine {
 };
 
 class TQoAtariSTPL4Engine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTPL4Engine";
   // Told by its length, or the length its LZ4 frame unpacks to.
-  static constexpr const char* FormatName = "PL4";
-  static constexpr TQoExtensions Extensions = ".pl4";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTPL4Engine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTPL4Engine, "PL4", ".pl4", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -69,12 +57,7 @@ class TQoAtariSTPL4Engine : public TQoAtariSTBaseEngine {
 };
 
 class TQoAtariSTFullscreenSlideshowEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTFullscreenSlideshowEngine";
-  static constexpr const char* FormatName = "Varnel Fullscreen Slideshow";
-  static constexpr TQoExtensions Extensions = ".pci";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTFullscreenSlideshowEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTFullscreenSlideshowEngine, "Varnel Fullscreen Slideshow", ".pci",
+                  tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 };

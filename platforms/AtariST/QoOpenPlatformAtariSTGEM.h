@@ -7,13 +7,7 @@
 #include "platforms/AtariST/QoOpenPlatformAtariST.h"
 
 class TQoAtariSTGEMBitImage : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTGEMBitImage";
-  static constexpr const char* FormatName = "GEM bit image";
-  static constexpr TQoExtensions Extensions = ".img .ximg";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTGEMBitImage(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTGEMBitImage, "GEM bit image", ".img .ximg", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:

@@ -54,127 +54,68 @@ using TQoAtariSTPaintShopDA4Engine =
     TQoRowEngine<TQoAtariSTMonoScreenEngine, kQoPaintShopDA4Format>;
 
 class TQoAtariSTPaintShopPSCEngine : public TQoAtariSTMonoEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTPaintShopPSCEngine";
-  static constexpr const char* FormatName = "PaintShop (compressed)";
-  static constexpr TQoExtensions Extensions = ".psc";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTPaintShopPSCEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTPaintShopPSCEngine, "PaintShop (compressed)", ".psc", tbSignature);
 
  protected:
   void Unpack(uint8_t* rows) override;
 };
 
 class TQoAtariSTSTADEngine : public TQoAtariSTMonoEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTSTADEngine";
-  static constexpr const char* FormatName = "STAD";
-  static constexpr TQoExtensions Extensions = ".pac";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTSTADEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTSTADEngine, "STAD", ".pac", tbSignature);
 
  protected:
   void Unpack(uint8_t* rows) override;
 };
 
 class TQoAtariSTPublicPainterEngine : public TQoAtariSTMonoEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTPublicPainterEngine";
   // Only under its own name.
-  static constexpr const char* FormatName = "Public Painter";
-  static constexpr TQoExtensions Extensions = ".cmp";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTPublicPainterEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTPublicPainterEngine, "Public Painter", ".cmp", tbSize);
 
  protected:
   void Unpack(uint8_t* rows) override;
 };
 
 class TQoAtariSTPicworks : public TQoAtariSTMonoEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTPicworks";
-  static constexpr const char* FormatName = "Picworks";
-  static constexpr TQoExtensions Extensions = ".cp3";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTPicworks(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTPicworks, "Picworks", ".cp3", tbSignature);
 
  protected:
   void Unpack(uint8_t* rows) override;
 };
 
 class TQoAtariSTMegaPaintEngine : public TQoAtariSTMonoEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTMegaPaintEngine";
-  static constexpr const char* FormatName = "MegaPaint";
-  static constexpr TQoExtensions Extensions = ".bld";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTMegaPaintEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTMegaPaintEngine, "MegaPaint", ".bld", tbSignature);
 
  protected:
   void Unpack(uint8_t* rows) override;
 };
 
 class TQoAtariSTCalamusRasterGraphicEngine : public TQoAtariSTMonoEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTCalamusRasterGraphicEngine";
-  static constexpr const char* FormatName = "Calamus Raster Graphic";
-  static constexpr TQoExtensions Extensions = ".crg";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTCalamusRasterGraphicEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTCalamusRasterGraphicEngine, "Calamus Raster Graphic", ".crg",
+                  tbSignature);
 
  protected:
   void Unpack(uint8_t* rows) override;
 };
 
 class TQoAtariSTMonoSTarObjectEngine : public TQoAtariSTMonoEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTMonoSTarObjectEngine";
-  static constexpr const char* FormatName = "MonoSTar object";
-  static constexpr TQoExtensions Extensions = ".obj";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTMonoSTarObjectEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTMonoSTarObjectEngine, "MonoSTar object", ".obj", tbSignature);
 };
 
 class TQoAtariSTColorSTarObjectEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTColorSTarObjectEngine";
-  static constexpr const char* FormatName = "ColorSTar object";
-  static constexpr TQoExtensions Extensions = ".obj";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTColorSTarObjectEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTColorSTarObjectEngine, "ColorSTar object", ".obj", tbSignature);
 
  private:
   uint8_t palette_[32] = {};  // the palette text's numbers as big-endian words
 };
 
 class TQoAtariSTDegasEliteIconEngine : public TQoAtariSTMonoEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTDegasEliteIconEngine";
-  static constexpr const char* FormatName = "DEGAS Elite icon";
-  static constexpr TQoExtensions Extensions = ".icn";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTDegasEliteIconEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTDegasEliteIconEngine, "DEGAS Elite icon", ".icn", tbSignature);
 
  protected:
   void Unpack(uint8_t* rows) override;
 };
 
 class TQoAtariSTDegasEliteBrushEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTDegasEliteBrushEngine";
-  static constexpr const char* FormatName = "DEGAS Elite brush";
-  static constexpr TQoExtensions Extensions = ".bru";
-  static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTDegasEliteBrushEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTDegasEliteBrushEngine, "DEGAS Elite brush", ".bru", tbBoth);
   std::unique_ptr<TQoBitmap> Decode() override;
 };

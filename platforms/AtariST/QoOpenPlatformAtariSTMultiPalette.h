@@ -37,24 +37,12 @@ class TQoAtariSTSpectrum512Engine : public TQoAtariSTBaseEngine {
 };
 
 class TQoAtariSTSpectrum512SPUEngine : public TQoAtariSTSpectrum512Engine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTSpectrum512SPUEngine";
-  static constexpr const char* FormatName = "Spectrum 512";
-  static constexpr TQoExtensions Extensions = ".spu";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTSpectrum512SPUEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTSpectrum512SPUEngine, "Spectrum 512", ".spu", tbSize);
 };
 
 // Packed screen and bit-packed palettes; unpacked on the first decode.
 class TQoAtariSTSpectrum512SPSEngine : public TQoAtariSTSpectrum512Engine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTSpectrum512SPSEngine";
-  static constexpr const char* FormatName = "Spectrum 512 (smooshed)";
-  static constexpr TQoExtensions Extensions = ".sps";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTSpectrum512SPSEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTSpectrum512SPSEngine, "Spectrum 512 (smooshed)", ".sps", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -62,35 +50,17 @@ class TQoAtariSTSpectrum512SPSEngine : public TQoAtariSTSpectrum512Engine {
 };
 
 class TQoAtariSTSpectrum512SPCEngine : public TQoAtariSTSpectrum512Engine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTSpectrum512SPCEngine";
-  static constexpr const char* FormatName = "Spectrum 512 (compressed)";
-  static constexpr TQoExtensions Extensions = ".spc";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTSpectrum512SPCEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTSpectrum512SPCEngine, "Spectrum 512 (compressed)", ".spc", tbSignature);
 };
 
 // SPX: any number of lines, screen and palettes plain or packed (Pack-Ice in version 1,
 // one SPX block for both in version 2).
 class TQoAtariSTSpectrum512SPXEngine : public TQoAtariSTSpectrum512Engine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTSpectrum512SPXEngine";
-  static constexpr const char* FormatName = "Spectrum 512 (extended)";
-  static constexpr TQoExtensions Extensions = ".spx";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTSpectrum512SPXEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTSpectrum512SPXEngine, "Spectrum 512 (extended)", ".spx", tbSignature);
 };
 
 class TQoAtariSTPhotoChromeEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTPhotoChromeEngine";
-  static constexpr const char* FormatName = "PhotoChrome";
-  static constexpr TQoExtensions Extensions = ".pcs";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTPhotoChromeEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTPhotoChromeEngine, "PhotoChrome", ".pcs", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   static constexpr std::size_t kScreenBytes = 32000;
@@ -103,13 +73,7 @@ class TQoAtariSTPhotoChromeEngine : public TQoAtariSTBaseEngine {
 };
 
 class TQoAtariSTMultiPalettePicture : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTMultiPalettePicture";
-  static constexpr const char* FormatName = "Multi Palette Picture";
-  static constexpr TQoExtensions Extensions = ".mpp";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTMultiPalettePicture(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTMultiPalettePicture, "Multi Palette Picture", ".mpp", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   // The geometry of one mode; Bytes are the palette stream and the screen of one screen.
@@ -131,13 +95,7 @@ class TQoAtariSTMultiPalettePicture : public TQoAtariSTBaseEngine {
 };
 
 class TQoAtariSTQuantumPaintEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTQuantumPaintEngine";
-  static constexpr const char* FormatName = "QuantumPaint";
-  static constexpr TQoExtensions Extensions = ".pbx";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTQuantumPaintEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTQuantumPaintEngine, "QuantumPaint", ".pbx", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
   void GetLinePalette(int line, TQoPalette256& palette) override;
 
@@ -153,37 +111,19 @@ class TQoAtariSTQuantumPaintEngine : public TQoAtariSTBaseEngine {
 };
 
 class TQoAtariSTHighresMediumEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTHighresMediumEngine";
-  static constexpr const char* FormatName = "HighresMedium";
-  static constexpr TQoExtensions Extensions = ".hrm";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTHighresMediumEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTHighresMediumEngine, "HighresMedium", ".hrm", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // GFA Artist's 1000-colour mode: a line palette every three lines, chosen as a variant.
 class TQoAtariSTGFAArtistEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTGFAArtistEngine";
-  static constexpr const char* FormatName = "GFA Artist (1000 colours)";
-  static constexpr TQoExtensions Extensions = ".art";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTGFAArtistEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTGFAArtistEngine, "GFA Artist (1000 colours)", ".art", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
   void GetLinePalette(int line, TQoPalette256& palette) override;
 };
 
 class TQoAtariSTPaletteMasterEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTPaletteMasterEngine";
-  static constexpr const char* FormatName = "PaletteMaster";
-  static constexpr TQoExtensions Extensions = ".art";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTPaletteMasterEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTPaletteMasterEngine, "PaletteMaster", ".art", tbSize);
   void GetLinePalette(int line, TQoPalette256& palette) override;
 };
 

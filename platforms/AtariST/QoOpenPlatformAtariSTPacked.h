@@ -23,14 +23,9 @@ class TQoAtariSTUnpackingEngine : public TQoAtariSTBaseEngine {
 
 // DEGAS Elite compressed: unpacked at once, with the cycle data after the screen.
 class TQoAtariSTDEGASCompressedEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTDEGASCompressedEngine";
   // Told by the resolution word with its packed flag, and data that unpacks to one screen.
-  static constexpr const char* FormatName = "DEGAS Elite (compressed)";
-  static constexpr TQoExtensions Extensions = ".pc1 .pc2 .pc3";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTDEGASCompressedEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTDEGASCompressedEngine, "DEGAS Elite (compressed)", ".pc1 .pc2 .pc3",
+                  tbSize);
 
  private:
   std::vector<uint8_t> screen_;
@@ -51,13 +46,7 @@ class TQoAtariSTTinyEngine : public TQoAtariSTUnpackingEngine {
 };
 
 class TQoAtariSTCrackArtEngine : public TQoAtariSTUnpackingEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTCrackArtEngine";
-  static constexpr const char* FormatName = "Crack Art";
-  static constexpr TQoExtensions Extensions = ".ca1 .ca2 .ca3";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTCrackArtEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTCrackArtEngine, "Crack Art", ".ca1 .ca2 .ca3", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  protected:
@@ -68,13 +57,7 @@ class TQoAtariSTCrackArtEngine : public TQoAtariSTUnpackingEngine {
 };
 
 class TQoAtariSTEZArtProfessionalEngine : public TQoAtariSTUnpackingEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTEZArtProfessionalEngine";
-  static constexpr const char* FormatName = "EZ-Art Professional";
-  static constexpr TQoExtensions Extensions = ".eza";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTEZArtProfessionalEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTEZArtProfessionalEngine, "EZ-Art Professional", ".eza", tbSignature);
 
  protected:
   void Unpack(uint8_t* screen) override;
@@ -112,40 +95,23 @@ using TQoAtariSTDaliMPKEngine = TQoRowEngine<TQoAtariSTDaliPKEngine, kQoDaliMPKF
 using TQoAtariSTDaliHPKEngine = TQoRowEngine<TQoAtariSTDaliPKEngine, kQoDaliHPKFormat>;
 
 class TQoAtariSTZZROUGHEngine : public TQoAtariSTUnpackingEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTZZROUGHEngine";
-  static constexpr const char* FormatName = "ZZ ROUGH";
-  static constexpr TQoExtensions Extensions = ".rgh";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTZZROUGHEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTZZROUGHEngine, "ZZ ROUGH", ".rgh", tbSignature);
 
  protected:
   void Unpack(uint8_t* screen) override;
 };
 
 class TQoAtariSTImagicEngine : public TQoAtariSTUnpackingEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTImagicEngine";
-  static constexpr const char* FormatName = "Imagic";
-  static constexpr TQoExtensions Extensions = ".ic1 .ic2 .ic3";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTImagicEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTImagicEngine, "Imagic", ".ic1 .ic2 .ic3", tbSignature);
 
  protected:
   void Unpack(uint8_t* screen) override;
 };
 
 class TQoAtariSTPaintworksEngine : public TQoAtariSTUnpackingEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTPaintworksEngine";
   // Its kind (screen, clip art or page) and resolution give the extension.
-  static constexpr const char* FormatName = "Paintworks";
-  static constexpr TQoExtensions Extensions = ".sc0 .sc1 .sc2 .cl0 .cl1 .cl2 .pg0 .pg1 .pg2";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTPaintworksEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTPaintworksEngine, "Paintworks",
+                  ".sc0 .sc1 .sc2 .cl0 .cl1 .cl2 .pg0 .pg1 .pg2", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  protected:
@@ -182,31 +148,13 @@ class TQoAtariCanvasEngine : public TQoAtariSTUnpackingEngine {
 };
 
 class TQoAtariSTCanvasCPTEngine : public TQoAtariCanvasEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTCanvasCPTEngine";
-  static constexpr const char* FormatName = "Canvas";
-  static constexpr TQoExtensions Extensions = ".cpt";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTCanvasCPTEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTCanvasCPTEngine, "Canvas", ".cpt", tbSignature);
 };
 
 class TQoAtariSTCanvasFulEngine : public TQoAtariCanvasEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTCanvasFulEngine";
-  static constexpr const char* FormatName = "Canvas fullscreen";
-  static constexpr TQoExtensions Extensions = ".ful";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTCanvasFulEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTCanvasFulEngine, "Canvas fullscreen", ".ful", tbSignature);
 };
 
 class TQoAtariSTPabloPaintEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTPabloPaintEngine";
-  static constexpr const char* FormatName = "Pablo Paint";
-  static constexpr TQoExtensions Extensions = ".pa3 .ppp";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTPabloPaintEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTPabloPaintEngine, "Pablo Paint", ".pa3 .ppp", tbSignature);
 };

@@ -25,15 +25,9 @@ class TQoAtariSTComputerEyesEngine : public TQoAtariSTBaseEngine {
 };
 
 class TQoAtariSTUIMGEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTUIMGEngine";
   // The storage and depth give the extension.
-  static constexpr const char* FormatName = "uConvert";
-  static constexpr TQoExtensions Extensions =
-      ".bp1 .bp2 .bp4 .bp6 .bp8 .c01 .c02 .c04 .c06 .c08 .c16 .c24 .c32";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTUIMGEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTUIMGEngine, "uConvert",
+                  ".bp1 .bp2 .bp4 .bp6 .bp8 .c01 .c02 .c04 .c06 .c08 .c16 .c24 .c32", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -71,24 +65,12 @@ using TQoAtariSTImageManagerColEngine =
     TQoRowEngine<TQoAtariSTImageManagerEngine, kQoImageManagerColFormat>;
 
 class TQoAtariSTDeskPicEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTDeskPicEngine";
-  static constexpr const char* FormatName = "DeskPic";
-  static constexpr TQoExtensions Extensions = ".gfb";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTDeskPicEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTDeskPicEngine, "DeskPic", ".gfb", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 class TQoAtariSTRGBIntermediateEngine : public TQoAtariSTBaseEngine {
- public:
-  static constexpr const char* ClassName = "TQoAtariSTRGBIntermediateEngine";
-  static constexpr const char* FormatName = "RGB Intermediate";
-  static constexpr TQoExtensions Extensions = ".rgb";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAtariSTRGBIntermediateEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAtariSTRGBIntermediateEngine, "RGB Intermediate", ".rgb", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 

@@ -92,27 +92,15 @@ using TQoBBCMicro5Engine = TQoRowEngine<TQoBBCMicroScreenEngine, kQoBBCMicro5For
 using TQoBBCMicro8Engine = TQoRowEngine<TQoBBCMicroScreenEngine, kQoBBCMicro8Format>;
 
 class TQoBBCMicro2NulaEngine : public TQoBBCMicroEngine {
- public:
-  static constexpr const char* ClassName = "TQoBBCMicro2NulaEngine";
-  static constexpr const char* FormatName = "BBC Micro NuLA screen (mode 2)";
-  static constexpr TQoExtensions Extensions = ".bbc";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoBBCMicro2NulaEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoBBCMicro2NulaEngine, "BBC Micro NuLA screen (mode 2)", ".bbc", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // A MODE 7 screen: a teletext page of 40 x 25 characters, shown as the SAA5050 draws it.
 // A page that flashes has two frames, the flashing characters shown and hidden.
 class TQoBBCMicro7Engine : public TQoBBCMicroEngine {
- public:
-  static constexpr const char* ClassName = "TQoBBCMicro7Engine";
-  static constexpr const char* FormatName = "BBC Micro screen (mode 7, teletext)";
-  static constexpr TQoExtensions Extensions = ".m7 .ttx";
   // Told by its size and by what a page holds (QoLooksLikeTeletextPage), unless named.
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoBBCMicro7Engine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoBBCMicro7Engine, "BBC Micro screen (mode 7, teletext)", ".m7 .ttx", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -120,14 +108,8 @@ class TQoBBCMicro7Engine : public TQoBBCMicroEngine {
 };
 
 class TQoBBCMicroLdPicEngine : public TQoBBCMicroEngine {
- public:
-  static constexpr const char* ClassName = "TQoBBCMicroLdPicEngine";
   // Told by the layout of its header and packed data.
-  static constexpr const char* FormatName = "LdPic";
-  static constexpr TQoExtensions Extensions = ".bbg";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoBBCMicroLdPicEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoBBCMicroLdPicEngine, "LdPic", ".bbg", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoBBCLdPicHeader Header;

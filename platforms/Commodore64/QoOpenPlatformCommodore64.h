@@ -191,14 +191,9 @@ class TQoCommodore64CommonTextEngine : public TQoCommodore64CommonEngine {
 
 // A pair of files: screen codes in ".scr", colours in ".col".
 class TQoCommodore64ScrColEngine : public TQoCommodore64CommonTextEngine {
- public:
-  static constexpr const char* ClassName = "TQoCommodore64ScrColEngine";
   // Told by its load address and size, and by its colour file beside it.
-  static constexpr const char* FormatName = "PETSCII Editor (screen and colour files)";
-  static constexpr TQoExtensions Extensions = ".scr";
-  static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoCommodore64ScrColEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoCommodore64ScrColEngine, "PETSCII Editor (screen and colour files)", ".scr",
+                  tbBoth);
 };
 
 using TQoCommodore64PetEngine = TQoRowEngine<TQoCommodore64CommonTextEngine, kQoC64PetTable>;
@@ -226,14 +221,8 @@ using TQoCommodore64HiResBWEngine =
 
 // Printfox and Pagefox: run-length packed pages of any size, black on white.
 class TQoCommodore64HiResBWBSEngine : public TQoCommodore64CommonHiResBWEngine {
- public:
-  static constexpr const char* ClassName = "TQoCommodore64HiResBWBSEngine";
   // Only under the extension its kind byte asks for.
-  static constexpr const char* FormatName = "Printfox / Pagefox";
-  static constexpr TQoExtensions Extensions = ".bs .gb .pg";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoCommodore64HiResBWBSEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoCommodore64HiResBWBSEngine, "Printfox / Pagefox", ".bs .gb .pg", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -242,13 +231,7 @@ class TQoCommodore64HiResBWBSEngine : public TQoCommodore64CommonHiResBWEngine {
 
 // Star Painter: a size in cells, then the cells, black on white.
 class TQoCommodore64HiResBWGREngine : public TQoCommodore64CommonHiResBWEngine {
- public:
-  static constexpr const char* ClassName = "TQoCommodore64HiResBWGREngine";
-  static constexpr const char* FormatName = "Star Painter";
-  static constexpr TQoExtensions Extensions = ".gr .cs";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoCommodore64HiResBWGREngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoCommodore64HiResBWGREngine, "Star Painter", ".gr .cs", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
@@ -376,13 +359,7 @@ using TQoCommodore64LoResDrpEngine = TQoRowEngine<TQoCommodore64CommonLoResEngin
 
 // Loadstar: hires or multicolour pictures of up to 25 rows, packed in sections.
 class TQoCommodore64LoHiResShpEngine : public TQoCommodore64CommonEngine {
- public:
-  static constexpr const char* ClassName = "TQoCommodore64LoHiResShpEngine";
-  static constexpr const char* FormatName = "Loadstar";
-  static constexpr TQoExtensions Extensions = ".shp";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoCommodore64LoHiResShpEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoCommodore64LoHiResShpEngine, "Loadstar", ".shp", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:

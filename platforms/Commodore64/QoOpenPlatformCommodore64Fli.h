@@ -403,13 +403,8 @@ using TQoCommodore64LoResFLIGigascreenFp2Engine =
 
 // UFLI: hires with a screen RAM for every two lines and a sprite layer under the bitmap.
 class TQoCommodore64HiResUflEngine : public TQoCommodore64CommonHiResEngine {
- public:
-  static constexpr const char* ClassName = "TQoCommodore64HiResUflEngine";
-  static constexpr const char* FormatName = "UFLI-editor";
-  static constexpr TQoExtensions Extensions = kQoC64UflPacked.OwnExtensions;
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoCommodore64HiResUflEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoCommodore64HiResUflEngine, "UFLI-editor", kQoC64UflPacked.OwnExtensions,
+                  tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:

@@ -21,35 +21,17 @@ class TQoBaseCorvetteEngine : public TQoSourceEngine {
 };
 
 class TQoCorvetteGrfEngine : public TQoBaseCorvetteEngine {
- public:
-  static constexpr const char* ClassName = "TQoCorvetteGrfEngine";
-  static constexpr const char* FormatName = "Corvette GRF picture";
-  static constexpr TQoExtensions Extensions = ".grf";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoCorvetteGrfEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoCorvetteGrfEngine, "Corvette GRF picture", ".grf", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 class TQoCorvettePicEngine : public TQoBaseCorvetteEngine {
- public:
-  static constexpr const char* ClassName = "TQoCorvettePicEngine";
-  static constexpr const char* FormatName = "Corvette screen";
-  static constexpr TQoExtensions Extensions = ".pic";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoCorvettePicEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoCorvettePicEngine, "Corvette screen", ".pic", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 class TQoCorvetteWinEngine : public TQoBaseCorvetteEngine {
- public:
-  static constexpr const char* ClassName = "TQoCorvetteWinEngine";
-  static constexpr const char* FormatName = "Corvette WIN picture";
-  static constexpr TQoExtensions Extensions = ".win";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoCorvetteWinEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoCorvetteWinEngine, "Corvette WIN picture", ".win", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 

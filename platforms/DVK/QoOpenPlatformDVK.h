@@ -6,13 +6,7 @@
 #include "platforms/DVK/QoPlatformDVK.h"
 
 class TQoDVKEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoDVKEngine";
-  static constexpr const char* FormatName = "DVK KCGD picture";
-  static constexpr TQoExtensions Extensions = ".pic";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoDVKEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoDVKEngine, "DVK KCGD picture", ".pic", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoDVKHeader Header;

@@ -9,13 +9,7 @@
 #include "platforms/ElektronikaKR04/QoPlatformElektronikaKR04.h"
 
 class TQoKR04Engine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoKR04Engine";
-  static constexpr const char* FormatName = "Elektronika KR-04 screen";
-  static constexpr TQoExtensions Extensions = ".krs";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoKR04Engine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoKR04Engine, "Elektronika KR-04 screen", ".krs", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoKR04Header Header;

@@ -82,12 +82,7 @@ using TQoElementZXRadastanEngine =
 
 // An HRC picture: monochrome (the pixels alone) or with its attributes.
 class TQoElementZXHRCEngine : public TQoElementZXEngine {
- public:
-  static constexpr const char* ClassName = "TQoElementZXHRCEngine";
-  static constexpr const char* FormatName = "HRC screen";
-  static constexpr TQoExtensions Extensions = ".hrc";
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoElementZXHRCEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoElementZXHRCEngine, "HRC screen", ".hrc", TQoElementZXEngine::ToldBy);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 

@@ -7,14 +7,8 @@
 #include "platforms/IBM/QoPlatformIBM.h"
 
 class TQoIBMADFEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoIBMADFEngine";
   // Only under its own name: nothing in the file marks it.
-  static constexpr const char* FormatName = "ArtWorx ADF";
-  static constexpr TQoExtensions Extensions = ".adf";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoIBMADFEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoIBMADFEngine, "ArtWorx ADF", ".adf", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 

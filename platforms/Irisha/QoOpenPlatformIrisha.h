@@ -8,13 +8,7 @@
 #include "engine/QoLoadSource.h"
 
 class TQoIrishaEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoIrishaEngine";
-  static constexpr const char* FormatName = "Irisha screen";
-  static constexpr TQoExtensions Extensions = ".pic";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoIrishaEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoIrishaEngine, "Irisha screen", ".pic", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 

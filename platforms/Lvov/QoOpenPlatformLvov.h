@@ -8,13 +8,7 @@
 #include "platforms/Lvov/QoPlatformLvov.h"
 
 class TQoLvovEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoLvovEngine";
-  static constexpr const char* FormatName = "Lvov screen";
-  static constexpr TQoExtensions Extensions = ".lvs";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoLvovEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoLvovEngine, "Lvov screen", ".lvs", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoLvovPicture Picture;

@@ -7,13 +7,7 @@
 #include "platforms/MAG/QoPlatformMAG.h"
 
 class TQoMAGv2Engine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoMAGv2Engine";
-  static constexpr const char* FormatName = "MAG picture";
-  static constexpr TQoExtensions Extensions = ".mag";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoMAGv2Engine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoMAGv2Engine, "MAG picture", ".mag", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoMagHeader Header;

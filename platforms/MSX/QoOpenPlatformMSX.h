@@ -203,52 +203,28 @@ using TQoSR8Engine = TQoRowEngine<TQoSREngine, kQoSR8Format>;
 
 // SCREEN 6 black-and-white pictures: only the low bit of each 2-bit pixel counts.
 class TQoSTPEngine : public TQoBaseMSXEngine {
- public:
-  static constexpr const char* ClassName = "TQoSTPEngine";
-  static constexpr const char* FormatName = "MSX SCREEN 6 black-and-white COPY picture";
-  static constexpr TQoExtensions Extensions = ".stp";
-  static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoSTPEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoSTPEngine, "MSX SCREEN 6 black-and-white COPY picture", ".stp", tbBoth);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // Packed SCREEN 5: bytes per line, height and stored lines, then masked groups of 64
 // bytes, the lines below the stored ones as differences to the line above.
 class TQoCMPEngine : public TQoBaseMSXEngine {
- public:
-  static constexpr const char* ClassName = "TQoCMPEngine";
   // Told by the layout of its header and packed data.
-  static constexpr const char* FormatName = "MSX packed SCREEN 5 picture";
-  static constexpr TQoExtensions Extensions = ".cmp";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoCMPEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoCMPEngine, "MSX packed SCREEN 5 picture", ".cmp", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // Pages of the desktop-publishing programs: a 384-byte header, then run-length coded
 // SCREEN 6 black-and-white pixels, 512 x 704.
 class TQoPCTEngine : public TQoBaseMSXEngine {
- public:
-  static constexpr const char* ClassName = "TQoPCTEngine";
-  static constexpr const char* FormatName = "Dynamic Publisher page";
-  static constexpr TQoExtensions Extensions = ".pct";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoPCTEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoPCTEngine, "Dynamic Publisher page", ".pct", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // V9990 pictures: palette, direct colour, YJK and YUV modes, raw or compressed.
 class TQoG9BEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoG9BEngine";
-  static constexpr const char* FormatName = "V9990 picture (G9B)";
-  static constexpr TQoExtensions Extensions = ".g9b";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoG9BEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoG9BEngine, "V9990 picture (G9B)", ".g9b", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoG9BHeader Header;

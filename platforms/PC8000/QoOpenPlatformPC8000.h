@@ -7,13 +7,7 @@
 #include "platforms/PC8000/QoPlatformPC8000.h"
 
 class TQoPC8000SourceEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoPC8000SourceEngine";
-  static constexpr const char* FormatName = "PC-8000 video memory dump";
-  static constexpr TQoExtensions Extensions = ".vm2";
-  static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoPC8000SourceEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoPC8000SourceEngine, "PC-8000 video memory dump", ".vm2", tbBoth);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 

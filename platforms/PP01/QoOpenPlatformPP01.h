@@ -7,13 +7,7 @@
 #include "engine/QoLoadSource.h"
 
 class TQoPP01Engine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoPP01Engine";
-  static constexpr const char* FormatName = "PP-01 screen";
-  static constexpr TQoExtensions Extensions = ".01s";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoPP01Engine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoPP01Engine, "PP-01 screen", ".01s", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 

@@ -7,13 +7,7 @@
 #include "platforms/PlayStation/QoPlatformPlayStation.h"
 
 class TQoPlayStationSourceEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoPlayStationSourceEngine";
-  static constexpr const char* FormatName = "PlayStation TIM";
-  static constexpr TQoExtensions Extensions = ".tim";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoPlayStationSourceEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoPlayStationSourceEngine, "PlayStation TIM", ".tim", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoTimHeader Header;

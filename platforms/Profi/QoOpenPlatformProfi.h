@@ -8,13 +8,7 @@
 #include "platforms/ZxSpectrum/QoPlatformZxSpectrum.h"
 
 class TQoProfiEngine : public TQoZxSpectrumEngine {
- public:
-  static constexpr const char* ClassName = "TQoProfiEngine";
-  static constexpr const char* FormatName = "Profi GRF picture";
-  static constexpr TQoExtensions Extensions = ".grf";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoProfiEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoProfiEngine, "Profi GRF picture", ".grf", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoProfiHeader Header;

@@ -9,14 +9,8 @@
 #include "platforms/RiscOS/QoPlatformRiscOS.h"
 
 class TQoAcornSpriteEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoAcornSpriteEngine";
   // Also a name that carries the file type ",ff9", as copies from RISC OS do.
-  static constexpr const char* FormatName = "RISC OS sprite file";
-  static constexpr TQoExtensions Extensions = ".acorn";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoAcornSpriteEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoAcornSpriteEngine, "RISC OS sprite file", ".acorn", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   std::vector<TQoAcornSprite> Sprites;  // in file order

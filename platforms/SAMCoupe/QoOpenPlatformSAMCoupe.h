@@ -110,13 +110,8 @@ using TQoSAMCoupeModeSS4PCHGEngine =
 // Two mode 4 screen files one after the other: the first gives the even lines, the
 // second the odd ones.
 class TQoSAMCoupeMode4InterlacedEngine : public TQoSAMCoupeEngine {
- public:
-  static constexpr const char* ClassName = "TQoSAMCoupeMode4InterlacedEngine";
-  static constexpr const char* FormatName = "SAM Coupé interlaced screen (mode 4)";
-  static constexpr TQoExtensions Extensions = ".lce .sl4";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoSAMCoupeMode4InterlacedEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoSAMCoupeMode4InterlacedEngine, "SAM Coupé interlaced screen (mode 4)",
+                  ".lce .sl4", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoByteView Screens[2];
@@ -125,13 +120,7 @@ class TQoSAMCoupeMode4InterlacedEngine : public TQoSAMCoupeEngine {
 
 // 512 x 192 bytes, each a SAM colour.
 class TQoSAMCoupeModeRAWEngine : public TQoSAMCoupeEngine {
- public:
-  static constexpr const char* ClassName = "TQoSAMCoupeModeRAWEngine";
-  static constexpr const char* FormatName = "SAM Coupé RAW screen";
-  static constexpr TQoExtensions Extensions = ".ssx";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoSAMCoupeModeRAWEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoSAMCoupeModeRAWEngine, "SAM Coupé RAW screen", ".ssx", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 

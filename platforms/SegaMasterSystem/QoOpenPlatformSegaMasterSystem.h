@@ -18,24 +18,12 @@ class TQoBaseSegaMasterSystemEngine : public TQoSourceEngine {
 };
 
 class TQoSegaMasterSystemEngine : public TQoBaseSegaMasterSystemEngine {
- public:
-  static constexpr const char* ClassName = "TQoSegaMasterSystemEngine";
-  static constexpr const char* FormatName = "MSBMP screen";
-  static constexpr TQoExtensions Extensions = ".sbm";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoSegaMasterSystemEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoSegaMasterSystemEngine, "MSBMP screen", ".sbm", tbSignature);
 };
 
 class TQoMekaSnapshotEngine : public TQoBaseSegaMasterSystemEngine {
- public:
-  static constexpr const char* ClassName = "TQoMekaSnapshotEngine";
   // Told by its header whatever its name; the emulator numbers its save slots .s00, .s01 and on.
-  static constexpr const char* FormatName = "MEKA snapshot";
-  static constexpr TQoExtensions Extensions = ".s00";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoMekaSnapshotEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoMekaSnapshotEngine, "MEKA snapshot", ".s00", tbSignature);
 };
 
 void RegisterSegaMasterSystemEngines(TQoEngineRegistry& registry);

@@ -39,13 +39,7 @@ using TQoSinclairQL4Engine = TQoRowEngine<TQoSinclairQLScreenEngine, kQoSinclair
 using TQoSinclairQL8Engine = TQoRowEngine<TQoSinclairQLScreenEngine, kQoSinclairQL8Format>;
 
 class TQoSinclairQLPICEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoSinclairQLPICEngine";
-  static constexpr const char* FormatName = "Sinclair QL PIC file";
-  static constexpr TQoExtensions Extensions = ".pic";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoSinclairQLPICEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoSinclairQLPICEngine, "Sinclair QL PIC file", ".pic", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoQLPicHeader Header;

@@ -9,13 +9,7 @@
 #include "platforms/Specialist/QoPlatformSpecialist.h"
 
 class TQoSpecialistEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoSpecialistEngine";
-  static constexpr const char* FormatName = "Specialist screen";
-  static constexpr TQoExtensions Extensions = ".sps";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoSpecialistEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoSpecialistEngine, "Specialist screen", ".sps", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoSpecialistPicture Picture;

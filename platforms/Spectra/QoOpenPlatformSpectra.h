@@ -25,12 +25,8 @@ class TQoBaseSpectraSourceEngine : public TQoSourceEngine {
 
 // A dump ending in the trailer that names its mode.
 class TQoSpectraSourceEngine : public TQoBaseSpectraSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoSpectraSourceEngine";
-  static constexpr const char* FormatName = "Spectra screen with a mode trailer";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoSpectraSourceEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoSpectraSourceEngine, "Spectra screen with a mode trailer",
+                  TQoBaseSpectraSourceEngine::Extensions, tbSignature);
 };
 
 // A dump without trailer, taken to be of the row's mode.

@@ -7,14 +7,8 @@
 #include "platforms/SymbOS/QoPlatformSymbOS.h"
 
 class TQoSymbOS4Engine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoSymbOS4Engine";
   // Only under its own name.
-  static constexpr const char* FormatName = "SymbOS graphic (SGX)";
-  static constexpr TQoExtensions Extensions = ".sgx";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoSymbOS4Engine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoSymbOS4Engine, "SymbOS graphic (SGX)", ".sgx", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 

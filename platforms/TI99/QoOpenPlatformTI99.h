@@ -21,15 +21,9 @@ class TQoTIEngine : public TQoSourceEngine {
 // Graphics II screens: ".tiap" patterns, an optional ".tiac" colour table and, with it,
 // an optional ".tiam" F18A palette of 16 colours or of 16 colours for every line.
 class TQoTi9918AEngine : public TQoTIEngine {
- public:
-  static constexpr const char* ClassName = "TQoTi9918AEngine";
   // Only under its own name, a TIFILES file of the exact length; colours and palette in .tiac and
   // .tiam beside it.
-  static constexpr const char* FormatName = "TI-99/4A bitmap picture";
-  static constexpr TQoExtensions Extensions = ".tiap";
-  static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoTi9918AEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoTi9918AEngine, "TI-99/4A bitmap picture", ".tiap", tbBoth);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoByteView Patterns;
@@ -40,14 +34,8 @@ class TQoTi9918AEngine : public TQoTIEngine {
 
 // Multicolour screens: 64 x 48 blocks, and a second screen in ".tiac" shown alternately.
 class TQoTi9918A6448Engine : public TQoTIEngine {
- public:
-  static constexpr const char* ClassName = "TQoTi9918A6448Engine";
   // Only under its own name, a TIFILES file of the exact length.
-  static constexpr const char* FormatName = "TI-99/4A multicolour picture";
-  static constexpr TQoExtensions Extensions = ".tiap";
-  static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoTi9918A6448Engine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoTi9918A6448Engine, "TI-99/4A multicolour picture", ".tiap", tbBoth);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoByteView Screens[2];  // the second empty for a single screen
@@ -55,15 +43,9 @@ class TQoTi9918A6448Engine : public TQoTIEngine {
 
 // Geneve G6 (512 wide, 16 colours) and G7 (256 wide, SCREEN 8 colours) run pictures.
 class TQoTiG67Engine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoTiG67Engine";
   // Told by its TIFILES header and its runs whatever its name; TI disk files copied to other
   // systems are often named .tfi.
-  static constexpr const char* FormatName = "Geneve G6/G7 picture";
-  static constexpr TQoExtensions Extensions = ".tfi";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoTiG67Engine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoTiG67Engine, "Geneve G6/G7 picture", ".tfi", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoGeneveLayout Layout;
@@ -74,15 +56,9 @@ class TQoTiG67Engine : public TQoSourceEngine {
 
 // The fractal program's 512 x 212 pictures with their palette and title.
 class TQoTiG6FractalEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoTiG6FractalEngine";
   // Told by its TIFILES header and its runs whatever its name; TI disk files copied to other
   // systems are often named .tfi.
-  static constexpr const char* FormatName = "FRACTALS! picture";
-  static constexpr TQoExtensions Extensions = ".tfi";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoTiG6FractalEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoTiG6FractalEngine, "FRACTALS! picture", ".tfi", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:

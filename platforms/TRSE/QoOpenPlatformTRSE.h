@@ -7,13 +7,7 @@
 #include "platforms/TRSE/QoPlatformTRSE.h"
 
 class TQoTRSEEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoTRSEEngine";
-  static constexpr const char* FormatName = "TRSE FLUFF64 image";
-  static constexpr TQoExtensions Extensions = ".flf";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoTRSEEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoTRSEEngine, "TRSE FLUFF64 image", ".flf", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoFluffHeader Header;

@@ -6,13 +6,7 @@
 #include "platforms/UKNC/QoPlatformUKNC.h"
 
 class TQoUKNCEngine : public TQoSourceEngine {
- public:
-  static constexpr const char* ClassName = "TQoUKNCEngine";
-  static constexpr const char* FormatName = "UKNC Picture Composer I";
-  static constexpr TQoExtensions Extensions = ".pcx";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoUKNCEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoUKNCEngine, "UKNC Picture Composer I", ".pcx", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoUKNCHeader Header;

@@ -41,52 +41,28 @@ class TQoVectorEngine : public TQoSourceEngine {
 
 // Karandash: a screen packed with three codes, read from its end.
 class TQoVectorSCREngine : public TQoVectorEngine {
- public:
-  static constexpr const char* ClassName = "TQoVectorSCREngine";
-  static constexpr const char* FormatName = "Karandash packed screen";
-  static constexpr TQoExtensions Extensions = ".scr";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoVectorSCREngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoVectorSCREngine, "Karandash packed screen", ".scr", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // Draw: the palette registers and a screen packed in runs, read from its end.
 class TQoVectorSPREngine : public TQoVectorEngine {
- public:
-  static constexpr const char* ClassName = "TQoVectorSPREngine";
   // Only under its own name.
-  static constexpr const char* FormatName = "Draw packed screen";
-  static constexpr TQoExtensions Extensions = ".spr";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoVectorSPREngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoVectorSPREngine, "Draw packed screen", ".spr", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // GRF: the palette registers and a screen packed in runs, read from its start.
 class TQoVectorGRFEngine : public TQoVectorEngine {
- public:
-  static constexpr const char* ClassName = "TQoVectorGRFEngine";
-  static constexpr std::string_view ClassExtension = ".grf";
-  static constexpr const char* FormatName = "GRF packed screen";
-  static constexpr TQoExtensions Extensions = ".grf";
   // Told by a stream that unpacks to exactly one screen and ends with its mark.
-  static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoVectorGRFEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoVectorGRFEngine, "GRF packed screen", ".grf", tbBoth);
+  static constexpr std::string_view ClassExtension = ".grf";
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // REMBRANDT: up to 256 x 256 pixels stored line by line, four planes a line.
 class TQoVectorRMBEngine : public TQoVectorEngine {
- public:
-  static constexpr const char* ClassName = "TQoVectorRMBEngine";
-  static constexpr const char* FormatName = "REMBRANDT picture";
-  static constexpr TQoExtensions Extensions = ".rmb .rbr";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoVectorRMBEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoVectorRMBEngine, "REMBRANDT picture", ".rmb .rbr", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
   void DrawVectorRow(TQoBitmap& bmp, int y, const TQoPalette256* source,
                      const TQoPalette256* target) override;
@@ -98,13 +74,7 @@ class TQoVectorRMBEngine : public TQoVectorEngine {
 // The screen memory as the machine holds it, without registers: all four planes (0x8000
 // to 0xFFFF), or the upper three (from 0xA000) that pictures of eight colours fill.
 class TQoVectorScreenEngine : public TQoVectorEngine {
- public:
-  static constexpr const char* ClassName = "TQoVectorScreenEngine";
-  static constexpr const char* FormatName = "Vector-06C screen memory";
-  static constexpr TQoExtensions Extensions = ".scr";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoVectorScreenEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoVectorScreenEngine, "Vector-06C screen memory", ".scr", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 

@@ -18,14 +18,8 @@ class TQoZxSpectrumPalettedEngine : public TQoZxSpectrumEngine {
 // attributes), or saved short behind a +3DOS header for CODE at 16384, the rest of the
 // screen left as BASIC leaves it.
 class TQoZxSpectrumColorEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumColorEngine";
-  static constexpr const char* FormatName = "ZX Spectrum screen";
-  static constexpr TQoExtensions Extensions = ".scr";
   // Told by its length, or by the +3DOS header of a screen saved short.
-  static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumColorEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoZxSpectrumColorEngine, "ZX Spectrum screen", ".scr", tbBoth);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -35,13 +29,7 @@ class TQoZxSpectrumColorEngine : public TQoZxSpectrumPalettedEngine {
 };
 
 class TQoZxSpectrumChrEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumChrEngine";
-  static constexpr const char* FormatName = "ZX Spectrum CHR$ picture";
-  static constexpr TQoExtensions Extensions = ".ch$";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumChrEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoZxSpectrumChrEngine, "ZX Spectrum CHR$ picture", ".ch$", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -52,13 +40,7 @@ class TQoZxSpectrumChrEngine : public TQoZxSpectrumPalettedEngine {
 // to its top two thirds (128 lines) or its top third (64 lines), and also the bitmap
 // alone (its attributes kept in a file of their own). Told by its name alone.
 class TQoZxSpectrumRcsEngine : public TQoZxSpectrumPalettedEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumRcsEngine";
-  static constexpr const char* FormatName = "ZX Spectrum RCS screen";
-  static constexpr TQoExtensions Extensions = ".rcs";
-  static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumRcsEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoZxSpectrumRcsEngine, "ZX Spectrum RCS screen", ".rcs", tbSize);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:

@@ -127,13 +127,8 @@ struct TQoZxBspLayout {
 // One screen or two framed by a border, plain or drawn line by line from run lengths,
 // with a title and an author.
 class TQoZxSpectrumBspEngine : public TQoBaseZxSpectrumGigaEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumBspEngine";
-  static constexpr const char* FormatName = "ZX Spectrum gigascreen with border (BSP)";
-  static constexpr TQoExtensions Extensions = ".bsp";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumBspEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoZxSpectrumBspEngine, "ZX Spectrum gigascreen with border (BSP)", ".bsp",
+                  tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -142,15 +137,10 @@ class TQoZxSpectrumBspEngine : public TQoBaseZxSpectrumGigaEngine {
 
 // MultiArtist: two pixel screens and attribute rows every 2, 4 or 8 lines.
 class TQoZxSpectrumGigaMGEngine : public TQoBaseZxSpectrumGigaEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumGigaMGEngine";
   // Told by its header and the length its attribute height makes; each height has its
   // extension.
-  static constexpr const char* FormatName = "Multi-Artist gigascreen (MG2, MG4, MG8)";
-  static constexpr TQoExtensions Extensions = ".mg8 .mg4 .mg2";
-  static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumGigaMGEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoZxSpectrumGigaMGEngine, "Multi-Artist gigascreen (MG2, MG4, MG8)",
+                  ".mg8 .mg4 .mg2", tbBoth);
   std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
@@ -159,25 +149,13 @@ class TQoZxSpectrumGigaMGEngine : public TQoBaseZxSpectrumGigaEngine {
 
 // MultiArtist MG1: attributes every line in the middle 16 columns, 8 x 8 at the sides.
 class TQoZxSpectrumGigaMG1Engine : public TQoBaseZxSpectrumGigaEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumGigaMG1Engine";
-  static constexpr const char* FormatName = "Multi-Artist gigascreen (MG1)";
-  static constexpr TQoExtensions Extensions = ".mg1";
-  static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumGigaMG1Engine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoZxSpectrumGigaMG1Engine, "Multi-Artist gigascreen (MG1)", ".mg1", tbBoth);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // A self-showing program: one 8 x 8 pattern for every cell and two attribute screens.
 class TQoZxSpectrumHlrEngine : public TQoBaseZxSpectrumGigaEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumHlrEngine";
-  static constexpr const char* FormatName = "ZX Spectrum attribute gigascreen (HLR)";
-  static constexpr TQoExtensions Extensions = ".hlr";
-  static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumHlrEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoZxSpectrumHlrEngine, "ZX Spectrum attribute gigascreen (HLR)", ".hlr", tbBoth);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 

@@ -28,24 +28,13 @@ class TQoBaseZxSpectrumSnapshotEngine : public TQoSourceEngineWithSubEngine {
 };
 
 class TQoZxSpectrumTAPEngine : public TQoBaseZxSpectrumSnapshotEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumTAPEngine";
   // Only under its own name, with a screen on the tape.
-  static constexpr const char* FormatName = "ZX Spectrum tape (.tap)";
-  static constexpr TQoExtensions Extensions = ".tap";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumTAPEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoZxSpectrumTAPEngine, "ZX Spectrum tape (.tap)", ".tap", tbSignature);
 };
 
 class TQoZxSpectrumRZXEngine : public TQoBaseZxSpectrumSnapshotEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumRZXEngine";
-  static constexpr const char* FormatName = "ZX Spectrum input recording (.rzx)";
-  static constexpr TQoExtensions Extensions = ".rzx";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumRZXEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoZxSpectrumRZXEngine, "ZX Spectrum input recording (.rzx)", ".rzx",
+                  tbSignature);
 };
 
 // The snapshots and tapes whose screen a function of the bytes finds, shown through the

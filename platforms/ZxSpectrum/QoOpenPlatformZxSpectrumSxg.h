@@ -12,13 +12,7 @@
 uint8_t QoSxgLevel(int component, uint8_t paletteType);
 
 class TQoZxSpectrumSxgEngine : public TQoZxSpectrumEngine {
- public:
-  static constexpr const char* ClassName = "TQoZxSpectrumSxgEngine";
-  static constexpr const char* FormatName = "ZX Evolution SXG picture";
-  static constexpr TQoExtensions Extensions = ".sxg";
-  static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source);
-  explicit TQoZxSpectrumSxgEngine(TQoLoadSource& source);
+  QO_ENGINE_CLASS(TQoZxSpectrumSxgEngine, "ZX Evolution SXG picture", ".sxg", tbSignature);
   std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoSxgHeader Header;
