@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "decode/QoDecode.h"
 #include "engine/QoLoadSource.h"
 
 // The show flag the host sets when the user insists on seeing the file through the
@@ -21,13 +22,14 @@ inline TQoDetectOptions QoListerDetectOptions(int showFlags) {
   return options;
 }
 
-// The load source of a file the host offers, or nil when nothing is offered for it (the
-// host then goes on to its next viewer).
-inline std::unique_ptr<TQoLoadSourceEx> QoListerSource(
+// The candidates of a file the host offers, or nil when nothing is offered for it (the
+// host then goes on to its next viewer). A file that cannot be read, or is too large to
+// take, raises as it does everywhere else (EQoUnreadable).
+inline std::unique_ptr<TQoCandidates> QoListerSource(
     const std::string& fileName, int showFlags,
     const TQoEngineRegistry& registry = QoDefaultRegistry()) {
-  auto source =
-      std::make_unique<TQoLoadSourceEx>(fileName, registry, QoListerDetectOptions(showFlags));
-  if (!source->Engines || source->Engines->Count() == 0) return nullptr;
-  return source;
+  auto candidates = std::make_unique<TQoCandidates>(
+      QoOpenFile(fileName, registry, QoListerDetectOptions(showFlags)));
+  if (candidates->Count() == 0) return nullptr;
+  return candidates;
 }

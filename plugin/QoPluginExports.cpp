@@ -156,8 +156,8 @@ TprWLXForm* FormOf(TQoListerWindow window) {
   return dynamic_cast<TprWLXForm*>(TkivWinControl::FindControl(window));
 }
 
-TQoListerWindow OpenForm(TQoListerWindow parent, std::unique_ptr<TQoLoadSourceEx> source) {
-  return TprWLXForm::Open(parent, std::move(source));
+TQoListerWindow OpenForm(TQoListerWindow parent, std::unique_ptr<TQoCandidates> candidates) {
+  return TprWLXForm::Open(parent, std::move(*candidates));
 }
 
 void CloseForm(TprWLXForm* form) {
@@ -168,8 +168,8 @@ TprWLXForm* FormOf(TQoListerWindow window) {
   return TprWLXForm::FindForm(window);
 }
 
-TQoListerWindow OpenForm(TQoListerWindow parent, std::unique_ptr<TQoLoadSourceEx> source) {
-  return TprWLXForm::Open(static_cast<QWidget*>(parent), std::move(source));
+TQoListerWindow OpenForm(TQoListerWindow parent, std::unique_ptr<TQoCandidates> candidates) {
+  return TprWLXForm::Open(static_cast<QWidget*>(parent), std::move(*candidates));
 }
 
 void CloseForm(TprWLXForm* form) {
@@ -183,20 +183,20 @@ void ApplyShowFlags(TprWLXForm& form, int showFlags) {
 
 // The show flags also say whether the user insists on an image (kShowForceShow).
 TQoListerWindow Load(TQoListerWindow parentWin, const std::string& fileToLoad, int showFlags) {
-  std::unique_ptr<TQoLoadSourceEx> source = QoListerSource(fileToLoad, showFlags);
-  if (!source) return nullptr;
-  TQoListerWindow window = OpenForm(parentWin, std::move(source));
+  std::unique_ptr<TQoCandidates> candidates = QoListerSource(fileToLoad, showFlags);
+  if (!candidates) return nullptr;
+  TQoListerWindow window = OpenForm(parentWin, std::move(candidates));
   // The colours follow the host's mode from the first paint on.
   if (TprWLXForm* form = FormOf(window)) ApplyShowFlags(*form, showFlags);
   return window;
 }
 
 int LoadNext(TQoListerWindow listWin, const std::string& fileToLoad, int showFlags) {
-  std::unique_ptr<TQoLoadSourceEx> source = QoListerSource(fileToLoad, showFlags);
-  if (!source) return kListPluginError;
+  std::unique_ptr<TQoCandidates> candidates = QoListerSource(fileToLoad, showFlags);
+  if (!candidates) return kListPluginError;
   TprWLXForm* form = FormOf(listWin);
   if (!form) return kListPluginError;
-  form->LoadSource(std::move(source));
+  form->LoadSource(std::move(*candidates));
   ApplyShowFlags(*form, showFlags);
   return kListPluginOk;
 }

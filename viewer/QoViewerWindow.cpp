@@ -25,17 +25,16 @@ char QoAccessKeyOf(const std::string& caption) {
 
 TQoViewerWindow::~TQoViewerWindow() = default;
 
-void TQoViewerWindow::LoadSource(std::unique_ptr<TQoLoadSourceEx> source) {
-  if (!source || source.get() == source_.get()) return;
+void TQoViewerWindow::LoadSource(TQoCandidates candidates) {
   // The view lets go of the old engine before the engines are freed, and the current
   // engine is forgotten: a new engine may well be built at the old one's address.
   ImageView().SetEngine(nullptr);
   engine_ = nullptr;
-  source_ = std::move(source);
+  candidates_ = std::move(candidates);
 
   std::vector<const TQoSourceEngine*> engines;
-  if (source_->Engines) {
-    for (const auto& engine : *source_->Engines) engines.push_back(engine.get());
+  if (candidates_.Engines) {
+    for (const auto& engine : *candidates_.Engines) engines.push_back(engine.get());
   }
   if (engines.empty()) throw EQoError("Internal error");
   const TQoImageTypeHeader header = QoImageTypeHeader(engines);
@@ -44,7 +43,7 @@ void TQoViewerWindow::LoadSource(std::unique_ptr<TQoLoadSourceEx> source) {
     ShowImageTypes(header);
     shown_.ImageTypeBoxVisible = header.Box.Visible;
   }
-  SelectEngine(source_->Engines->GetEngine(0));
+  SelectEngine(candidates_.Engines->GetEngine(0));
 }
 
 void TQoViewerWindow::SelectEngine(TQoSourceEngine* engine) {
@@ -89,10 +88,10 @@ void TQoViewerWindow::ShowChoiceList(int option, const TQoChoiceList& list) {
 }
 
 void TQoViewerWindow::ChooseImageType(int index) {
-  if (updating_ > 0 || !source_ || !source_->Engines) return;
+  if (updating_ > 0 || !candidates_.Engines) return;
   Guard([&] {
-    if (index >= 0 && index < source_->Engines->Count()) {
-      SelectEngine(source_->Engines->GetEngine(index));
+    if (index >= 0 && index < candidates_.Count()) {
+      SelectEngine(candidates_.Engines->GetEngine(index));
     }
   });
 }
@@ -155,11 +154,12 @@ void TQoViewerWindow::Guard(const std::function<void()>& handler) {
 }
 
 std::string TQoViewerWindow::SaveFolder() const {
-  return source_ ? source_->Folder() : std::string();
+  const auto* file = dynamic_cast<const TQoFileLoadSource*>(candidates_.Source.get());
+  return file ? file->Folder() : std::string();
 }
 
 std::string TQoViewerWindow::ShownName() const {
-  return source_ ? source_->Name : std::string();
+  return candidates_.Source ? candidates_.Source->Name : std::string();
 }
 
 bool TQoViewerWindow::CommandEnabled(int command) const {

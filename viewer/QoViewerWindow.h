@@ -1,10 +1,10 @@
 #pragma once
-// The viewer window as every windowing system shows it: the load source it owns, the
-// engine chosen among those that accept the file, the picture, the choices the engine
-// offers and which of them are set, the texts above the picture, the palette, the
-// context-menu commands and the arrangement of the controls. A windowing system derives
-// from it, creates and draws its controls, forwards their events to the Choose... and
-// RunCommand methods, and answers the hooks below.
+// The viewer window as every windowing system shows it: the candidates it owns (the load
+// source and the engines that accept it, from the decode path), the engine chosen, the picture, the
+// choices the engine offers and which of them are set, the texts above the picture, the palette,
+// the context-menu commands and the arrangement of the controls. A windowing system derives from
+// it, creates and draws its controls, forwards their events to the Choose... and RunCommand
+// methods, and answers the hooks below.
 
 #include <array>
 #include <cstdint>
@@ -42,8 +42,8 @@ class TQoViewerWindow {
 
   virtual ~TQoViewerWindow();
 
-  // Takes the load source over and shows its first engine; raises when it has none.
-  void LoadSource(std::unique_ptr<TQoLoadSourceEx> source);
+  // Takes the candidates over and shows the first engine; raises when there is none.
+  void LoadSource(TQoCandidates candidates);
   // Shows the engine with its texts and aspect list, then its picture.
   void SelectEngine(TQoSourceEngine* engine);
   // Decodes the engine's picture again and shows it with the lists that follow it.
@@ -62,7 +62,7 @@ class TQoViewerWindow {
   bool CommandEnabled(int command) const;
 
   TQoSourceEngine* CurrentEngine() const { return engine_; }
-  TQoLoadSourceEx* Source() const { return source_.get(); }
+  const TQoCandidates& Candidates() const { return candidates_; }
   uint8_t AspectIndex() const { return aspectIndex_; }
   const TQoBitmap* Picture() const { return ImageView().Picture(); }
 
@@ -106,7 +106,7 @@ class TQoViewerWindow {
   void SaveImage(const std::string& extension);
   void SavePalette();
 
-  std::unique_ptr<TQoLoadSourceEx> source_;
+  TQoCandidates candidates_;
   TQoSourceEngine* engine_ = nullptr;
   uint8_t aspectIndex_ = 28;
   std::array<TQoChoiceList, 4> choices_;  // as the option boxes show them

@@ -187,7 +187,7 @@ struct QoViewerWindowTest : ::testing::Test {
   // Loads "VWT" + mode into the window; answers the engine it shows first.
   TChoiceEngine& Load(char mode) {
     const std::string path = folder.Write(std::string("picture.vwt"), std::string("VWT") + mode);
-    window.LoadSource(std::make_unique<TQoLoadSourceEx>(path, registry));
+    window.LoadSource(QoOpenFile(path, registry, {}));
     return dynamic_cast<TChoiceEngine&>(*window.CurrentEngine());
   }
   std::vector<uint8_t> Encoded(const std::string& extension) {
@@ -203,7 +203,7 @@ struct QoViewerWindowTest : ::testing::Test {
 
 TEST_F(QoViewerWindowTest, LoadingShowsTheBestEngineWithItsTextsChoicesPaletteAndLayout) {
   TChoiceEngine& engine = Load('A');
-  EXPECT_EQ(window.Source()->Engines->GetEngine(0), &engine);
+  EXPECT_EQ(window.Candidates().Engines->GetEngine(0), &engine);
   EXPECT_EQ("Image type:", window.ImageTypes.LabelText);
   ASSERT_EQ(2u, window.ImageTypes.Box.Items.size());
   EXPECT_EQ("Test 8x4x1 Choices image", window.ImageTypes.Box.Items[0]);
@@ -249,7 +249,7 @@ TEST_F(QoViewerWindowTest, AnImageTypeShowsItsEngineAndHidesWhatItLacks) {
   Load('A');
   window.NotifyWhileFilling = false;
   window.ChooseImageType(1);
-  TQoSourceEngine* second = window.Source()->Engines->GetEngine(1);
+  TQoSourceEngine* second = window.Candidates().Engines->GetEngine(1);
   EXPECT_EQ(second, window.CurrentEngine());
   EXPECT_EQ(second, window.View.Engine());
   EXPECT_EQ("", window.Title);
@@ -317,7 +317,7 @@ TEST_F(QoViewerWindowTest, AFailingChoiceIsShownAndTheWindowGoesOn) {
 
   // A file no engine accepts is no picture: loading it raises the plain error.
   const std::string noise = folder.Write("noise.bin", std::string("XYZ"));
-  EXPECT_THROW(window.LoadSource(std::make_unique<TQoLoadSourceEx>(noise, registry)), EQoError);
+  EXPECT_THROW(window.LoadSource(QoOpenFile(noise, registry, {})), EQoError);
 }
 
 TEST_F(QoViewerWindowTest, CommandsCopyAndSaveWhatTheExportMakes) {

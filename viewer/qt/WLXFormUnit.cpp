@@ -104,9 +104,9 @@ TprWLXForm* TprWLXForm::FindForm(const void* handle) {
   return static_cast<TprWLXForm*>(const_cast<void*>(handle));
 }
 
-TprWLXForm* TprWLXForm::Open(QWidget* parent, std::unique_ptr<TQoLoadSourceEx> source) {
+TprWLXForm* TprWLXForm::Open(QWidget* parent, TQoCandidates candidates) {
   auto form = std::make_unique<TprWLXForm>(parent);
-  form->LoadSource(std::move(source));
+  form->LoadSource(std::move(candidates));
   form->show();
   if (!form->imageTypeBox_->isHidden()) form->imageTypeBox_->setFocus();
   return form.release();

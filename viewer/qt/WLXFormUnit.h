@@ -23,7 +23,7 @@ class TprWLXForm : public TQoGuarded<QWidget>, public TQoViewerWindow {
 
   // A new window inside parent showing the source, shown; should loading raise, the
   // window is gone before the exception leaves.
-  static TprWLXForm* Open(QWidget* parent, std::unique_ptr<TQoLoadSourceEx> source);
+  static TprWLXForm* Open(QWidget* parent, TQoCandidates candidates);
   // The live window at this address, or nil for anything this module did not create
   // (or has freed since).
   static TprWLXForm* FindForm(const void* handle);

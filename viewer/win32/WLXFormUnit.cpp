@@ -237,9 +237,9 @@ void TprWLXForm::Show() {
   if (Visible(imageTypeBox_)) SetFocus(imageTypeBox_);
 }
 
-HWND TprWLXForm::Open(HWND parentWindow, std::unique_ptr<TQoLoadSourceEx> source) {
+HWND TprWLXForm::Open(HWND parentWindow, TQoCandidates candidates) {
   auto form = std::make_unique<TprWLXForm>(parentWindow);
-  form->LoadSource(std::move(source));
+  form->LoadSource(std::move(candidates));
   form->Show();
   return form.release()->Handle();
 }

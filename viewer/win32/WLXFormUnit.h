@@ -36,7 +36,7 @@ class TprWLXForm : public TkivShellBaseUIForm, public TQoViewerWindow {
 
   // A new window inside parentWindow showing the source; should loading raise, the
   // window and every window it made are gone before the exception leaves.
-  static HWND Open(HWND parentWindow, std::unique_ptr<TQoLoadSourceEx> source);
+  static HWND Open(HWND parentWindow, TQoCandidates candidates);
 
   // Shows the window and gives the image-type list the focus.
   void Show();

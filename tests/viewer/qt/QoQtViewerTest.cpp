@@ -142,7 +142,7 @@ class QtViewer : public testing::Test {
   std::unique_ptr<TTestForm> Open(const std::string& path) {
     auto form = std::make_unique<TTestForm>(nullptr);
     form->resize(900, 600);
-    form->LoadSource(std::make_unique<TQoLoadSourceEx>(path));
+    form->LoadSource(QoOpenFile(path, QoDefaultRegistry(), {}));
     form->show();
     return form;
   }
@@ -215,7 +215,7 @@ TEST_F(QtViewer, EveryChoiceChangesThePictureAsTheToolsOptionDoes) {
 
   // The colour calculation of a two-screen picture, and the image type.
   const std::string giga = folder.Write("two.img", Gigascreen());
-  form->LoadSource(std::make_unique<TQoLoadSourceEx>(giga));
+  form->LoadSource(QoOpenFile(giga, QoDefaultRegistry(), {}));
   QComboBox& calc = form->OptionBox(TprWLXForm::kCalculation);
   ASSERT_EQ(2, calc.count());
   EXPECT_EQ("Standard", calc.itemText(0).toStdString());
@@ -225,12 +225,12 @@ TEST_F(QtViewer, EveryChoiceChangesThePictureAsTheToolsOptionDoes) {
   EXPECT_NE(Tool("convert", giga, "t-standard.png", {"--calc", "standard"}), linear);
 
   const std::string screen = folder.Write("rings.scr", DemoPicture("rings.scr"));
-  form->LoadSource(std::make_unique<TQoLoadSourceEx>(screen));
+  form->LoadSource(QoOpenFile(screen, QoDefaultRegistry(), {}));
   QComboBox& imageTypes = form->ImageTypeBox();
   ASSERT_GE(imageTypes.count(), 2);
   EXPECT_EQ("Image type:", form->ImageTypeLabel().text().toStdString());
   imageTypes.setCurrentIndex(1);
-  EXPECT_EQ(form->Source()->Engines->GetEngine(1), form->CurrentEngine());
+  EXPECT_EQ(form->Candidates().Engines->GetEngine(1), form->CurrentEngine());
   EXPECT_EQ(Tool("convert", screen, "t-engine.gif", {"--engine", "1"}),
             Saved(*form, kCmdSaveGif, "engine.gif"));
 }
@@ -271,13 +271,10 @@ TEST_F(QtViewer, TheSixCommandsCopyAndSaveWhatTheToolWrites) {
   bool titled = false;
   for (const TQoDemoPicture& picture : QoDemoPictures()) {
     const std::string path = folder.Write(picture.Name, picture.Data);
-    auto source = std::make_unique<TQoLoadSourceEx>(path);
-    if (!source->Engines || source->Engines->Count() == 0 ||
-        source->Engines->GetEngine(0)->InfoTitle.empty()) {
-      continue;
-    }
-    const std::string title = source->Engines->GetEngine(0)->InfoTitle;
-    form->LoadSource(std::move(source));
+    TQoCandidates candidates = QoOpenFile(path, QoDefaultRegistry(), {});
+    if (candidates.Count() == 0 || candidates.Engine(0).InfoTitle.empty()) continue;
+    const std::string title = candidates.Engine(0).InfoTitle;
+    form->LoadSource(std::move(candidates));
     form->UpdateMenuStates();
     EXPECT_TRUE(items[1]->isEnabled());
     ASSERT_TRUE(form->RunCommand(kCmdCopyComment));
@@ -289,7 +286,7 @@ TEST_F(QtViewer, TheSixCommandsCopyAndSaveWhatTheToolWrites) {
 
   // A true-colour picture: no GIF, said before any dialog, as a warning.
   const std::string tim = folder.Write("gradient.tim", DemoPicture("gradient.tim"));
-  form->LoadSource(std::make_unique<TQoLoadSourceEx>(tim));
+  form->LoadSource(QoOpenFile(tim, QoDefaultRegistry(), {}));
   ASSERT_GT(form->Picture()->BitsPerPixel, 8);
   form->Asked.clear();
   form->SaveTo = folder.PathOf("never.gif");
@@ -324,7 +321,7 @@ TEST_F(QtViewer, AnimationsStartStepAndStopWithTheWindow) {
 
   // The two screens in turn while "Flick" is on.
   const std::string giga = folder.Write("two.img", Gigascreen());
-  form->LoadSource(std::make_unique<TQoLoadSourceEx>(giga));
+  form->LoadSource(QoOpenFile(giga, QoDefaultRegistry(), {}));
   EXPECT_FALSE(form->ImageView().CycleBox());
   ASSERT_TRUE(form->FlickBox().isVisibleTo(form.get()));
   EXPECT_FALSE(form->ImageView().FlickBox());
@@ -338,7 +335,7 @@ TEST_F(QtViewer, AnimationsStartStepAndStopWithTheWindow) {
   EXPECT_FALSE(form->ImageView().FlickBox());
 
   // Freed while cycling: the thread ends with the window.
-  form->LoadSource(std::make_unique<TQoLoadSourceEx>(pi1));
+  form->LoadSource(QoOpenFile(pi1, QoDefaultRegistry(), {}));
   ASSERT_TRUE(form->ImageView().CycleBox());
   EXPECT_TRUE(WaitFor([&] { return form->ImageView().CycleBox()->Steps() > 0; }));
   form.reset();
@@ -357,7 +354,7 @@ TEST_F(QtViewer, ListerKeysLeaveTheControlsForTheHost) {
   host.resize(800, 500);
   const std::string screen = folder.Write("rings.scr", DemoPicture("rings.scr"));
   auto form = std::make_unique<TTestForm>(&host);
-  form->LoadSource(std::make_unique<TQoLoadSourceEx>(screen));
+  form->LoadSource(QoOpenFile(screen, QoDefaultRegistry(), {}));
   host.show();
   QComboBox& box = form->ImageTypeBox();
   for (int key : {Qt::Key_N, Qt::Key_P, Qt::Key_3, Qt::Key_Escape, Qt::Key_Down}) {

@@ -107,10 +107,10 @@ struct ViewerWindowFailure : ::testing::Test {
   }
   void TearDown() override { DestroyWindow(parent); }
 
-  std::unique_ptr<TQoLoadSourceEx> Source(char mode) {
+  TQoCandidates Source(char mode) {
     const std::string path =
         folder.Write(std::string("picture-") + mode + ".brk", std::string("BRK") + mode);
-    return std::make_unique<TQoLoadSourceEx>(path, registry);
+    return QoOpenFile(path, registry, {});
   }
 
   // Chooses item index of a combo box as the user does: selection, then the notification.
@@ -126,8 +126,8 @@ struct ViewerWindowFailure : ::testing::Test {
 }  // namespace
 
 TEST_F(ViewerWindowFailure, OpeningAFailingPictureLeavesNoWindow) {
-  std::unique_ptr<TQoLoadSourceEx> source = Source('A');
-  ASSERT_TRUE(source->Engines && source->Engines->Count() == 1);
+  TQoCandidates source = Source('A');
+  ASSERT_TRUE(source.Count() == 1);
   EXPECT_THROW(TprWLXForm::Open(parent, std::move(source)), EQoError);
   EXPECT_TRUE(ChildrenOf(parent).empty());
   EXPECT_TRUE(messages.empty());

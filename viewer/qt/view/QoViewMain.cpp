@@ -56,14 +56,14 @@ class TQoViewWindow : public QWidget {
 
  private:
   bool Show(std::size_t i) {
-    auto source = std::make_unique<TQoLoadSourceEx>(files_[i].toStdString());
-    if (!source->Engines || source->Engines->Count() == 0) return false;
     try {
+      TQoCandidates candidates = QoOpenFile(files_[i].toStdString(), QoDefaultRegistry(), {});
+      if (candidates.Count() == 0) return false;
       if (!form_) {
-        form_ = TprWLXForm::Open(this, std::move(source));
+        form_ = TprWLXForm::Open(this, std::move(candidates));
         form_->setGeometry(rect());
       } else {
-        form_->LoadSource(std::move(source));
+        form_->LoadSource(std::move(candidates));
       }
     } catch (const std::exception& e) {
       std::fprintf(stderr, "orvalon-view: %s: %s\n", files_[i].toLocal8Bit().constData(), e.what());
