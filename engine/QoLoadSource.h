@@ -114,6 +114,13 @@ class TQoEngineRegistry {
   std::vector<TQoEngineClass> classes_;
 };
 
+// Registers the classes E... in the order given: a module's registration is the list of
+// its classes in the order detection is to try them.
+template <class... E>
+void QoRegisterEngines(TQoEngineRegistry& registry) {
+  (registry.RegisterEngine(QoEngineClassOf<E>()), ...);
+}
+
 // What an engine class says of itself before it sees data, from an engine built on an
 // empty source: platform, default extension and description as far as its constructor
 // got before it gave up for lack of data; empty strings for what it never set.

@@ -56,5 +56,5 @@ std::unique_ptr<TQoBitmap> TQoATMTurboMultiColorEngine::Decode() {
 }
 
 void RegisterATMTurboEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoATMTurboMultiColorEngine>());
+  QoRegisterEngines<TQoATMTurboMultiColorEngine>(registry);
 }

@@ -447,16 +447,10 @@ TQoAgatSourceFixedEngine::TQoAgatSourceFixedEngine(TQoLoadSource& source,
 }
 
 void RegisterAgatEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoAgatSourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAgatSource64x64x4Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAgatSource128x128x4Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAgatSource128x256x4Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAgatSource256x256x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAgatSource256x256x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAgatSource512x256x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAgatSource40x48x4EngineLR>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAgatSource80x48x4EngineDLR>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAgatSource280x192x4EngineHRBW>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAgatSource280x192x4EngineHRColor>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAgatSource140x192x4EngineDHR>());
+  QoRegisterEngines<TQoAgatSourceEngine, TQoAgatSource64x64x4Engine, TQoAgatSource128x128x4Engine,
+                    TQoAgatSource128x256x4Engine, TQoAgatSource256x256x1Engine,
+                    TQoAgatSource256x256x2Engine, TQoAgatSource512x256x1Engine,
+                    TQoAgatSource40x48x4EngineLR, TQoAgatSource80x48x4EngineDLR,
+                    TQoAgatSource280x192x4EngineHRBW, TQoAgatSource280x192x4EngineHRColor,
+                    TQoAgatSource140x192x4EngineDHR>(registry);
 }

@@ -680,14 +680,8 @@ TQoAmigaANIMEngine::TQoAmigaANIMEngine(TQoLoadSource& source)
 }
 
 void RegisterAmigaEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoAmigaILBMEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmigaRGB8Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmigaRGBNEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmigaPBMEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmigaANIMEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmigaDEEPEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmigaAMOSEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmigaAMOSSpriteBankEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmigaAMOSBankSetEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmigaRawBitplanesEngine>());
+  QoRegisterEngines<TQoAmigaILBMEngine, TQoAmigaRGB8Engine, TQoAmigaRGBNEngine, TQoAmigaPBMEngine,
+                    TQoAmigaANIMEngine, TQoAmigaDEEPEngine, TQoAmigaAMOSEngine,
+                    TQoAmigaAMOSSpriteBankEngine, TQoAmigaAMOSBankSetEngine,
+                    TQoAmigaRawBitplanesEngine>(registry);
 }

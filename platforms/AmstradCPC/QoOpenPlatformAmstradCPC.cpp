@@ -587,15 +587,10 @@ std::unique_ptr<TQoBitmap> TQoAmstradCPCPerfectPixEngine::DecodeShifted() {
 }
 
 void RegisterAmstradCPCEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoAmstradCPCMode0SourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmstradCPCMode0ExSourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmstradCPCMode1SourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmstradCPCMode1ExSourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmstradCPCMode2SourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmstradCPCMode2ExSourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmstradCPCMode2HGBSourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmstradCPCMode5SourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmstradCPCModeRSourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmstradCPCModeB0SourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAmstradCPCModeB1SourceEngine>());
+  QoRegisterEngines<TQoAmstradCPCMode0SourceEngine, TQoAmstradCPCMode0ExSourceEngine,
+                    TQoAmstradCPCMode1SourceEngine, TQoAmstradCPCMode1ExSourceEngine,
+                    TQoAmstradCPCMode2SourceEngine, TQoAmstradCPCMode2ExSourceEngine,
+                    TQoAmstradCPCMode2HGBSourceEngine, TQoAmstradCPCMode5SourceEngine,
+                    TQoAmstradCPCModeRSourceEngine, TQoAmstradCPCModeB0SourceEngine,
+                    TQoAmstradCPCModeB1SourceEngine>(registry);
 }

@@ -211,16 +211,8 @@ std::unique_ptr<TQoBitmap> TQoAppleIIScreenEngine::DecodeDoubleHiRes() {
 }
 
 void RegisterAppleIIEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoAppleIILREngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAppleIIDLREngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAppleIIHRBWEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAppleIIHRColorEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAppleIIeDHRColorEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAppleIIeDHRBWEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAppleIIGS3200Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAppleIIGS3201Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAppleIIGSSh3Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAppleIIGSPntEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAppleIIGSAPFEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAppleIIMacEngine>());
+  QoRegisterEngines<TQoAppleIILREngine, TQoAppleIIDLREngine, TQoAppleIIHRBWEngine,
+                    TQoAppleIIHRColorEngine, TQoAppleIIeDHRColorEngine, TQoAppleIIeDHRBWEngine,
+                    TQoAppleIIGS3200Engine, TQoAppleIIGS3201Engine, TQoAppleIIGSSh3Engine,
+                    TQoAppleIIGSPntEngine, TQoAppleIIGSAPFEngine, TQoAppleIIMacEngine>(registry);
 }

@@ -583,85 +583,35 @@ void TQoAtariSTNEOchromeEngine::GetLinePalette(int line, TQoPalette256& palette)
 }
 
 void RegisterAtariSTEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTGFAArtist>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDEGASEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTSinbadSlideshowEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDEGASCompressedEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTNEOchromeEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTFullscreenConstructionKitEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTCyberPaintCellEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTCrackArtEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTArtDirectorEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTEZArtProfessionalEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDaliSD0Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDaliSD1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDaliSD2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDaliLPKEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDaliMPKEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDaliHPKEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTZZROUGHEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTImagicEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTCOLRObjectEditorEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTColorSTarObjectEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTPabloPaintEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTPaintworksEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTGraphicsProcessorEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTSyntheticArtsEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTTinyEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTGFAArtistEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTPaletteMasterEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDUOEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDU2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDGRAPHEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTPL4Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTHighresMediumEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTMultiPalettePicture>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTFullscreenSlideshowEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTPhotoChromeEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTSpectrum512SPUEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTSpectrum512SPSEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTSpectrum512SPCEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTSpectrum512SPXEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTCanvasCPTEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTCanvasFulEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTComputerEyesEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTUIMGEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTImageManagerImEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTImageManagerColEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDeskPicEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTGEMBitImage>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTRGBIntermediateEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTQuantumPaintEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDoodleEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTMegaPaintEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTPublicPainterEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTCalamusRasterGraphicEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTPaintShopDA4Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTPaintShopPSCEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTMonoSTarObjectEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTSTADEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTPicworks>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDegasEliteIconEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTDegasEliteBrushEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTImgScanLabEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTImageLabEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariSTPrintTechnikEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconDelmPaintDelEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconDelmPaintDphEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconFuckpaintEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconXGAEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconTruePaintEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconDuneDG1GraphEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconDuneDC1GraphEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconTmSCranachEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconFunnyPaintEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconGodPaintEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconInShapeEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconPixArtEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconRembrandtEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconCOKEEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconEggPaintEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconSpookySpritesEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconIndyPaintEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoAtariFalconRagDEngine>());
+  QoRegisterEngines<
+      TQoAtariSTGFAArtist, TQoAtariSTDEGASEngine, TQoAtariSTSinbadSlideshowEngine,
+      TQoAtariSTDEGASCompressedEngine, TQoAtariSTNEOchromeEngine,
+      TQoAtariSTFullscreenConstructionKitEngine, TQoAtariSTCyberPaintCellEngine,
+      TQoAtariSTCrackArtEngine, TQoAtariSTArtDirectorEngine, TQoAtariSTEZArtProfessionalEngine,
+      TQoAtariSTDaliSD0Engine, TQoAtariSTDaliSD1Engine, TQoAtariSTDaliSD2Engine,
+      TQoAtariSTDaliLPKEngine, TQoAtariSTDaliMPKEngine, TQoAtariSTDaliHPKEngine,
+      TQoAtariSTZZROUGHEngine, TQoAtariSTImagicEngine, TQoAtariSTCOLRObjectEditorEngine,
+      TQoAtariSTColorSTarObjectEngine, TQoAtariSTPabloPaintEngine, TQoAtariSTPaintworksEngine,
+      TQoAtariSTGraphicsProcessorEngine, TQoAtariSTSyntheticArtsEngine, TQoAtariSTTinyEngine,
+      TQoAtariSTGFAArtistEngine, TQoAtariSTPaletteMasterEngine, TQoAtariSTDUOEngine,
+      TQoAtariSTDU2Engine, TQoAtariSTDGRAPHEngine, TQoAtariSTPL4Engine,
+      TQoAtariSTHighresMediumEngine, TQoAtariSTMultiPalettePicture,
+      TQoAtariSTFullscreenSlideshowEngine, TQoAtariSTPhotoChromeEngine,
+      TQoAtariSTSpectrum512SPUEngine, TQoAtariSTSpectrum512SPSEngine,
+      TQoAtariSTSpectrum512SPCEngine, TQoAtariSTSpectrum512SPXEngine, TQoAtariSTCanvasCPTEngine,
+      TQoAtariSTCanvasFulEngine, TQoAtariSTComputerEyesEngine, TQoAtariSTUIMGEngine,
+      TQoAtariSTImageManagerImEngine, TQoAtariSTImageManagerColEngine, TQoAtariSTDeskPicEngine,
+      TQoAtariSTGEMBitImage, TQoAtariSTRGBIntermediateEngine, TQoAtariSTQuantumPaintEngine,
+      TQoAtariSTDoodleEngine, TQoAtariSTMegaPaintEngine, TQoAtariSTPublicPainterEngine,
+      TQoAtariSTCalamusRasterGraphicEngine, TQoAtariSTPaintShopDA4Engine,
+      TQoAtariSTPaintShopPSCEngine, TQoAtariSTMonoSTarObjectEngine, TQoAtariSTSTADEngine,
+      TQoAtariSTPicworks, TQoAtariSTDegasEliteIconEngine, TQoAtariSTDegasEliteBrushEngine,
+      TQoAtariSTImgScanLabEngine, TQoAtariSTImageLabEngine, TQoAtariSTPrintTechnikEngine,
+      TQoAtariFalconDelmPaintDelEngine, TQoAtariFalconDelmPaintDphEngine,
+      TQoAtariFalconFuckpaintEngine, TQoAtariFalconXGAEngine, TQoAtariFalconTruePaintEngine,
+      TQoAtariFalconDuneDG1GraphEngine, TQoAtariFalconDuneDC1GraphEngine,
+      TQoAtariFalconTmSCranachEngine, TQoAtariFalconFunnyPaintEngine, TQoAtariFalconGodPaintEngine,
+      TQoAtariFalconInShapeEngine, TQoAtariFalconPixArtEngine, TQoAtariFalconRembrandtEngine,
+      TQoAtariFalconCOKEEngine, TQoAtariFalconEggPaintEngine, TQoAtariFalconSpookySpritesEngine,
+      TQoAtariFalconIndyPaintEngine, TQoAtariFalconRagDEngine>(registry);
 }

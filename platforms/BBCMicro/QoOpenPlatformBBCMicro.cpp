@@ -259,13 +259,7 @@ std::unique_ptr<TQoBitmap> TQoBBCMicroLdPicEngine::Decode() {
 }
 
 void RegisterBBCMicroEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoBBCMicro0Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBBCMicro1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBBCMicro2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBBCMicro2NulaEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBBCMicro4Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBBCMicro5Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBBCMicro8Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBBCMicro7Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBBCMicroLdPicEngine>());
+  QoRegisterEngines<TQoBBCMicro0Engine, TQoBBCMicro1Engine, TQoBBCMicro2Engine,
+                    TQoBBCMicro2NulaEngine, TQoBBCMicro4Engine, TQoBBCMicro5Engine,
+                    TQoBBCMicro8Engine, TQoBBCMicro7Engine, TQoBBCMicroLdPicEngine>(registry);
 }

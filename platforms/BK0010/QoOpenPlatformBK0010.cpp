@@ -185,12 +185,8 @@ std::unique_ptr<TQoBitmap> TQoBaseBK0010SourceEngine::DecodeMonoPair() {
 }
 
 void RegisterBK0010Engines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoBK0010BKSSourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBK0010BKSPCHGSourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBK0010BKSExSourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBK0010BKSBWSourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBK0010BKSBWExSourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBK0010PICSourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBK0010BINSourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoBK0010BINBWSourceEngine>());
+  QoRegisterEngines<TQoBK0010BKSSourceEngine, TQoBK0010BKSPCHGSourceEngine,
+                    TQoBK0010BKSExSourceEngine, TQoBK0010BKSBWSourceEngine,
+                    TQoBK0010BKSBWExSourceEngine, TQoBK0010PICSourceEngine,
+                    TQoBK0010BINSourceEngine, TQoBK0010BINBWSourceEngine>(registry);
 }

@@ -432,43 +432,22 @@ std::unique_ptr<TQoBitmap> TQoCommodore64CommonHiResEngine::Decode() {
 }
 
 void RegisterCommodore64Engines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64ScrColEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64PetEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64PdrEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64HiResBWEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64HiResBWBSEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64HiResBWGREngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResPmgEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResBdpEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResAmiEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResGgEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResDrpEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResCleEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResLp3Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResGigascreenEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResGigascreenDrlEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResGigascreenMleEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResFLIEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResFLICfliEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResFLIFbiEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResFLIFprEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResBFLIGigascreenEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResFLIGigascreenEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResFLIGigascreenPppEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResFLIGigascreenGunEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoResFLIGigascreenFp2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64HiResEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64HiResJJEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64HiResUflEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoHiResShpEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoHiRes4btEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64LoHiResClpEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64HiResGigascreenEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64HiResGigascreenIheEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64HiResGigascreenIshEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64HiResFLIEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64HiResFLIHimEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64HiResFLIGigascreenEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCommodore64HiResFLIGigascreenEcpEngine>());
+  QoRegisterEngines<
+      TQoCommodore64ScrColEngine, TQoCommodore64PetEngine, TQoCommodore64PdrEngine,
+      TQoCommodore64HiResBWEngine, TQoCommodore64HiResBWBSEngine, TQoCommodore64HiResBWGREngine,
+      TQoCommodore64LoResEngine, TQoCommodore64LoResPmgEngine, TQoCommodore64LoResBdpEngine,
+      TQoCommodore64LoResAmiEngine, TQoCommodore64LoResGgEngine, TQoCommodore64LoResDrpEngine,
+      TQoCommodore64LoResCleEngine, TQoCommodore64LoResLp3Engine,
+      TQoCommodore64LoResGigascreenEngine, TQoCommodore64LoResGigascreenDrlEngine,
+      TQoCommodore64LoResGigascreenMleEngine, TQoCommodore64LoResFLIEngine,
+      TQoCommodore64LoResFLICfliEngine, TQoCommodore64LoResFLIFbiEngine,
+      TQoCommodore64LoResFLIFprEngine, TQoCommodore64LoResBFLIGigascreenEngine,
+      TQoCommodore64LoResFLIGigascreenEngine, TQoCommodore64LoResFLIGigascreenPppEngine,
+      TQoCommodore64LoResFLIGigascreenGunEngine, TQoCommodore64LoResFLIGigascreenFp2Engine,
+      TQoCommodore64HiResEngine, TQoCommodore64HiResJJEngine, TQoCommodore64HiResUflEngine,
+      TQoCommodore64LoHiResShpEngine, TQoCommodore64LoHiRes4btEngine,
+      TQoCommodore64LoHiResClpEngine, TQoCommodore64HiResGigascreenEngine,
+      TQoCommodore64HiResGigascreenIheEngine, TQoCommodore64HiResGigascreenIshEngine,
+      TQoCommodore64HiResFLIEngine, TQoCommodore64HiResFLIHimEngine,
+      TQoCommodore64HiResFLIGigascreenEngine, TQoCommodore64HiResFLIGigascreenEcpEngine>(registry);
 }

@@ -107,7 +107,5 @@ std::unique_ptr<TQoBitmap> TQoCorvetteWinEngine::Decode() {
 }
 
 void RegisterCorvetteEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoCorvetteGrfEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCorvettePicEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCorvetteWinEngine>());
+  QoRegisterEngines<TQoCorvetteGrfEngine, TQoCorvettePicEngine, TQoCorvetteWinEngine>(registry);
 }

@@ -52,5 +52,5 @@ std::unique_ptr<TQoBitmap> TQoDVKEngine::Decode() {
 }
 
 void RegisterDVKEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoDVKEngine>());
+  QoRegisterEngines<TQoDVKEngine>(registry);
 }

@@ -57,6 +57,5 @@ std::unique_ptr<TQoBitmap> TQoMS0515ScreenEngine::Decode() {
 }
 
 void RegisterElectronikaMS0515Engines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoMS0515Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoMS0515BWEngine>());
+  QoRegisterEngines<TQoMS0515Engine, TQoMS0515BWEngine>(registry);
 }

@@ -76,5 +76,5 @@ std::unique_ptr<TQoBitmap> TQoKR04Engine::Decode() {
 }
 
 void RegisterElektronikaKR04Engines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoKR04Engine>());
+  QoRegisterEngines<TQoKR04Engine>(registry);
 }

@@ -308,18 +308,10 @@ std::unique_ptr<TQoBitmap> TQoElementZXHGFXScreenEngine::DecodeHoldAndModify() {
 }
 
 void RegisterElementZXEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoElementZXSCRGigaEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoElementZXSCRLayerEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoElementZXTimexHiColorEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoElementZXRadastanEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoElementZXHRCEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoElementZXHRCGigaEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoElementZXHRCLayerEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoElementZXHRXCEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoElementZXHRXCLayerEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoElementZXHGFX256x192Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoElementZXHGFX512x192Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoElementZXHGFX512x384Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoElementZXHGFXHAM256x192Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoElementZXHGFXHAM512x192Engine>());
+  QoRegisterEngines<
+      TQoElementZXSCRGigaEngine, TQoElementZXSCRLayerEngine, TQoElementZXTimexHiColorEngine,
+      TQoElementZXRadastanEngine, TQoElementZXHRCEngine, TQoElementZXHRCGigaEngine,
+      TQoElementZXHRCLayerEngine, TQoElementZXHRXCEngine, TQoElementZXHRXCLayerEngine,
+      TQoElementZXHGFX256x192Engine, TQoElementZXHGFX512x192Engine, TQoElementZXHGFX512x384Engine,
+      TQoElementZXHGFXHAM256x192Engine, TQoElementZXHGFXHAM512x192Engine>(registry);
 }

@@ -51,5 +51,5 @@ std::unique_ptr<TQoBitmap> TQoIBMADFEngine::Decode() {
 }
 
 void RegisterIBMEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoIBMADFEngine>());
+  QoRegisterEngines<TQoIBMADFEngine>(registry);
 }

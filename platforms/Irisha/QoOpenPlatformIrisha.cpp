@@ -37,5 +37,5 @@ std::unique_ptr<TQoBitmap> TQoIrishaEngine::Decode() {
 }
 
 void RegisterIrishaEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoIrishaEngine>());
+  QoRegisterEngines<TQoIrishaEngine>(registry);
 }

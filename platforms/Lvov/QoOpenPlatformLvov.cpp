@@ -38,5 +38,5 @@ std::unique_ptr<TQoBitmap> TQoLvovEngine::Decode() {
 }
 
 void RegisterLvovEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoLvovEngine>());
+  QoRegisterEngines<TQoLvovEngine>(registry);
 }

@@ -190,5 +190,5 @@ std::unique_ptr<TQoBitmap> TQoMAGv2Engine::Decode() {
 }
 
 void RegisterMAGEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoMAGv2Engine>());
+  QoRegisterEngines<TQoMAGv2Engine>(registry);
 }

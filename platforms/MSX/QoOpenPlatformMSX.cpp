@@ -876,26 +876,9 @@ std::unique_ptr<TQoBitmap> TQoG9BEngine::Decode() {
 }
 
 void RegisterMSXEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoSC2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSC3Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSC4Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSC5Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSR5Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoGL5Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoCMPEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSC6Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoGL6Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSTPEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoPCTEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSC7Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSR7Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoGL7Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSC8Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSR8Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoGL8Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSCAEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoGLAEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSCCEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoGLCEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoG9BEngine>());
+  QoRegisterEngines<TQoSC2Engine, TQoSC3Engine, TQoSC4Engine, TQoSC5Engine, TQoSR5Engine,
+                    TQoGL5Engine, TQoCMPEngine, TQoSC6Engine, TQoGL6Engine, TQoSTPEngine,
+                    TQoPCTEngine, TQoSC7Engine, TQoSR7Engine, TQoGL7Engine, TQoSC8Engine,
+                    TQoSR8Engine, TQoGL8Engine, TQoSCAEngine, TQoGLAEngine, TQoSCCEngine,
+                    TQoGLCEngine, TQoG9BEngine>(registry);
 }

@@ -89,8 +89,6 @@ std::unique_ptr<TQoBitmap> TQoOkean240BaseEngine::Decode() {
 }
 
 void RegisterOkean240Engines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoOkean240Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoOkean240ExEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoOkean240BWEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoOkean240BWExEngine>());
+  QoRegisterEngines<TQoOkean240Engine, TQoOkean240ExEngine, TQoOkean240BWEngine,
+                    TQoOkean240BWExEngine>(registry);
 }

@@ -47,5 +47,5 @@ std::unique_ptr<TQoBitmap> TQoPC8000SourceEngine::Decode() {
 }
 
 void RegisterPC8000Engines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoPC8000SourceEngine>());
+  QoRegisterEngines<TQoPC8000SourceEngine>(registry);
 }

@@ -61,11 +61,6 @@ std::unique_ptr<TQoBitmap> TQoPMD85Engine::Decode() {
 }
 
 void RegisterPMD85Engines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoPMD85AEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoPMD85BEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoPMD85CEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoPMD85DEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoPMD85EEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoPMD85FEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoPMD85HEngine>());
+  QoRegisterEngines<TQoPMD85AEngine, TQoPMD85BEngine, TQoPMD85CEngine, TQoPMD85DEngine,
+                    TQoPMD85EEngine, TQoPMD85FEngine, TQoPMD85HEngine>(registry);
 }

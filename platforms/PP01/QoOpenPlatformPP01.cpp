@@ -50,5 +50,5 @@ std::unique_ptr<TQoBitmap> TQoPP01Engine::Decode() {
 }
 
 void RegisterPP01Engines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoPP01Engine>());
+  QoRegisterEngines<TQoPP01Engine>(registry);
 }

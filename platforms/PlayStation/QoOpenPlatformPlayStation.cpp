@@ -83,5 +83,5 @@ std::unique_ptr<TQoBitmap> TQoPlayStationSourceEngine::Decode() {
 }
 
 void RegisterPlayStationEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoPlayStationSourceEngine>());
+  QoRegisterEngines<TQoPlayStationSourceEngine>(registry);
 }

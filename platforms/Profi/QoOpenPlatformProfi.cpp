@@ -61,5 +61,5 @@ std::unique_ptr<TQoBitmap> TQoProfiEngine::Decode() {
 }
 
 void RegisterProfiEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoProfiEngine>());
+  QoRegisterEngines<TQoProfiEngine>(registry);
 }

@@ -154,5 +154,5 @@ std::unique_ptr<TQoBitmap> TQoAcornSpriteEngine::Decode() {
 }
 
 void RegisterRiscOSEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoAcornSpriteEngine>());
+  QoRegisterEngines<TQoAcornSpriteEngine>(registry);
 }

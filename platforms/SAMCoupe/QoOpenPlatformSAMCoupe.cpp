@@ -319,18 +319,10 @@ std::unique_ptr<TQoBitmap> TQoSAMCoupeModeRAWEngine::Decode() {
 }
 
 void RegisterSAMCoupeEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoSAMCoupeMode1SS1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSAMCoupeMode1SSXEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSAMCoupeMode1SS1PCHGEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSAMCoupeMode2SS2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSAMCoupeMode2SSXEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSAMCoupeMode2SS2PCHGEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSAMCoupeMode3SS3Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSAMCoupeMode3SSXEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSAMCoupeMode3SS3PCHGEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSAMCoupeMode4SS4Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSAMCoupeMode4SSXEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSAMCoupeModeSS4PCHGEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSAMCoupeMode4InterlacedEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSAMCoupeModeRAWEngine>());
+  QoRegisterEngines<
+      TQoSAMCoupeMode1SS1Engine, TQoSAMCoupeMode1SSXEngine, TQoSAMCoupeMode1SS1PCHGEngine,
+      TQoSAMCoupeMode2SS2Engine, TQoSAMCoupeMode2SSXEngine, TQoSAMCoupeMode2SS2PCHGEngine,
+      TQoSAMCoupeMode3SS3Engine, TQoSAMCoupeMode3SSXEngine, TQoSAMCoupeMode3SS3PCHGEngine,
+      TQoSAMCoupeMode4SS4Engine, TQoSAMCoupeMode4SSXEngine, TQoSAMCoupeModeSS4PCHGEngine,
+      TQoSAMCoupeMode4InterlacedEngine, TQoSAMCoupeModeRAWEngine>(registry);
 }

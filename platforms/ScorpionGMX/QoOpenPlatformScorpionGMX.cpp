@@ -43,6 +43,5 @@ std::unique_ptr<TQoBitmap> TQoScorpionGMXEngine::DrawAttributePairs() {
 }
 
 void RegisterScorpionGMXEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoScorpiorGMX640Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoScorpiorGMX160Engine>());
+  QoRegisterEngines<TQoScorpiorGMX640Engine, TQoScorpiorGMX160Engine>(registry);
 }

@@ -60,6 +60,5 @@ TQoMekaSnapshotEngine::TQoMekaSnapshotEngine(TQoLoadSource& source)
 }
 
 void RegisterSegaMasterSystemEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoSegaMasterSystemEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoMekaSnapshotEngine>());
+  QoRegisterEngines<TQoSegaMasterSystemEngine, TQoMekaSnapshotEngine>(registry);
 }

@@ -102,7 +102,5 @@ std::unique_ptr<TQoBitmap> TQoSinclairQLPICEngine::Decode() {
 }
 
 void RegisterSinclairQLEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoSinclairQL4Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSinclairQL8Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSinclairQLPICEngine>());
+  QoRegisterEngines<TQoSinclairQL4Engine, TQoSinclairQL8Engine, TQoSinclairQLPICEngine>(registry);
 }

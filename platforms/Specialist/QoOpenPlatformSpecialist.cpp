@@ -57,5 +57,5 @@ std::unique_ptr<TQoBitmap> TQoSpecialistEngine::Decode() {
 }
 
 void RegisterSpecialistEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoSpecialistEngine>());
+  QoRegisterEngines<TQoSpecialistEngine>(registry);
 }

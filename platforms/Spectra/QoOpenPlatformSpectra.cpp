@@ -126,37 +126,21 @@ TQoSpectraSourceBinEngine::TQoSpectraSourceBinEngine(TQoLoadSource& source,
 }
 
 void RegisterSpectraEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSourceEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x1x64x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x1x64x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x1x16x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x1x16x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x2x64x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x2x64x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x2x16x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x2x16x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x4x64x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x4x64x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x4x16x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x4x16x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x8x64x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x8x64x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x8x16x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource8x8x16x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x1x64x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x1x64x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x1x16x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x1x16x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x2x64x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x2x64x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x2x16x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x2x16x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x4x64x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x4x64x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x4x16x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x4x16x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x8x64x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x8x64x1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x8x16x2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoSpectraSource4x8x16x1Engine>());
+  QoRegisterEngines<TQoSpectraSourceEngine, TQoSpectraSource8x1x64x2Engine,
+                    TQoSpectraSource8x1x64x1Engine, TQoSpectraSource8x1x16x2Engine,
+                    TQoSpectraSource8x1x16x1Engine, TQoSpectraSource8x2x64x2Engine,
+                    TQoSpectraSource8x2x64x1Engine, TQoSpectraSource8x2x16x2Engine,
+                    TQoSpectraSource8x2x16x1Engine, TQoSpectraSource8x4x64x2Engine,
+                    TQoSpectraSource8x4x64x1Engine, TQoSpectraSource8x4x16x2Engine,
+                    TQoSpectraSource8x4x16x1Engine, TQoSpectraSource8x8x64x2Engine,
+                    TQoSpectraSource8x8x64x1Engine, TQoSpectraSource8x8x16x2Engine,
+                    TQoSpectraSource8x8x16x1Engine, TQoSpectraSource4x1x64x2Engine,
+                    TQoSpectraSource4x1x64x1Engine, TQoSpectraSource4x1x16x2Engine,
+                    TQoSpectraSource4x1x16x1Engine, TQoSpectraSource4x2x64x2Engine,
+                    TQoSpectraSource4x2x64x1Engine, TQoSpectraSource4x2x16x2Engine,
+                    TQoSpectraSource4x2x16x1Engine, TQoSpectraSource4x4x64x2Engine,
+                    TQoSpectraSource4x4x64x1Engine, TQoSpectraSource4x4x16x2Engine,
+                    TQoSpectraSource4x4x16x1Engine, TQoSpectraSource4x8x64x2Engine,
+                    TQoSpectraSource4x8x64x1Engine, TQoSpectraSource4x8x16x2Engine,
+                    TQoSpectraSource4x8x16x1Engine>(registry);
 }

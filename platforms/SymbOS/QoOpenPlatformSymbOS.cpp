@@ -80,5 +80,5 @@ std::unique_ptr<TQoBitmap> TQoSymbOS4Engine::Decode() {
 }
 
 void RegisterSymbOSEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoSymbOS4Engine>());
+  QoRegisterEngines<TQoSymbOS4Engine>(registry);
 }

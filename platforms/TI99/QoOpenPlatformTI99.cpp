@@ -327,8 +327,6 @@ std::unique_ptr<TQoBitmap> TQoTiG6FractalEngine::Decode() {
 }
 
 void RegisterTI99Engines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoTi9918AEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoTi9918A6448Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoTiG67Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoTiG6FractalEngine>());
+  QoRegisterEngines<TQoTi9918AEngine, TQoTi9918A6448Engine, TQoTiG67Engine, TQoTiG6FractalEngine>(
+      registry);
 }

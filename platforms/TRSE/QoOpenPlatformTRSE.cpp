@@ -258,5 +258,5 @@ std::unique_ptr<TQoBitmap> TQoTRSEEngine::Decode() {
 }
 
 void RegisterTRSEEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoTRSEEngine>());
+  QoRegisterEngines<TQoTRSEEngine>(registry);
 }

@@ -92,8 +92,6 @@ std::unique_ptr<TQoBitmap> TQoTimexScreenEngine::DrawHiResPair() {
 }
 
 void RegisterTimexEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoTimexEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoTimexInterlacedEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoTimexBWEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoTimexBWGigaEngine>());
+  QoRegisterEngines<TQoTimexEngine, TQoTimexInterlacedEngine, TQoTimexBWEngine,
+                    TQoTimexBWGigaEngine>(registry);
 }

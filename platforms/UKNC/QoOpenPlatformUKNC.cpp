@@ -57,5 +57,5 @@ std::unique_ptr<TQoBitmap> TQoUKNCEngine::Decode() {
 }
 
 void RegisterUKNCEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoUKNCEngine>());
+  QoRegisterEngines<TQoUKNCEngine>(registry);
 }

@@ -61,6 +61,5 @@ std::unique_ptr<TQoBitmap> TQoBaseZxSpectrumUlaPlusEngine::Decode() {
 }
 
 void RegisterULAplusEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumUlaPlusEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoTimexUlaPlusEngine>());
+  QoRegisterEngines<TQoZxSpectrumUlaPlusEngine, TQoTimexUlaPlusEngine>(registry);
 }

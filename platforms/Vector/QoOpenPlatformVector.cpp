@@ -309,9 +309,6 @@ std::unique_ptr<TQoBitmap> TQoVectorScreenEngine::Decode() {
 }
 
 void RegisterVectorEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoVectorSCREngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoVectorSPREngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoVectorRMBEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoVectorGRFEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoVectorScreenEngine>());
+  QoRegisterEngines<TQoVectorSCREngine, TQoVectorSPREngine, TQoVectorRMBEngine, TQoVectorGRFEngine,
+                    TQoVectorScreenEngine>(registry);
 }

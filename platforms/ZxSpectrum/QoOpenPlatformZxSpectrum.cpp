@@ -348,31 +348,15 @@ std::unique_ptr<TQoBitmap> TQoZxSpectrumRcsEngine::Decode() {
 }
 
 void RegisterZxSpectrumEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumBWEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumColorEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumFlashColorEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumMulticolorMLTEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumMulticolorMTLEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumMulticolorMCEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumMulticolor2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumMulticolor2AFLEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumBWGigaEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumGigaEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumColorInterlacedEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumGigaMGEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumGigaMG1Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumAtrEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumHlrEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumStlEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumTricolorEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumChrEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumSxgEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumBscEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumBmc4Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumMc4Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumBspEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumRcsEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumNextNxiEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumNextSl2Engine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumNextLoRes256Engine>());
+  QoRegisterEngines<TQoZxSpectrumBWEngine, TQoZxSpectrumColorEngine, TQoZxSpectrumFlashColorEngine,
+                    TQoZxSpectrumMulticolorMLTEngine, TQoZxSpectrumMulticolorMTLEngine,
+                    TQoZxSpectrumMulticolorMCEngine, TQoZxSpectrumMulticolor2Engine,
+                    TQoZxSpectrumMulticolor2AFLEngine, TQoZxSpectrumBWGigaEngine,
+                    TQoZxSpectrumGigaEngine, TQoZxSpectrumColorInterlacedEngine,
+                    TQoZxSpectrumGigaMGEngine, TQoZxSpectrumGigaMG1Engine, TQoZxSpectrumAtrEngine,
+                    TQoZxSpectrumHlrEngine, TQoZxSpectrumStlEngine, TQoZxSpectrumTricolorEngine,
+                    TQoZxSpectrumChrEngine, TQoZxSpectrumSxgEngine, TQoZxSpectrumBscEngine,
+                    TQoZxSpectrumBmc4Engine, TQoZxSpectrumMc4Engine, TQoZxSpectrumBspEngine,
+                    TQoZxSpectrumRcsEngine, TQoZxSpectrumNextNxiEngine, TQoZxSpectrumNextSl2Engine,
+                    TQoZxSpectrumNextLoRes256Engine>(registry);
 }

@@ -425,11 +425,7 @@ TQoZxSpectrumRZXEngine::TQoZxSpectrumRZXEngine(TQoLoadSource& source)
 }
 
 void RegisterZxSpectrumSnapshotEngines(TQoEngineRegistry& registry) {
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumTAPEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumTZXEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumSZXEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumRZXEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumSPEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumSNAEngine>());
-  registry.RegisterEngine(QoEngineClassOf<TQoZxSpectrumZ80Engine>());
+  QoRegisterEngines<TQoZxSpectrumTAPEngine, TQoZxSpectrumTZXEngine, TQoZxSpectrumSZXEngine,
+                    TQoZxSpectrumRZXEngine, TQoZxSpectrumSPEngine, TQoZxSpectrumSNAEngine,
+                    TQoZxSpectrumZ80Engine>(registry);
 }
