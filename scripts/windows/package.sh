@@ -61,9 +61,10 @@ done
 } | crlf >"$stage/LICENSE.txt"
 
 # The order Total Commander users read first: the plug-in and its installer, then the
-# rest. Python's zipfile writes exactly what it is given (no extra fields, no owner).
+# rest. Debian's Python writes exactly what it is given with zipfile (no extra fields, no
+# owner).
 rm -f "$zip"
-python3 - "$zip" "$stage" <<'PY'
+/usr/bin/python3 - "$zip" "$stage" <<'PY'
 import os, sys, zipfile
 archive, stage = sys.argv[1], sys.argv[2]
 order = ["OrvalonWLX.wlx64", "pluginst.inf", "README.txt", "LICENSE.txt", "orvalon.exe",
