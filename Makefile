@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps build test library-test asan asan-test release demo install bench fuzz windows windows-test linux-viewer linux-viewer-test format format-check clean
+.PHONY: all deps build test library-test asan asan-test release demo install bench fuzz windows windows-package windows-test linux-viewer linux-viewer-test format format-check clean
 
 all: build
 
@@ -105,7 +105,11 @@ fuzz: deps
 windows:
 	scripts/windows/build.sh
 
-windows-test: build windows
+# The zip a Windows user installs from: build/windows/orvalon-VERSION-win64.zip.
+windows-package: windows
+	scripts/windows/package.sh
+
+windows-test: build windows-package
 	scripts/windows/test.sh
 
 # The C++ sources, found without git so that an unpacked archive is checked as well: every

@@ -20,13 +20,40 @@ std::unique_ptr<TQoBitmap32> QoThumbnailOfEngine(TQoSourceEngine& engine, int32_
   return QoThumbnailOf(*decoded->ToBitmap32(), engine.AspectIndex, boxWidth, boxHeight);
 }
 
-std::unique_ptr<TQoBitmap32> QoMakeThumbnail(const std::string& fileName, int32_t boxWidth,
-                                             int32_t boxHeight, const TQoEngineRegistry& registry) {
+namespace {
+
+// The best engine's thumbnail of a file or buffer that its opener reads and rates.
+template <class Open>
+std::unique_ptr<TQoBitmap32> BestThumbnail(Open open, int32_t boxWidth, int32_t boxHeight) {
   try {
-    const TQoCandidates candidates = QoOpenFile(fileName, registry, TQoDetectOptions{});
+    const TQoCandidates candidates = open();
     if (candidates.Count() == 0) return nullptr;
     return QoThumbnailOfEngine(candidates.Engine(0), boxWidth, boxHeight);
   } catch (...) {
     return nullptr;  // a thumbnail never fails loudly: the host just shows no picture
   }
+}
+
+}  // namespace
+
+std::unique_ptr<TQoBitmap32> QoMakeThumbnail(const std::string& fileName, int32_t boxWidth,
+                                             int32_t boxHeight, const TQoEngineRegistry& registry) {
+  return BestThumbnail([&] { return QoOpenFile(fileName, registry, TQoDetectOptions{}); }, boxWidth,
+                       boxHeight);
+}
+
+std::unique_ptr<TQoBitmap32> QoMakeThumbnailOfBuffer(const std::string& name,
+                                                     std::vector<uint8_t> data, int32_t boxWidth,
+                                                     int32_t boxHeight,
+                                                     const TQoEngineRegistry& registry) {
+  return BestThumbnail(
+      [&] {
+        QoCheckBufferSize(data.size(), name.empty() ? "the stream" : name);
+        // Only the name counts: the bytes come from no folder, so there are no companions.
+        const std::size_t slash = name.find_last_of("/\\");
+        const std::string bare = slash == std::string::npos ? name : name.substr(slash + 1);
+        return QoOpenSource(std::make_unique<TQoMemoryLoadSource>(bare, std::move(data)), registry,
+                            TQoDetectOptions{});
+      },
+      boxWidth, boxHeight);
 }

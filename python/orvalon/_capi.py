@@ -136,14 +136,25 @@ COMPANION_FN = ctypes.CFUNCTYPE(
 )
 
 
-def _candidates():
+def _candidates(windows=None):
     """Where the library may be: the environment's choice alone when it names one, else
     beside this package (a bundled copy), then by its name as the system finds shared
-    libraries."""
+    libraries. On Windows the library is liborvalon.dll (from the Windows package); a
+    bare DLL name is looked for only in the system's folders there, so PATH is searched
+    for it by name."""
     named = os.environ.get("ORVALON_LIBRARY")
     if named:
         return [named]
+    if windows is None:
+        windows = os.name == "nt"
     here = os.path.dirname(os.path.abspath(__file__))
+    if windows:
+        found = [os.path.join(here, "liborvalon.dll")]
+        by_name = ctypes.util.find_library("liborvalon")
+        if by_name:
+            found.append(by_name)
+        found.append("liborvalon.dll")
+        return found
     found = [os.path.join(here, "liborvalon.so.%d" % MAJOR_VERSION)]
     found.append("liborvalon.so.%d" % MAJOR_VERSION)
     by_name = ctypes.util.find_library("orvalon")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds static x86_64-w64-mingw32 libpng, giflib, libdeflate and GoogleTest from Debian's source
-# packages into PREFIX (zlib is Debian's static libz.a for MinGW). PREFIX is a cache:
-# when it is complete, nothing is done.
+# packages into PREFIX (zlib is Debian's static libz.a for MinGW), and keeps the licences
+# of what goes into the shipped programs in PREFIX/licenses. PREFIX is a cache: when it
+# is complete, nothing is done.
 # Usage: build-deps.sh PREFIX
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -13,7 +14,8 @@ JOBS=$(nproc)
 CC=x86_64-w64-mingw32-gcc-posix
 AR=x86_64-w64-mingw32-gcc-ar-posix
 STAMP="$PREFIX/.complete-v2"
-[ -f "$STAMP" ] && exit 0
+LICENSES="$PREFIX/licenses"
+[ -f "$STAMP" ] && [ -f "$LICENSES/.complete" ] && exit 0
 test -f /usr/x86_64-w64-mingw32/lib/libz.a || { echo "libz-mingw-w64-dev is missing" >&2; exit 1; }
 mkdir -p "$WORK/src" "$PREFIX/include" "$PREFIX/lib"
 T=$SECONDS
@@ -48,6 +50,14 @@ GIF_SRC=$(fetch_src giflib)
 DEFLATE_SRC=$(fetch_src libdeflate)
 GT_SRC=$(fetch_src googletest)
 step "sources"
+
+# The licences of the libraries linked into the programs the Windows package ships.
+mkdir -p "$LICENSES"
+cp "$GIF_SRC/COPYING" "$LICENSES/giflib.txt"
+cp "$DEFLATE_SRC/COPYING" "$LICENSES/libdeflate.txt"
+touch "$LICENSES/.complete"
+# A cache built before the licences were kept needs nothing else.
+if [ -f "$STAMP" ]; then rm -rf "$WORK"; exit 0; fi
 
 cmake_build() {  # name srcdir extra-args...
   local name=$1 src=$2; shift 2

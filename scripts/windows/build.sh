@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-compiles OrvalonWLX.wlx64, orvalon.exe and the test programs for 64-bit Windows
-# into build/windows. The static libraries it needs are built once into a cache folder
+# Cross-compiles OrvalonWLX.wlx64, orvalon.exe, OrvalonThumbs.dll (the Explorer thumbnail
+# provider), liborvalon.dll (with liborvalon.dll.a and liborvalon.def) and the test
+# programs for 64-bit Windows into build/windows. The static libraries it needs are built once into a cache folder
 # (ORVALON_CACHE, default ~/.cache/orvalon) that later builds reuse.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,15 +16,28 @@ if [ ! -f build/windows/build.ninja ]; then
 fi
 cmake --build build/windows -j "$(nproc)"
 
-# The plug-in must carry plain export names and need no DLL beyond the system's own.
+# The DLLs must carry plain export names (the library nothing but its C interface) and
+# need no DLL beyond the system's own.
 fail=0
-exports=$(x86_64-w64-mingw32-objdump -p build/windows/OrvalonWLX.wlx64 |
-  sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/\]/{print $NF}' | grep -v Table || true)
+exports_of() {
+  x86_64-w64-mingw32-objdump -p "build/windows/$1" |
+    sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/\]/{print $NF}' | grep -v Table || true
+}
+exports=$(exports_of OrvalonWLX.wlx64)
 for e in ListGetDetectString ListSetDefaultParams ListGetPreviewBitmapW ListGetPreviewBitmap \
   ListLoadW ListLoad ListLoadNextW ListLoadNext ListCloseWindow; do
   grep -qx "$e" <<<"$exports" || { echo "OrvalonWLX.wlx64: export $e missing" >&2; fail=1; }
 done
-for f in OrvalonWLX.wlx64 orvalon.exe; do
+if [ "$(exports_of OrvalonThumbs.dll | sort | tr '\n' ' ')" != \
+  "DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer " ]; then
+  echo "OrvalonThumbs.dll: exports $(exports_of OrvalonThumbs.dll | tr '\n' ' ')" >&2
+  fail=1
+fi
+if exports_of liborvalon.dll | grep -v '^orvalon_' >&2; then
+  echo "liborvalon.dll exports more than orvalon_* (above)" >&2
+  fail=1
+fi
+for f in OrvalonWLX.wlx64 orvalon.exe OrvalonThumbs.dll liborvalon.dll; do
   if x86_64-w64-mingw32-objdump -p "build/windows/$f" | awk '/DLL Name:/{print $3}' |
     grep -qiE 'libstdc|libgcc|winpthread|zlib1|libpng|libgif'; then
     echo "$f needs a MinGW runtime DLL" >&2
@@ -31,4 +45,4 @@ for f in OrvalonWLX.wlx64 orvalon.exe; do
   fi
 done
 [ "$fail" = 0 ] || exit 1
-echo "Built build/windows/OrvalonWLX.wlx64 and build/windows/orvalon.exe"
+echo "Built build/windows/OrvalonWLX.wlx64, orvalon.exe, OrvalonThumbs.dll and liborvalon.dll"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the Windows build needs on Debian 12: the 64-bit MinGW-w64 compiler with
-# posix threads, Debian's static zlib for it, Wine with fonts, and Xvfb. apt runs only when
+# posix threads, Debian's static zlib for it, Wine with fonts, Xvfb, and Python (which
+# writes the package's zip archive) with unzip (which its test unpacks it with). apt runs only when
 # something is missing. apt-get source needs deb-src entries; when the machine has none,
 # they are derived from its own deb entries.
 set -euo pipefail
 SUDO=""
-PKGS="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 fonts-wine xvfb cmake ninja-build dpkg-dev"
+PKGS="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 fonts-wine xvfb cmake ninja-build dpkg-dev python3 unzip"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed || missing="$missing $p"
@@ -55,6 +56,11 @@ if [ "$skip_src" = 0 ] && ! have_deb_src; then
     added_src=1
   fi
   rm -f "$tmp" "${tmp}.list"
+  if [ "$added_src" = 1 ]; then
+    echo "note: added source-package (deb-src) entries for apt-get source of the Windows" \
+      "libraries in /etc/apt/sources.list.d/orvalon-deb-src.*; to remove them:" \
+      "rm /etc/apt/sources.list.d/orvalon-deb-src.* && apt-get update" >&2
+  fi
 fi
 
 if [ -n "$missing" ] || [ "$added_src" = 1 ]; then

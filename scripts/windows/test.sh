@@ -8,7 +8,10 @@
 # planted on purpose, which must trip its measure.
 # Screen captures of the viewer land in build/windows/host-check/viewer/captures, the
 # files its export commands wrote in .../viewer/export-out.
-# Needs the native debug build (make build) and the Windows build (make windows).
+# Last, the package as a user unpacks and installs it (package-test.sh): its list and
+# pluginst.inf, the thumbnail provider registered in a fresh prefix and driven as Explorer
+# drives it, and a C program over liborvalon.dll.
+# Needs the native debug build (make build) and the Windows package (make windows-package).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$ROOT"
@@ -161,3 +164,4 @@ thread 100 no_thread
 window 100 no_window
 LEAKS
 ' "$manifest" "$viewer" "$round" "$ENDURANCE_FILES"
+scripts/windows/package-test.sh

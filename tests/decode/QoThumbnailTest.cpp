@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "color/QoAspect.h"
+#include "decode/QoDecode.h"
 #include "export/QoScaling.h"
 #include "support/QoTestFiles.h"
 
@@ -46,6 +47,16 @@ class TFallbackEngine : public TThumbEngine {
   }
 };
 
+// The same pictures told by the extension ".thx" alone, whatever the bytes.
+class TNamedThumbEngine : public TThumbEngine {
+ public:
+  static constexpr const char* ClassName = "TNamedThumbEngine";
+  static uint8_t Detect(TQoLoadSource& source) {
+    return source.Extension == ".thx" && source.Size >= 7 ? 2 : 0;
+  }
+  explicit TNamedThumbEngine(TQoLoadSource& source) : TThumbEngine(source) {}
+};
+
 std::vector<uint8_t> ThumbFile(char kind, int w, int h, int aspect, uint8_t fill) {
   std::vector<uint8_t> bytes = {'T',
                                 'H',
@@ -64,6 +75,7 @@ struct ThumbnailFixture : ::testing::Test {
   void SetUp() override {
     registry.RegisterEngine(QoEngineClassOf<TFallbackEngine>());
     registry.RegisterEngine(QoEngineClassOf<TThumbEngine>());
+    registry.RegisterEngine(QoEngineClassOf<TNamedThumbEngine>());
   }
 };
 
@@ -94,6 +106,25 @@ TEST_F(ThumbnailFixture, NothingForUnknownMissingOrFailingFiles) {
   // The best engine raises; the lower-rated fallback would decode but is not tried.
   EXPECT_EQ(nullptr,
             QoMakeThumbnail(folder.Write("f.thb", ThumbFile('F', 8, 8, 28, 1)), 96, 96, registry));
+}
+
+TEST_F(ThumbnailFixture, BufferIsTakenAsAFileOfItsName) {
+  std::vector<uint8_t> bytes = ThumbFile('N', 12, 6, 28, 3);
+  bytes[2] = 'X';  // no signature: only the name tells it
+  const auto fromFile = QoMakeThumbnail(folder.Write("a.thx", bytes), 50, 50, registry);
+  const auto fromBuffer = QoMakeThumbnailOfBuffer("C:\\pics\\a.thx", bytes, 50, 50, registry);
+  ASSERT_NE(nullptr, fromFile);
+  ASSERT_NE(nullptr, fromBuffer);
+  EXPECT_EQ(fromFile->Width, fromBuffer->Width);
+  EXPECT_EQ(fromFile->Pixels, fromBuffer->Pixels);
+  // Without a name only the content counts; a buffer at the size limit is not read.
+  EXPECT_EQ(nullptr, QoMakeThumbnailOfBuffer("", bytes, 50, 50, registry));
+  std::vector<uint8_t> large = ThumbFile('N', 8, 8, 28, 1);
+  large.resize(static_cast<std::size_t>(kQoMaxFileSize));
+  EXPECT_NE(nullptr,
+            QoMakeThumbnailOfBuffer("big.thb", std::vector<uint8_t>(large.begin(), large.end() - 1),
+                                    50, 50, registry));
+  EXPECT_EQ(nullptr, QoMakeThumbnailOfBuffer("big.thb", large, 50, 50, registry));
 }
 
 TEST(QoThumbnailTest, KernelFollowsEnlargingOrShrinking) {
