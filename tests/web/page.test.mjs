@@ -121,7 +121,10 @@ test('the page', { skip }, async (t) => {
       writeFileSync(huge, Buffer.alloc(10 * 1048576));
       const junk = path.join(dir, 'junk.xyz');
       writeFileSync(junk, Buffer.from('not a picture of any machine'));
+      // Given in name order: the picture, the large file, the unknown one, then round again.
       await (await page.$('#files')).uploadFile(huge, junk, three[0]);
+      await showing(page, path.basename(three[0]));
+      await page.keyboard.press('n');
       await showing(page, 'huge.pi1');
       assert.match((await canvasState(page)).message, /^huge\.pi1: .*10 MiB/);
       await page.keyboard.press('n');
@@ -129,7 +132,9 @@ test('the page', { skip }, async (t) => {
       assert.match((await canvasState(page)).message, /^junk\.xyz: /);
       await page.keyboard.press('n');
       await showing(page, path.basename(three[0]));
-      assert.equal((await canvasState(page)).message, '');
+      const shown = await canvasState(page);
+      assert.equal(shown.message, '');
+      assert.ok(samePixels(shown, support.toolPicture(three[0], ['--native'])));
     });
 
     await t.test('300 files opened in turn leave the wasm heap as it was', async () => {
@@ -152,6 +157,7 @@ test('the page', { skip }, async (t) => {
       await (await page.$('#files')).uploadFile(...twenty);
       await page.click('#show-gallery');
       await page.waitForFunction(() => /Gallery: 20 \/ 20/.test(document.getElementById('progress').textContent), { timeout: 60000 });
+      assert.ok(await page.evaluate(() => Boolean(window.orvalonPage.gallery.worker)), 'the thumbnails were not made in a worker');
       const failed = await page.$$eval('.thumb.failed', (cells) => cells.length);
       const names = [...twenty].map((f) => path.basename(f)).sort((a, b) => a.localeCompare(b));
       const byName = new Map(twenty.map((f) => [path.basename(f), f]));
