@@ -121,8 +121,16 @@ test('the page', { skip }, async (t) => {
       writeFileSync(huge, Buffer.alloc(10 * 1048576));
       const junk = path.join(dir, 'junk.xyz');
       writeFileSync(junk, Buffer.from('not a picture of any machine'));
-      // Given in name order: the picture, the large file, the unknown one, then round again.
-      await (await page.$('#files')).uploadFile(huge, junk, three[0]);
+      // Given in name order: a ROM whose size claims were set aside, the picture, the large
+      // file, the unknown one, then round again.
+      const rom = path.join(support.samplesDir, 'nonpictures', 'apple2c.rom');
+      await (await page.$('#files')).uploadFile(huge, junk, three[0], rom);
+      await showing(page, 'apple2c.rom');
+      assert.match((await canvasState(page)).message, /^apple2c\.rom: no engine accepts this file; \d+ claims told by size alone did not look like a picture/);
+      await page.click('#force');
+      await page.waitForFunction(() => !document.getElementById('stage').classList.contains('hidden'));
+      assert.ok(samePixels(await canvasState(page), support.toolPicture(rom, ['--native', '--force'])), 'forced picture');
+      await page.keyboard.press('n');
       await showing(page, path.basename(three[0]));
       await page.keyboard.press('n');
       await showing(page, 'huge.pi1');
@@ -130,6 +138,8 @@ test('the page', { skip }, async (t) => {
       await page.keyboard.press('n');
       await showing(page, 'junk.xyz');
       assert.match((await canvasState(page)).message, /^junk\.xyz: /);
+      await page.keyboard.press('n');
+      await showing(page, 'apple2c.rom');  // round again, unforced
       await page.keyboard.press('n');
       await showing(page, path.basename(three[0]));
       const shown = await canvasState(page);
