@@ -1,7 +1,7 @@
 // The page's speed in headless Chromium (make web-bench): how soon the module is ready
-// after the page is asked for, load-to-paint of a 320 x 200 picture once it is ready (the
-// file's bytes read, opened, its candidates listed, decoded, drawn into the canvas with
-// its palette shown), and the gallery: its first screen of thumbnails for 100 files and
+// after the page is asked for, load-to-paint of a 320 x 200 picture once it is ready (its
+// bytes opened, its candidates listed, decoded, drawn into the canvas with its palette and
+// lists shown; and the same with the browser reading the file first), and the gallery: its first screen of thumbnails for 100 files and
 // the whole samples folder. Medians of several runs; nothing is asserted.
 import path from 'node:path';
 import * as support from '../tests/web/support.mjs';
@@ -27,7 +27,8 @@ try {
     const times = [];
     for (let i = 0; i < 30; ++i) {
       await window.orvalonPage.showFile(0);
-      times.push(window.orvalonPage.timings.loadToPaint);
+      const { loadToPaint, fileToPaint } = window.orvalonPage.timings;
+      times.push([loadToPaint, fileToPaint]);
     }
     return times;
   });
@@ -44,7 +45,8 @@ try {
   const version = await browser.version();
   console.log(`| browser | ${version}, headless, 127.0.0.1 |`);
   console.log(`| module ready after the page is asked for (median of ${ready.length}) | ${ms(median(ready))} |`);
-  console.log(`| load-to-paint, ${path.basename(picture)} 320 x 200 (median of ${paint.length}) | ${ms(median(paint))} |`);
+  console.log(`| load-to-paint, ${path.basename(picture)} 320 x 200: its bytes opened, listed, decoded, drawn with its palette and lists (median of ${paint.length}) | ${ms(median(paint.map((p) => p[0])))} |`);
+  console.log(`| the same with the browser reading the dropped file first | ${ms(median(paint.map((p) => p[1])))} |`);
   console.log(`| gallery, first screen (24 thumbnails) of 100 files | ${ms(hundred.galleryFirstScreen)} |`);
   console.log(`| gallery, all ${files.length} sample files | ${ms(all.galleryAll)} |`);
 } finally {

@@ -247,6 +247,14 @@ export class Orvalon {
 }
 
 const CALC_NAMES = ['standard', 'linear'];
+const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+
+// An opaque colour as one word of an RGBA byte array seen through a Uint32Array.
+function opaqueWord(red, green, blue) {
+  return LITTLE_ENDIAN
+    ? (0xff000000 | (blue << 16) | (green << 8) | red) >>> 0
+    : ((red << 24) | (green << 16) | (blue << 8) | 0xff) >>> 0;
+}
 
 export class OrvalonFile {
   constructor(orvalon, handle) {
@@ -389,18 +397,29 @@ export class OrvalonFile {
       pixelAspect: core.HEAPF64[(pointer + 56) >> 3],
     };
     if (indexed) {
-      result.indices = core.HEAPU8.slice(pixels, pixels + stride * height);
       const palette = core.HEAPU32[w + 5];
       const count = core.HEAP32[w + 6];
       result.palette = [];
+      const table = new Uint32Array(256);
       for (let i = 0; i < count; ++i) {
         const c = palette + i * 3;
-        result.palette.push([core.HEAPU8[c], core.HEAPU8[c + 1], core.HEAPU8[c + 2]]);
+        const rgb = [core.HEAPU8[c], core.HEAPU8[c + 1], core.HEAPU8[c + 2]];
+        result.palette.push(rgb);
+        table[i] = opaqueWord(rgb[0], rgb[1], rgb[2]);
       }
+      // The machine's colours of the indices, as the library's RGBA gives them.
+      const rgba = new Uint8ClampedArray(width * height * 4);
+      const words = new Uint32Array(rgba.buffer);
+      for (let y = 0; y < height; ++y) {
+        const row = core.HEAPU8.subarray(pixels + y * stride, pixels + y * stride + width);
+        for (let x = 0, o = y * width; x < width; ++x) words[o + x] = table[row[x]];
+      }
+      result.image = makeImage(rgba, width, height);
     } else {
       const rgba = new Uint8ClampedArray(width * height * 4);
       rgba.set(core.HEAPU8.subarray(pixels, pixels + stride * height));
       result.image = makeImage(rgba, width, height);
+      result.palette = null;
     }
     return result;
   }
@@ -408,8 +427,9 @@ export class OrvalonFile {
   // The picture of engine `engine` with its current choices. frame: -1 as shown, K for
   // screen K; aspect: an offered entry or -1 for the engine's own; enlarge: repeat each
   // pixel by the aspect's whole factors (the export picture); grey: the window's grey
-  // rendering. Returns {image, width, height, frameCount, aspectIndex, repeatX, repeatY,
-  // pixelAspect} where pixelAspect is the shape (width / height) left to each pixel.
+  // rendering. Returns {image, palette, width, height, frameCount, aspectIndex, repeatX,
+  // repeatY, pixelAspect}: palette is [[r, g, b], ...] for a picture of up to 256 colours
+  // (not when grey), pixelAspect the shape (width / height) left to each pixel.
   decode({ engine = 0, frame = -1, aspect = -1, enlarge = false, grey = false } = {}) {
     this._live();
     const core = this.core;
@@ -419,7 +439,7 @@ export class OrvalonFile {
       this.orvalon._check(
         grey
           ? core._orvalon_decode_shown(this.handle, engine, frame, aspect, flags, 1, out)
-          : core._orvalon_decode(this.handle, engine, frame, aspect, flags, out),
+          : core._orvalon_decode(this.handle, engine, frame, aspect, flags | DECODE_INDEXED, out),
       );
       const picture = core.HEAPU32[out >> 2];
       try {
@@ -482,17 +502,14 @@ export class OrvalonFile {
           frames: [],
         };
         const table = new Uint32Array(256);
-        const little = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
         for (let f = 0; f < frameCount; ++f) {
           const r = (frames >> 2) + f * 3;
           const indices = core.HEAPU32[(pictures >> 2) + core.HEAP32[r]];
           const colors = core.HEAPU32[r + 1];
-          for (let c = 0; c < 256; ++c) {
-            const k = colors + Math.min(c, colorCount - 1) * 3;
-            const [red, green, blue] = c < colorCount ? core.HEAPU8.subarray(k, k + 3) : [0, 0, 0];
-            table[c] = little
-              ? (0xff000000 | (blue << 16) | (green << 8) | red) >>> 0
-              : ((red << 24) | (green << 16) | (blue << 8) | 0xff) >>> 0;
+          table.fill(opaqueWord(0, 0, 0));
+          for (let c = 0; c < colorCount; ++c) {
+            const k = colors + c * 3;
+            table[c] = opaqueWord(core.HEAPU8[k], core.HEAPU8[k + 1], core.HEAPU8[k + 2]);
           }
           const rgba = new Uint8ClampedArray(width * height * 4);
           const words = new Uint32Array(rgba.buffer);

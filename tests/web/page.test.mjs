@@ -115,6 +115,36 @@ test('the page', { skip }, async (t) => {
       assert.ok(samePixels(mine, tool) && mine.pixelAspect === tool.pixelAspect, 'the saved PNG differs from the tool\'s');
     });
 
+    await t.test('cycling and flicker animate, stop on their boxes and save as the tool\'s GIF', async () => {
+      const pictures = [pick(/^atarist\/MAGICMTN\.PC1$/), pick(/^c64\/Viking\.fun$/)];
+      assert.ok(pictures.every(Boolean), 'a cycling and a flickering sample');
+      for (const [file, box] of [[pictures[0], '#cycle'], [pictures[1], '#flicker']]) {
+        const name = path.basename(file);
+        await (await page.$('#files')).uploadFile(file);
+        await showing(page, name);
+        // The canvas changes while it animates.
+        const hashes = new Set();
+        for (let i = 0; i < 12 && hashes.size < 2; ++i) {
+          const shown = await canvasState(page);
+          hashes.add(support.pixelHash(shown.width, shown.height, Uint8Array.from(shown.data)));
+          await new Promise((ok) => setTimeout(ok, 60));
+        }
+        assert.equal(hashes.size, 2, `${name} does not animate`);
+        const saved = path.join(downloads, name.replace(/\.[^.]*$/, '.gif'));
+        rmSync(saved, { force: true });
+        await page.click('#save-gif');
+        for (let i = 0; i < 100 && !existsSync(saved); ++i) await new Promise((ok) => setTimeout(ok, 50));
+        const tool = path.join(support.scratch(), 'tool.gif');
+        support.runTool(['convert', file, '--animate', '-o', tool]);
+        await new Promise((ok) => setTimeout(ok, 100));
+        assert.ok(readFileSync(saved).equals(readFileSync(tool)), `${name}: the saved GIF is not the tool's animation`);
+        await page.click(box);  // still: the picture as the tool converts it
+        await settle(page);
+        assert.ok(samePixels(await canvasState(page), support.toolPicture(file, ['--native'])), `${name} still`);
+        await page.click(box);
+      }
+    });
+
     await t.test('bad input names the file and the page goes on', async () => {
       const dir = support.scratch();
       const huge = path.join(dir, 'huge.pi1');
