@@ -598,7 +598,10 @@ if (
     const orvalon = await ready;
     let file = null;
     try {
-      file = orvalon.open(bytes, name, { companions });
+      // Companions come as a Map of lower-case names (a function cannot be posted).
+      file = orvalon.open(bytes, name, {
+        companions: companions && companions.size ? (wanted) => companions.get(wanted.toLowerCase()) || null : null,
+      });
       const thumb = file.thumbnail(width, height);
       const best = file.candidate(0);
       self.postMessage({ id, image: thumb.image, name: best.name, platform: best.platform });

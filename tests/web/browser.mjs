@@ -39,6 +39,6 @@ export async function launch(modulesDir) {
     defaultViewport: { width: 1280, height: 800 },
   });
   const close = browser.close.bind(browser);
-  browser.close = async () => { await close(); rmSync(profile, { recursive: true, force: true }); };
+  browser.close = async () => { await close(); rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }); };
   return browser;
 }

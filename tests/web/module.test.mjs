@@ -3,7 +3,7 @@
 // for byte, and bad input refused with the file's name while the module stays usable.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import * as support from './support.mjs';
 

@@ -1,7 +1,7 @@
 // What the browser module's tests share: the places of the build, the samples and the tool,
 // a PNG reader for the tool's output, and the tool's answers.
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync, statSync, existsSync, mkdtempSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync, existsSync, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
 import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
@@ -13,7 +13,19 @@ export const tool = path.resolve(root, process.env.ORVALON_TOOL || 'build/debug/
 export const samplesDir = path.resolve(root, process.env.ORVALON_SAMPLES || '../shared/samples');
 export const haveSamples = existsSync(samplesDir);
 export const outDir = path.resolve(root, process.env.ORVALON_WEB_TEST_OUT || 'build/web-test');
-export const scratch = () => mkdtempSync(path.join(tmpdir(), 'orvalon-web-'));
+// One scratch folder per test process, removed when it ends; each call gives a new
+// folder inside it.
+let scratchRoot = null;
+let scratchCount = 0;
+export function scratch() {
+  if (!scratchRoot) {
+    scratchRoot = mkdtempSync(path.join(tmpdir(), 'orvalon-web-'));
+    process.on('exit', () => rmSync(scratchRoot, { recursive: true, force: true }));
+  }
+  const dir = path.join(scratchRoot, String(++scratchCount));
+  mkdirSync(dir);
+  return dir;
+}
 
 // Every sample picture, sorted: the manifest and notes left out.
 export function samples() {
@@ -116,9 +128,8 @@ export function pixelHash(width, height, data) {
 }
 
 // The tool's native picture of a file, as RGBA, or null when it recognises nothing.
-export function toolPicture(file, options = [], extra = {}) {
-  const dir = scratch();
-  const out = path.join(dir, 'out.png');
+export function toolPicture(file, options = []) {
+  const out = path.join(scratch(), 'out.png');
   const { status, err } = runTool(['convert', file, '-o', out, ...options]);
   if (status === 1) return null;
   if (status !== 0) return { error: err };
