@@ -762,8 +762,7 @@ TEST(QoCapiTest, WhatAViewerShowsAndSavesIsWhatTheToolWrites) {
     }
   }
   EXPECT_GT(animations, 0);
-  const TQoDemoPicture& demo = QoDemoPictures().front();
-  TFile file = OpenMemory(demo.Data, demo.Name.c_str());
+  TFile file = OpenMemory(pictures.front().Data, pictures.front().Name.c_str());
   unsigned char* data = nullptr;
   std::size_t size = 0;
   EXPECT_EQ(orvalon_encode(file.get(), 0, -1, -1, 0, 7, &data, &size), ORVALON_INVALID_ARGUMENT);
