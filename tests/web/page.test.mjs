@@ -69,6 +69,17 @@ test('the page', { skip }, async (t) => {
       await showing(page, path.basename(sorted[sorted.length - 1]));
     });
 
+    await t.test('a companion among the files given colours the picture as in its folder', async () => {
+      // The CPC screen's ink numbers take their colours from the .PAL file beside it.
+      const screen = pick(/^amstradcpc\/PINBALL\.SCR$/);
+      assert.ok(screen, 'a CPC screen with its palette file');
+      await (await page.$('#files')).uploadFile(screen.replace(/SCR$/, 'PAL'), screen);
+      await showing(page, 'PINBALL.PAL');
+      await page.keyboard.press('n');
+      await showing(page, 'PINBALL.SCR');
+      assert.ok(samePixels(await canvasState(page), support.toolPicture(screen, ['--native'])), 'PINBALL.SCR with PINBALL.PAL');
+    });
+
     await t.test('palette type and aspect change the canvas as the tool\'s options do', async () => {
       // The first sample offering a second palette type and a second aspect entry.
       let file = null, info = null;
