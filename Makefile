@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps build test library-test asan asan-test release demo install bench fuzz windows windows-package windows-test linux-viewer linux-viewer-test format format-check clean
+.PHONY: all deps build test library-test asan asan-test release demo install bench fuzz windows windows-package windows-test web web-test web-bench linux-viewer linux-viewer-test format format-check clean
 
 all: build
 
@@ -51,6 +51,18 @@ release: deps build/release/build.ninja
 demo: deps build/release/build.ninja
 	cmake --build --preset release -j $(JOBS) --target orvalon orvalon-demo-pictures
 	@scripts/demo.sh build/release
+
+# The browser's page and module (WebAssembly, Debian's emscripten) in build/web; the tests
+# run the module in Node and the page in headless Chromium against the tool.
+web:
+	scripts/web/build.sh
+
+web-test: build web
+	scripts/web/test.sh
+
+# The page's speed in headless Chromium; figures go to bench/README.md.
+web-bench: build web
+	scripts/web/test.sh bench
 
 # The Linux viewer (Qt 5) in trees of its own, so that the debug and release trees never
 # become Qt trees: the Lister plug-in build/qt/OrvalonWLX.wlx for Double Commander and

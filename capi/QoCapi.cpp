@@ -4,6 +4,7 @@
 // status and a message.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,6 +18,7 @@
 #include "decode/QoDecode.h"
 #include "decode/QoThumbnail.h"
 #include "engine/QoLoadSource.h"
+#include "export/QoScaling.h"
 #include "orvalon.h"
 #include "platforms/QoPlatformCatalogue.h"
 
@@ -291,6 +293,32 @@ const std::vector<std::unique_ptr<TFormatRecord>>& Formats() {
   return formats;
 }
 
+// An animation handed to the caller, with the storage its pointers point into.
+struct TAnimation : orvalon_animation {
+  std::vector<std::vector<unsigned char>> PictureBytes;
+  std::vector<const unsigned char*> PicturePointers;
+  std::vector<std::vector<unsigned char>> ColorBytes;
+  std::vector<orvalon_animation_frame> FrameRecords;
+};
+
+// The colours of one frame as R, G, B bytes; grey as the window renders a picture grey
+// (the same conversion, on a row of one pixel per colour).
+std::vector<unsigned char> FrameColors(const TQoAnimationFrame& frame, int count, bool grey) {
+  TQoBitmap32 row(std::max(count, 1), 1);
+  for (int i = 0; i < count; ++i)
+    row.Pixels[static_cast<std::size_t>(i)] =
+        0xFF000000u | frame.Colors[static_cast<std::size_t>(i)];
+  if (grey) QoConvertToGray(row);
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * 3);
+  for (int i = 0; i < count; ++i) {
+    const uint32_t color = row.Pixels[static_cast<std::size_t>(i)];
+    bytes[static_cast<std::size_t>(i) * 3] = static_cast<unsigned char>(color >> 16);
+    bytes[static_cast<std::size_t>(i) * 3 + 1] = static_cast<unsigned char>(color >> 8);
+    bytes[static_cast<std::size_t>(i) * 3 + 2] = static_cast<unsigned char>(color);
+  }
+  return bytes;
+}
+
 struct TAspectTable {
   orvalon_aspect Entries[ORVALON_ASPECT_COUNT];
   TAspectTable() {
@@ -542,6 +570,133 @@ orvalon_status orvalon_thumbnail(orvalon_file* file, int box_width, int box_heig
 
 void orvalon_picture_free(orvalon_picture* picture) {
   delete static_cast<TPicture*>(picture);
+}
+
+orvalon_status orvalon_decode_shown(orvalon_file* file, int engine, int frame, int aspect,
+                                    int flags, int grey, orvalon_picture** picture) {
+  if (picture) *picture = nullptr;
+  return Guarded([&] {
+    TQoSourceEngine& e = EngineOf(file, engine);
+    Require(picture, "picture");
+    if (flags & ~ORVALON_DECODE_ENLARGE) {
+      Fail(ORVALON_INVALID_ARGUMENT, "unknown flags " + std::to_string(flags) +
+                                         " (the shown picture takes ORVALON_DECODE_ENLARGE)");
+    }
+    if (frame < -1)
+      Fail(ORVALON_INVALID_ARGUMENT, "frame " + std::to_string(frame) + " is not -1 or above");
+    const TQoPicture decoded = QoPictureOf(e, aspect, frame, (flags & ORVALON_DECODE_ENLARGE) != 0);
+    std::unique_ptr<TPicture> result = RgbaPicture(*QoShownPicture(*decoded.Bitmap, grey != 0));
+    result->frame_count = decoded.FrameCount;
+    SetAspect(*result, decoded.AspectIndex, decoded.Repeat);
+    *picture = HandOver(std::move(result));
+  });
+}
+
+orvalon_status orvalon_animation_get(orvalon_file* file, int engine, int aspect, int grey,
+                                     orvalon_animation** animation) {
+  if (animation) *animation = nullptr;
+  return Guarded([&] {
+    TQoSourceEngine& e = EngineOf(file, engine);
+    Require(animation, "animation");
+    const bool cycling = QoHasMovingCycleRange(e.CycleRanges);
+    if (!cycling && e.FrameCount != 2) {
+      Fail(ORVALON_INVALID_ARGUMENT,
+           "nothing to animate: the picture has no colour cycling and is not made of two "
+           "screens");
+    }
+    const TQoAnimation source = QoAnimationOf(e, aspect, false);
+    auto result = std::make_unique<TAnimation>();
+    const TQoBitmap& first = *source.Pictures.front();
+    const std::size_t width = static_cast<std::size_t>(first.Width);
+    std::vector<uint32_t> row(width);
+    for (const std::unique_ptr<TQoBitmap>& picture : source.Pictures) {
+      std::vector<unsigned char> bytes(width * static_cast<std::size_t>(first.Height));
+      for (int32_t y = 0; y < first.Height; ++y) {
+        picture->GetRow(y, row.data());
+        unsigned char* out = bytes.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x) out[x] = static_cast<unsigned char>(row[x]);
+      }
+      result->PictureBytes.push_back(std::move(bytes));
+    }
+    for (const std::vector<unsigned char>& bytes : result->PictureBytes)
+      result->PicturePointers.push_back(bytes.data());
+    const int colorCount = std::clamp(source.ColorCount, 1, 256);
+    for (const TQoAnimationFrame& frame : source.Frames)
+      result->ColorBytes.push_back(FrameColors(frame, colorCount, grey != 0));
+    for (std::size_t i = 0; i < source.Frames.size(); ++i) {
+      result->FrameRecords.push_back({source.Frames[i].Picture, result->ColorBytes[i].data(),
+                                      source.Frames[i].DelayCentiseconds});
+    }
+    result->width = first.Width;
+    result->height = first.Height;
+    result->picture_count = static_cast<int>(result->PicturePointers.size());
+    result->pictures = result->PicturePointers.data();
+    result->color_count = colorCount;
+    result->frame_count = static_cast<int>(result->FrameRecords.size());
+    result->frames = result->FrameRecords.data();
+    result->cycling = cycling ? 1 : 0;
+    result->truncated = source.Truncated ? 1 : 0;
+    result->aspect_index = QoSelectAspect(e, aspect);
+    result->pixel_aspect = QoNativeRepeat(result->aspect_index).PixelAspect;
+    *animation = result.release();
+  });
+}
+
+void orvalon_animation_free(orvalon_animation* animation) {
+  delete static_cast<TAnimation*>(animation);
+}
+
+orvalon_status orvalon_encode(orvalon_file* file, int engine, int frame, int aspect, int flags,
+                              int format, unsigned char** data, size_t* size) {
+  if (data) *data = nullptr;
+  if (size) *size = 0;
+  return Guarded([&] {
+    TQoSourceEngine& e = EngineOf(file, engine);
+    Require(data, "data");
+    Require(size, "size");
+    if (flags & ~ORVALON_DECODE_ENLARGE) {
+      Fail(ORVALON_INVALID_ARGUMENT,
+           "unknown flags " + std::to_string(flags) + " (files take ORVALON_DECODE_ENLARGE)");
+    }
+    if (frame < -1)
+      Fail(ORVALON_INVALID_ARGUMENT, "frame " + std::to_string(frame) + " is not -1 or above");
+    const bool enlarge = (flags & ORVALON_DECODE_ENLARGE) != 0;
+    std::vector<uint8_t> bytes;
+    switch (format) {
+      case ORVALON_FORMAT_PNG:
+      case ORVALON_FORMAT_BMP:
+      case ORVALON_FORMAT_GIF: {
+        const TQoPicture picture = QoPictureOf(e, aspect, frame, enlarge);
+        // The pixel shape that remains after the enlargement rides along in the PNG.
+        TQoPngOptions png;
+        png.PixelAspect = picture.Repeat.PixelAspect;
+        static const char* const kExtensions[] = {".png", ".bmp", ".gif"};
+        bytes = QoEncodeForExtension(*picture.Bitmap, kExtensions[format], png);
+        break;
+      }
+      case ORVALON_FORMAT_ANIMATED_GIF:
+        bytes = QoEncodeAnimatedGif(QoAnimationOf(e, aspect, enlarge));
+        break;
+      case ORVALON_FORMAT_PALETTE: {
+        const std::string text = QoPaletteFileOf(e);
+        bytes.assign(text.begin(), text.end());
+        break;
+      }
+      default:
+        Fail(ORVALON_INVALID_ARGUMENT, "format " + std::to_string(format) +
+                                           " is not 0 (PNG), 1 (BMP), 2 (GIF), 3 (animated "
+                                           "GIF) or 4 (palette)");
+    }
+    auto* out = static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(bytes.size(), 1)));
+    if (!out) throw std::bad_alloc();
+    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+    *data = out;
+    *size = bytes.size();
+  });
+}
+
+void orvalon_bytes_free(unsigned char* data) {
+  std::free(data);
 }
 
 orvalon_status orvalon_aspect_get(int index, const orvalon_aspect** aspect) {

@@ -24,6 +24,7 @@
 #include "cli/demo/QoDemoPictureSet.h"
 #include "orvalon.h"
 #include "platforms/QoPlatformModules.h"
+#include "support/QoEngineChecks.h"
 #include "support/QoTestFiles.h"
 
 namespace fs = std::filesystem;
@@ -647,6 +648,126 @@ TEST(QoCapiTest, ThumbnailsTablesAndVersionAreTheTools) {
   EXPECT_EQ(orvalon_version_number(), ORVALON_VERSION);
   EXPECT_EQ(ORVALON_VERSION,
             ORVALON_VERSION_MAJOR * 10000 + ORVALON_VERSION_MINOR * 100 + ORVALON_VERSION_PATCH);
+}
+
+// A 4 x 2 chunky IFF picture (PBM) of 8 colours whose entries 2 to 5 cycle every 4 ticks.
+std::vector<uint8_t> CyclingPicture() {
+  std::vector<uint8_t> body;
+  const auto chunk = [&body](const char* id, std::vector<uint8_t> data) {
+    body.insert(body.end(), id, id + 4);
+    const std::size_t size = data.size();
+    body.insert(body.end(), {0, 0, static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)});
+    body.insert(body.end(), data.begin(), data.end());
+  };
+  body.insert(body.end(), {'P', 'B', 'M', ' '});
+  chunk("BMHD", {0, 4, 0, 2, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 1, 1, 0, 4, 0, 2});
+  std::vector<uint8_t> colors;
+  for (int i = 0; i < 8; ++i)
+    colors.insert(colors.end(), {uint8_t(i * 32), uint8_t(255 - i * 32), 0x40});
+  chunk("CMAP", colors);
+  chunk("CRNG", {0, 0, 0x10, 0, 0, 1, 2, 5});
+  chunk("BODY", {1, 2, 3, 4, 5, 6, 7, 0});
+  std::vector<uint8_t> file = {'F',
+                               'O',
+                               'R',
+                               'M',
+                               0,
+                               0,
+                               static_cast<uint8_t>(body.size() >> 8),
+                               static_cast<uint8_t>(body.size())};
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+// What a viewer shows and saves, for every module's demo picture and a cycling one: the files of
+// orvalon_encode are the tool's files byte for byte (PNG, BMP, GIF, the animated GIF, the
+// palette), failing where the tool fails; the animation's first frame is the picture as
+// decoded (cycling) or its first screen (flicker); the grey rendering is grey and the
+// coloured one is orvalon_decode's.
+TEST(QoCapiTest, WhatAViewerShowsAndSavesIsWhatTheToolWrites) {
+  TQoTempFolder folder;
+  int animations = 0;
+  std::vector<TQoDemoPicture> pictures = QoDemoPictures();
+  pictures.push_back(pictures.front());
+  pictures.back().Name = "cycle.lbm";
+  pictures.back().Data = CyclingPicture();
+  for (const TQoDemoPicture& demo : pictures) {
+    SCOPED_TRACE(demo.Name);
+    const std::string path = folder.Write(demo.Name, demo.Data);
+    TFile file = OpenMemory(demo.Data, demo.Name.c_str());
+    ASSERT_TRUE(file);
+    const struct {
+      int Format;
+      std::vector<std::string> Args;
+    } saves[] = {
+        {ORVALON_FORMAT_PNG, {"convert", path, "-o", folder.PathOf("t.png")}},
+        {ORVALON_FORMAT_BMP, {"convert", path, "-o", folder.PathOf("t.bmp")}},
+        {ORVALON_FORMAT_GIF, {"convert", path, "-o", folder.PathOf("t.gif")}},
+        {ORVALON_FORMAT_ANIMATED_GIF, {"convert", path, "--animate", "-o", folder.PathOf("a.gif")}},
+        {ORVALON_FORMAT_PALETTE, {"palette", path, "-o", folder.PathOf("t.pal")}}};
+    for (const auto& save : saves) {
+      unsigned char* data = nullptr;
+      std::size_t size = 0;
+      const orvalon_status status =
+          orvalon_encode(file.get(), 0, -1, -1, ORVALON_DECODE_ENLARGE, save.Format, &data, &size);
+      const int tool = Tool(save.Args);
+      ASSERT_EQ(status == ORVALON_OK, tool == 0) << save.Format << ": " << orvalon_last_message();
+      if (status == ORVALON_OK) {
+        EXPECT_TRUE(std::vector<uint8_t>(data, data + size) ==
+                    QoReadWholeFile(save.Args[3 + (save.Format == ORVALON_FORMAT_ANIMATED_GIF)]))
+            << save.Format;
+      }
+      orvalon_bytes_free(data);
+    }
+
+    orvalon_animation* animation = nullptr;
+    const orvalon_status animated = orvalon_animation_get(file.get(), 0, -1, 0, &animation);
+    ASSERT_TRUE(animated == ORVALON_OK || animated == ORVALON_INVALID_ARGUMENT)
+        << orvalon_last_message();
+    if (animation) {
+      ++animations;
+      const orvalon_animation_frame& first = animation->frames[0];
+      ASSERT_GE(animation->frame_count, 2);
+      ASSERT_LT(first.picture, animation->picture_count);
+      TRgba shown{animation->width, animation->height, {}, true};
+      const unsigned char* indices = animation->pictures[first.picture];
+      for (int i = 0; i < animation->width * animation->height; ++i) {
+        ASSERT_LT(indices[i], animation->color_count);
+        const unsigned char* color = first.colors + indices[i] * 3;
+        shown.Pixels.insert(shown.Pixels.end(), {color[0], color[1], color[2], 255});
+      }
+      EXPECT_TRUE(shown == Decode(file.get(), animation->cycling ? -1 : 0, 0));
+      orvalon_animation_free(animation);
+      ASSERT_EQ(orvalon_animation_get(file.get(), 0, -1, 1, &animation), ORVALON_OK);
+      for (int f = 0; f < animation->frame_count; ++f) {
+        for (int c = 0; c < animation->color_count; ++c) {
+          const unsigned char* color = animation->frames[f].colors + c * 3;
+          ASSERT_TRUE(color[0] == color[1] && color[1] == color[2]) << f << " " << c;
+        }
+      }
+      orvalon_animation_free(animation);
+    } else {
+      EXPECT_NE(std::string(orvalon_last_message()).find("nothing to animate"), std::string::npos);
+    }
+
+    orvalon_picture* picture = nullptr;
+    ASSERT_EQ(orvalon_decode_shown(file.get(), 0, -1, -1, 0, 0, &picture), ORVALON_OK);
+    EXPECT_TRUE(Rgba(*picture) == Decode(file.get(), -1, 0));
+    orvalon_picture_free(picture);
+    ASSERT_EQ(orvalon_decode_shown(file.get(), 0, -1, -1, 0, 1, &picture), ORVALON_OK);
+    const TRgba grey = Rgba(*picture);
+    orvalon_picture_free(picture);
+    for (std::size_t i = 0; i < grey.Pixels.size(); i += 4) {
+      ASSERT_TRUE(grey.Pixels[i] == grey.Pixels[i + 1] && grey.Pixels[i + 1] == grey.Pixels[i + 2]);
+    }
+  }
+  EXPECT_GT(animations, 0);
+  TFile file = OpenMemory(pictures.front().Data, pictures.front().Name.c_str());
+  unsigned char* data = nullptr;
+  std::size_t size = 0;
+  EXPECT_EQ(orvalon_encode(file.get(), 0, -1, -1, 0, 7, &data, &size), ORVALON_INVALID_ARGUMENT);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_NE(std::string(orvalon_last_message()).find("format 7"), std::string::npos);
 }
 
 }  // namespace
