@@ -42,7 +42,7 @@ __all__ = [
     "CALC_LINEAR",
 ]
 
-__version__ = "0.11.0"
+__version__ = "0.12.0"
 
 CALC_STANDARD = 0
 CALC_LINEAR = 1
