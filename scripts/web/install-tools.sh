@@ -13,9 +13,7 @@ missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed || missing="$missing $p"
 done
-have_deb_src() {
-  grep -rqsE '^Types:.*deb-src|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/
-}
+. "$(dirname "$0")/../debian-sources.sh"
 [ -z "$missing" ] && have_deb_src && exit 0
 SUDO=""
 if [ "$(id -u)" != 0 ]; then
@@ -27,22 +25,7 @@ if [ "$(id -u)" != 0 ]; then
   fi
   SUDO=sudo
 fi
-if ! have_deb_src; then
-  # The machine's own deb entries as deb-src: deb822 stanzas and one-line entries.
-  tmp=$(mktemp)
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    awk 'BEGIN{RS="";ORS="\n\n"} /(^|\n)Types:[^\n]*deb/ && !/Enabled: *no/ {sub(/Types:[^\n]*/,"Types: deb-src"); print}' "$f" >>"$tmp"
-  done
-  [ -s "$tmp" ] && $SUDO install -m 0644 "$tmp" /etc/apt/sources.list.d/orvalon-deb-src.sources
-  : >"$tmp"
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    sed -n 's/^deb \(.*\)$/deb-src \1/p' "$f" >>"$tmp"
-  done
-  [ -s "$tmp" ] && $SUDO install -m 0644 "$tmp" /etc/apt/sources.list.d/orvalon-deb-src.list
-  rm -f "$tmp"
-fi
+have_deb_src || add_deb_src browser
 $SUDO apt-get update -q
 if [ -n "$missing" ]; then
   echo "installing:$missing"

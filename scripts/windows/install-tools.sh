@@ -12,9 +12,7 @@ for p in $PKGS; do
   dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed || missing="$missing $p"
 done
 
-have_deb_src() {
-  grep -rqsE '^Types:.*deb-src|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/
-}
+. "$(dirname "$0")/../debian-sources.sh"
 # A user without sudo cannot install anything: say what root has to do. Missing packages
 # stop the build; missing deb-src entries matter only while the Windows libraries are not
 # built yet (build-deps.sh then shows apt's own message), so they are only mentioned.
@@ -37,30 +35,7 @@ if [ "$(id -u)" != 0 ] && { [ -n "$missing" ] || ! have_deb_src; }; then
 fi
 added_src=0
 if [ "$skip_src" = 0 ] && ! have_deb_src; then
-  src=/etc/apt/sources.list.d/orvalon-deb-src.sources
-  tmp=$(mktemp)
-  # deb822 files: copy each enabled "Types: deb" stanza as "Types: deb-src".
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    awk 'BEGIN{RS="";ORS="\n\n"} /(^|\n)Types:[^\n]*deb/ && !/Enabled: *no/ {sub(/Types:[^\n]*/,"Types: deb-src"); print}' "$f" >>"$tmp"
-  done
-  # One-line files: "deb URI suite comp" becomes "deb-src URI suite comp".
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    sed -n 's/^deb \(.*\)$/deb-src \1/p' "$f" >>"${tmp}.list"
-  done
-  # mktemp makes 0600 files; apt-get source runs as the user and must read the entries.
-  if [ -s "$tmp" ]; then $SUDO install -m 0644 "$tmp" "$src"; added_src=1; fi
-  if [ -s "${tmp}.list" ]; then
-    $SUDO install -m 0644 "${tmp}.list" /etc/apt/sources.list.d/orvalon-deb-src.list
-    added_src=1
-  fi
-  rm -f "$tmp" "${tmp}.list"
-  if [ "$added_src" = 1 ]; then
-    echo "note: added source-package (deb-src) entries for apt-get source of the Windows" \
-      "libraries in /etc/apt/sources.list.d/orvalon-deb-src.*; to remove them:" \
-      "rm /etc/apt/sources.list.d/orvalon-deb-src.* && apt-get update" >&2
-  fi
+  add_deb_src Windows
 fi
 
 if [ -n "$missing" ] || [ "$added_src" = 1 ]; then
