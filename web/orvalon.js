@@ -377,6 +377,24 @@ export class OrvalonFile {
     this.orvalon._check(this.core._orvalon_engine_set_calc_mode(this.handle, engine, number));
   }
 
+  // Runs call(out), a library call that hands a picture back through out, and answers
+  // read(picture) before the picture is freed.
+  _withPicture(call, read = (picture) => this._picture(picture)) {
+    const core = this.core;
+    const out = core._malloc(4);
+    try {
+      this.orvalon._check(call(out));
+      const picture = core.HEAPU32[out >> 2];
+      try {
+        return read(picture);
+      } finally {
+        core._orvalon_picture_free(picture);
+      }
+    } finally {
+      core._free(out);
+    }
+  }
+
   _picture(pointer) {
     const core = this.core;
     const w = pointer >> 2;
@@ -433,23 +451,12 @@ export class OrvalonFile {
   decode({ engine = 0, frame = -1, aspect = -1, enlarge = false, grey = false } = {}) {
     this._live();
     const core = this.core;
-    const out = core._malloc(4);
-    try {
-      const flags = enlarge ? DECODE_ENLARGE : 0;
-      this.orvalon._check(
-        grey
-          ? core._orvalon_decode_shown(this.handle, engine, frame, aspect, flags, 1, out)
-          : core._orvalon_decode(this.handle, engine, frame, aspect, flags | DECODE_INDEXED, out),
-      );
-      const picture = core.HEAPU32[out >> 2];
-      try {
-        return this._picture(picture);
-      } finally {
-        core._orvalon_picture_free(picture);
-      }
-    } finally {
-      core._free(out);
-    }
+    const flags = enlarge ? DECODE_ENLARGE : 0;
+    return this._withPicture((out) =>
+      grey
+        ? core._orvalon_decode_shown(this.handle, engine, frame, aspect, flags, 1, out)
+        : core._orvalon_decode(this.handle, engine, frame, aspect, flags | DECODE_INDEXED, out),
+    );
   }
 
   // The palette of the picture as decoded ([[r, g, b], ...], covering every index it
@@ -457,18 +464,10 @@ export class OrvalonFile {
   palette({ engine = 0, frame = -1 } = {}) {
     this._live();
     const core = this.core;
-    const out = core._malloc(4);
-    try {
-      this.orvalon._check(core._orvalon_decode(this.handle, engine, frame, -1, DECODE_INDEXED, out));
-      const picture = core.HEAPU32[out >> 2];
-      try {
-        return core.HEAP32[(picture >> 2) + 2] ? this._picture(picture).palette : null;
-      } finally {
-        core._orvalon_picture_free(picture);
-      }
-    } finally {
-      core._free(out);
-    }
+    return this._withPicture(
+      (out) => core._orvalon_decode(this.handle, engine, frame, -1, DECODE_INDEXED, out),
+      (picture) => (core.HEAP32[(picture >> 2) + 2] ? this._picture(picture).palette : null),
+    );
   }
 
   // What the viewer animates, at the machine's pixels: colour cycling (cycling true) or the
@@ -529,19 +528,9 @@ export class OrvalonFile {
   // The thumbnail a file manager shows, fitted into width x height with its pixel aspect.
   thumbnail(width = 160, height = 120) {
     this._live();
-    const core = this.core;
-    const out = core._malloc(4);
-    try {
-      this.orvalon._check(core._orvalon_thumbnail(this.handle, width, height, out));
-      const picture = core.HEAPU32[out >> 2];
-      try {
-        return this._picture(picture);
-      } finally {
-        core._orvalon_picture_free(picture);
-      }
-    } finally {
-      core._free(out);
-    }
+    return this._withPicture((out) =>
+      this.core._orvalon_thumbnail(this.handle, width, height, out),
+    );
   }
 
   // The file the viewer saves, as bytes: 'png', 'bmp', 'gif' (the export picture, enlarged

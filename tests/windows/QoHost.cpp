@@ -13,7 +13,6 @@
 // that kind on purpose, which must make the round fail.
 //   QoHost.exe OrvalonWLX.wlx64 --endurance folder COUNT [buffer|bitmap|handle|thread|window]
 
-#include <png.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 
 #include "QoHostEndurance.h"
 #include "QoHostViewer.h"
+#include "QoRgbPixels.h"
 
 namespace {
 
@@ -55,45 +55,6 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
-// The bitmap's pixels as RGB rows, top-down.
-bool PixelsOf(HBITMAP bitmap, int& w, int& h, std::vector<uint8_t>& rgb) {
-  BITMAP info{};
-  if (!GetObject(bitmap, sizeof(info), &info)) return false;
-  w = info.bmWidth;
-  h = info.bmHeight;
-  BITMAPINFO request{};
-  request.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  request.bmiHeader.biWidth = w;
-  request.bmiHeader.biHeight = -h;
-  request.bmiHeader.biPlanes = 1;
-  request.bmiHeader.biBitCount = 32;
-  request.bmiHeader.biCompression = BI_RGB;
-  std::vector<uint8_t> bgra(static_cast<std::size_t>(w) * h * 4);
-  HDC dc = GetDC(nullptr);
-  const int lines =
-      GetDIBits(dc, bitmap, 0, static_cast<UINT>(h), bgra.data(), &request, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, dc);
-  if (lines != h) return false;
-  rgb.resize(static_cast<std::size_t>(w) * h * 3);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i) {
-    rgb[3 * i] = bgra[4 * i + 2];
-    rgb[3 * i + 1] = bgra[4 * i + 1];
-    rgb[3 * i + 2] = bgra[4 * i];
-  }
-  return true;
-}
-
-bool ReadPng(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  rgb.resize(PNG_IMAGE_SIZE(image));
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-}
-
 void CheckDetectString(TDetectString detect) {
   const std::string expected = "(SIZE>0)&(SIZE<4194304)";
   char buffer[64];
@@ -119,9 +80,9 @@ void CheckThumbnail(TPreviewW preview, const std::string& file, int boxW, int bo
   }
   int w = 0, h = 0, ew = 0, eh = 0;
   std::vector<uint8_t> got, want;
-  const bool haveGot = bitmap && PixelsOf(bitmap, w, h, got);
+  const bool haveGot = bitmap && QoRgbOfBitmap(bitmap, w, h, got);
   if (bitmap) DeleteObject(bitmap);
-  if (!haveGot || !ReadPng(expected, ew, eh, want)) {
+  if (!haveGot || !QoRgbOfPng(expected, ew, eh, want)) {
     Check(false, what + ": no bitmap or no expected picture");
     return;
   }

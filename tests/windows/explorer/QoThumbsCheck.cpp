@@ -10,7 +10,6 @@
 // their Stat says, must fail without reading past the limit.
 //   QoThumbsCheck.exe EXTENSION MANIFEST
 
-#include <png.h>
 #include <shlwapi.h>
 #include <thumbcache.h>
 #include <windows.h>
@@ -26,6 +25,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "../QoRgbPixels.h"
 
 namespace {
 
@@ -56,17 +57,6 @@ std::string Hex(HRESULT result) {
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool ReadPng(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  rgb.resize(PNG_IMAGE_SIZE(image));
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
 }
 
 // A stream over bytes in memory with the faults a shell stream can have: a name or none,
@@ -190,28 +180,7 @@ bool PixelsOf(HBITMAP bitmap, int& w, int& h, std::vector<uint8_t>& rgb) {
   DIBSECTION section{};
   if (GetObject(bitmap, sizeof(section), &section) != sizeof(section)) return false;
   if (section.dsBm.bmBitsPixel != 32 || !section.dsBm.bmBits) return false;
-  w = section.dsBm.bmWidth;
-  h = section.dsBm.bmHeight;
-  BITMAPINFO request{};
-  request.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  request.bmiHeader.biWidth = w;
-  request.bmiHeader.biHeight = -h;
-  request.bmiHeader.biPlanes = 1;
-  request.bmiHeader.biBitCount = 32;
-  request.bmiHeader.biCompression = BI_RGB;
-  std::vector<uint8_t> bgra(static_cast<std::size_t>(w) * h * 4);
-  HDC dc = GetDC(nullptr);
-  const int lines =
-      GetDIBits(dc, bitmap, 0, static_cast<UINT>(h), bgra.data(), &request, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, dc);
-  if (lines != h) return false;
-  rgb.resize(static_cast<std::size_t>(w) * h * 3);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i) {
-    rgb[3 * i] = bgra[4 * i + 2];
-    rgb[3 * i + 1] = bgra[4 * i + 1];
-    rgb[3 * i + 2] = bgra[4 * i];
-  }
-  return true;
+  return QoRgbOfBitmap(bitmap, w, h, rgb);
 }
 
 struct TCase {
@@ -249,7 +218,7 @@ void RunCase(const CLSID& clsid, const TCase& c) {
                            : SUCCEEDED(result) && pixels && w > 0 && h > 0 &&
                                  w <= static_cast<int>(c.Side) && h <= static_cast<int>(c.Side),
           what + ": a picture within the box or E_FAIL (" + Hex(result) + ")");
-  } else if (FAILED(result) || !pixels || !ReadPng(c.Expected, ew, eh, want)) {
+  } else if (FAILED(result) || !pixels || !QoRgbOfPng(c.Expected, ew, eh, want)) {
     Check(false, what + ": " + Hex(result) + (pixels ? "" : ", no 32-bit DIB section"));
   } else if (w != ew || h != eh) {
     Check(false, what + ": " + std::to_string(w) + "x" + std::to_string(h) + ", expected " +
