@@ -11,8 +11,8 @@ const { loadOrvalon, OrvalonError } = await import(path.join(support.webDir, 'or
 const orvalon = await loadOrvalon({ wasmBinary: readFileSync(path.join(support.webDir, 'orvalon.wasm')) });
 const skipSamples = support.haveSamples ? false : `no samples at ${support.samplesDir}`;
 
-test('every sample gives the candidates and native pixels the tool gives', { skip: skipSamples }, () => {
-  const files = support.samples();
+test('every sample gives the candidates and native pixels the tool gives', () => {
+  const files = support.testPictures();
   let recognisedByTool = 0, recognisedByModule = 0;
   const mismatches = [];
   for (const file of files) {

@@ -9,7 +9,9 @@ import path from 'node:path';
 import * as support from './support.mjs';
 import { launch, startServer } from './browser.mjs';
 
-const skip = support.haveSamples ? false : `no samples at ${support.samplesDir}`;
+// What needs particular real files (a palette companion, cycling, flicker, a ROM) is left
+// out where the samples are absent; the rest runs over the example pictures.
+const needsSamples = support.haveSamples ? false : `no samples at ${support.samplesDir}`;
 
 // The canvas's pixels and the size it is shown at.
 const canvasState = (page) => page.evaluate(() => {
@@ -27,7 +29,7 @@ const settle = (page) => page.evaluate(() => new Promise((ok) => requestAnimatio
 const showing = (page, name) => page.waitForFunction((n) => document.getElementById('position').textContent.endsWith(n) &&
   (document.getElementById('message').textContent || !document.getElementById('stage').classList.contains('hidden')), {}, name);
 
-test('the page', { skip }, async (t) => {
+test('the page', async (t) => {
   const out = support.outDir;
   mkdirSync(out, { recursive: true });
   const downloads = path.join(out, 'downloads');
@@ -45,9 +47,11 @@ test('the page', { skip }, async (t) => {
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 
-    const all = support.samples();
-    const pick = (re) => all.find((f) => re.test(path.relative(support.samplesDir, f)));
-    const three = [pick(/^atarist\/EMPIRE1\.PI1$/), pick(/^c64\/.*\.koa$/i), pick(/^zxspectrum\/.*\.scr$/i)];
+    const all = support.testPictures();
+    const pick = (re, example) => all.find((f) => (support.haveSamples
+      ? re.test(path.relative(support.samplesDir, f)) : path.basename(f) === example));
+    const three = [pick(/^atarist\/EMPIRE1\.PI1$/, 'blocks.pi1'), pick(/^c64\/.*\.koa$/i, 'blocks.koa'),
+                   pick(/^zxspectrum\/.*\.scr$/i, 'rings.scr')];
     assert.ok(three.every(Boolean), 'the samples of three platforms');
     const sorted = [...three].sort((a, b) => path.basename(a).localeCompare(path.basename(b)));
 
@@ -69,7 +73,7 @@ test('the page', { skip }, async (t) => {
       await showing(page, path.basename(sorted[sorted.length - 1]));
     });
 
-    await t.test('a companion among the files given colours the picture as in its folder', async () => {
+    await t.test('a companion among the files given colours the picture as in its folder', { skip: needsSamples }, async () => {
       // The CPC screen's ink numbers take their colours from the .PAL file beside it.
       const screen = pick(/^amstradcpc\/PINBALL\.SCR$/);
       assert.ok(screen, 'a CPC screen with its palette file');
@@ -126,7 +130,7 @@ test('the page', { skip }, async (t) => {
       assert.ok(samePixels(mine, tool) && mine.pixelAspect === tool.pixelAspect, 'the saved PNG differs from the tool\'s');
     });
 
-    await t.test('cycling and flicker animate, stop on their boxes and save as the tool\'s GIF', async () => {
+    await t.test('cycling and flicker animate, stop on their boxes and save as the tool\'s GIF', { skip: needsSamples }, async () => {
       const pictures = [pick(/^atarist\/MAGICMTN\.PC1$/), pick(/^c64\/Viking\.fun$/)];
       assert.ok(pictures.every(Boolean), 'a cycling and a flickering sample');
       for (const [file, box] of [[pictures[0], '#cycle'], [pictures[1], '#flicker']]) {
@@ -156,7 +160,7 @@ test('the page', { skip }, async (t) => {
       }
     });
 
-    await t.test('bad input names the file and the page goes on', async () => {
+    await t.test('bad input names the file and the page goes on', { skip: needsSamples }, async () => {
       const dir = support.scratch();
       const huge = path.join(dir, 'huge.pi1');
       writeFileSync(huge, Buffer.alloc(10 * 1048576));

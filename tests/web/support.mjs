@@ -27,6 +27,21 @@ export function scratch() {
   return dir;
 }
 
+// The pictures the tests run over: the real samples, or where they are absent (a fresh
+// machine, CI) the example pictures the tool's demo draws, so that the module and the
+// page are still checked against the tool.
+export const demoPictures = path.resolve(root, process.env.ORVALON_DEMO_PICTURES || 'build/debug/orvalon-demo-pictures');
+export function testPictures() {
+  if (haveSamples) return samples();
+  const dir = scratch();
+  try {
+    execFileSync(demoPictures, [dir], { stdio: 'ignore' });
+  } catch (error) {
+    if (error.status === undefined || error.status === null) throw error;  // some left out
+  }
+  return readdirSync(dir).sort().map((name) => path.join(dir, name));
+}
+
 // Every sample picture, sorted: the manifest and notes left out.
 export function samples() {
   const files = [];
