@@ -84,6 +84,12 @@ void Require(const void* pointer, const char* what) {
   if (!pointer) Fail(ORVALON_INVALID_ARGUMENT, std::string(what) + " is NULL");
 }
 
+// A frame argument: -1 for the picture as shown, K for screen K.
+void RequireFrame(int frame) {
+  if (frame < -1)
+    Fail(ORVALON_INVALID_ARGUMENT, "frame " + std::to_string(frame) + " is not -1 or above");
+}
+
 // The registered class of an engine, for its catalogue entry.
 const TQoEngineClass& ClassOf(const TQoSourceEngine& engine) {
   for (const TQoEngineClass& engineClass : QoDefaultRegistry().Classes()) {
@@ -530,8 +536,7 @@ orvalon_status orvalon_decode(orvalon_file* file, int engine, int frame, int asp
     if (flags & ~(ORVALON_DECODE_INDEXED | ORVALON_DECODE_ENLARGE)) {
       Fail(ORVALON_INVALID_ARGUMENT, "unknown decode flags " + std::to_string(flags));
     }
-    if (frame < -1)
-      Fail(ORVALON_INVALID_ARGUMENT, "frame " + std::to_string(frame) + " is not -1 or above");
+    RequireFrame(frame);
     // The export picture's whole-factor enlargement, or the picture as decoded with the
     // shape its pixels have.
     const TQoPicture decoded = QoPictureOf(e, aspect, frame, (flags & ORVALON_DECODE_ENLARGE) != 0);
@@ -582,8 +587,7 @@ orvalon_status orvalon_decode_shown(orvalon_file* file, int engine, int frame, i
       Fail(ORVALON_INVALID_ARGUMENT, "unknown flags " + std::to_string(flags) +
                                          " (the shown picture takes ORVALON_DECODE_ENLARGE)");
     }
-    if (frame < -1)
-      Fail(ORVALON_INVALID_ARGUMENT, "frame " + std::to_string(frame) + " is not -1 or above");
+    RequireFrame(frame);
     const TQoPicture decoded = QoPictureOf(e, aspect, frame, (flags & ORVALON_DECODE_ENLARGE) != 0);
     std::unique_ptr<TPicture> result = RgbaPicture(*QoShownPicture(*decoded.Bitmap, grey != 0));
     result->frame_count = decoded.FrameCount;
@@ -658,8 +662,7 @@ orvalon_status orvalon_encode(orvalon_file* file, int engine, int frame, int asp
       Fail(ORVALON_INVALID_ARGUMENT,
            "unknown flags " + std::to_string(flags) + " (files take ORVALON_DECODE_ENLARGE)");
     }
-    if (frame < -1)
-      Fail(ORVALON_INVALID_ARGUMENT, "frame " + std::to_string(frame) + " is not -1 or above");
+    RequireFrame(frame);
     const bool enlarge = (flags & ORVALON_DECODE_ENLARGE) != 0;
     std::vector<uint8_t> bytes;
     switch (format) {

@@ -18,6 +18,7 @@
 #include "decode/QoThumbnail.h"
 #include "engine/QoLoadSource.h"
 #include "plugin/QoListerSource.h"
+#include "plugin/QoUtf16.h"
 
 namespace {
 
@@ -72,42 +73,6 @@ Result Guarded(Result failure, Body body) noexcept {
   }
 }
 
-// UTF-16 (16-bit units) to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string Utf8Of(const TQoWideChar* text) {
-  std::string utf8;
-  if (!text) return utf8;
-  for (std::size_t i = 0; text[i]; ++i) {
-    uint32_t c = static_cast<uint16_t>(text[i]);
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      const auto low = static_cast<uint16_t>(text[i + 1]);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      } else {
-        c = 0xFFFD;
-      }
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (c >> 18));
-      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
-}
-
 // The file name of the char* functions, as UTF-8.
 std::string Utf8OfNarrow(const char* text) {
   if (!text) return std::string();
@@ -116,7 +81,7 @@ std::string Utf8OfNarrow(const char* text) {
   if (length <= 0) throw EQoError("Cannot convert the file name");
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-  return Utf8Of(wide.c_str());
+  return QoUtf8OfUtf16(wide.c_str());
 #else
   return text;
 #endif
@@ -207,8 +172,8 @@ extern "C" {
 
 QO_LISTER_EXPORT TQoListerWindow QO_LISTER_CALL ListLoadW(TQoListerWindow parentWin,
                                                           TQoWideChar* fileToLoad, int showFlags) {
-  return Guarded<TQoListerWindow>(nullptr,
-                                  [&] { return Load(parentWin, Utf8Of(fileToLoad), showFlags); });
+  return Guarded<TQoListerWindow>(
+      nullptr, [&] { return Load(parentWin, QoUtf8OfUtf16(fileToLoad), showFlags); });
 }
 
 QO_LISTER_EXPORT TQoListerWindow QO_LISTER_CALL ListLoad(TQoListerWindow parentWin,
@@ -220,7 +185,7 @@ QO_LISTER_EXPORT TQoListerWindow QO_LISTER_CALL ListLoad(TQoListerWindow parentW
 QO_LISTER_EXPORT int QO_LISTER_CALL ListLoadNextW(TQoListerWindow, TQoListerWindow listWin,
                                                   TQoWideChar* fileToLoad, int showFlags) {
   return Guarded(kListPluginError,
-                 [&] { return LoadNext(listWin, Utf8Of(fileToLoad), showFlags); });
+                 [&] { return LoadNext(listWin, QoUtf8OfUtf16(fileToLoad), showFlags); });
 }
 
 QO_LISTER_EXPORT int QO_LISTER_CALL ListLoadNext(TQoListerWindow, TQoListerWindow listWin,
@@ -272,7 +237,8 @@ QO_LISTER_EXPORT void QO_LISTER_CALL ListSetDefaultParams(TQoListDefaultParams*)
 QO_LISTER_EXPORT HBITMAP QO_LISTER_CALL ListGetPreviewBitmapW(wchar_t* fileToLoad, int width,
                                                               int height, char*, int) {
   return Guarded<HBITMAP>(nullptr, [&]() -> HBITMAP {
-    const std::unique_ptr<TQoBitmap32> thumb = QoMakeThumbnail(Utf8Of(fileToLoad), width, height);
+    const std::unique_ptr<TQoBitmap32> thumb =
+        QoMakeThumbnail(QoUtf8OfUtf16(fileToLoad), width, height);
     return thumb ? BitmapOf(*thumb) : nullptr;
   });
 }

@@ -13,6 +13,7 @@
 
 #include "decode/QoDecode.h"
 #include "decode/QoThumbnail.h"
+#include "plugin/QoUtf16.h"
 
 namespace {
 
@@ -26,17 +27,6 @@ void QoModuleAddRef() {
 
 void QoModuleRelease() {
   --gModuleCount;
-}
-
-// UTF-16 from the shell to the core's UTF-8.
-std::string Utf8Of(const wchar_t* text) {
-  if (!text || !*text) return std::string();
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) return std::string();
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), length, nullptr, nullptr);
-  utf8.resize(static_cast<std::size_t>(length) - 1);
-  return utf8;
 }
 
 // A 32-bit top-down DIB section of the thumbnail, opaque: the shell scales and caches
@@ -210,7 +200,7 @@ HRESULT QoReadStream(IStream* stream, uint64_t maxSize, std::string& name,
   }
   if (SUCCEEDED(result)) {
     if (stat.pwcsName) {
-      name = Utf8Of(stat.pwcsName);
+      name = QoUtf8OfUtf16(stat.pwcsName);
       CoTaskMemFree(stat.pwcsName);
     }
     if (stat.cbSize.QuadPart >= maxSize) return E_FAIL;

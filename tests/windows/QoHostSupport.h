@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "QoWindowsCheck.h"
+
 namespace qohost {
 
 using TListLoadW = HWND(__stdcall*)(HWND, wchar_t*, int);
@@ -72,7 +74,7 @@ std::wstring TextOf(HWND window);
 // every tick milliseconds inside the menu's modal loop and must end it (EndMenu).
 void OpenContextMenu(HWND form, TIMERPROC whileOpen, UINT tick);
 // UTF-8 and the system's UTF-16, either way.
-std::wstring Wide(const std::string& text);
+using ::Wide;
 std::string Narrow(const std::wstring& text);
 
 }  // namespace qohost

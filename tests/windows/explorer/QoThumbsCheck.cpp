@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "../QoRgbPixels.h"
+#include "../QoWindowsCheck.h"
 
 namespace {
 
@@ -38,14 +38,6 @@ void Check(bool ok, const std::string& what) {
   std::printf("%s %s\n", ok ? "PASS" : "FAIL", what.c_str());
   std::fflush(stdout);
   ++(ok ? gPassed : gFailed);
-}
-
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), n);
-  wide.resize(static_cast<std::size_t>(n - 1));
-  return wide;
 }
 
 std::string Hex(HRESULT result) {

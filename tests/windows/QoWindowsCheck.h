@@ -1,6 +1,7 @@
 #pragma once
-// Pictures as RGB rows, top-down, for comparing what a Windows component drew with what
-// the native tool wrote: a GDI bitmap's pixels, and a PNG file's.
+// What the checks of the Windows components share: UTF-8 text as the API's UTF-16, and
+// pictures as RGB rows, top-down, for comparing what a component drew with what the
+// native tool wrote (a GDI bitmap's pixels, a PNG file's).
 
 #include <png.h>
 #include <windows.h>
@@ -9,6 +10,14 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+inline std::wstring Wide(const std::string& text) {
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
 
 // The bitmap's pixels (GDI turns them whichever way the bitmap runs).
 inline bool QoRgbOfBitmap(HBITMAP bitmap, int& w, int& h, std::vector<uint8_t>& rgb) {
