@@ -270,21 +270,26 @@ TQoEngineClass QoEngineClassOf() {
 
 // Opens the body of a hand-written engine class with everything QoEngineClassOf asks of
 // it, each fact stated once: the class name (registered as the class is spelt), the
-// catalogue entry (format name, extensions, how a file of it is told), Detect and the
-// constructor from a source. What the class adds follows, public unless it says otherwise:
+// catalogue entry (format name, extensions, how a file of it is told), Detect, the
+// constructor from a source and Decode. What the class adds follows, public unless it
+// says otherwise:
 //   class TQoFooEngine : public TQoFooBaseEngine {
 //     QO_ENGINE_CLASS(TQoFooEngine, "Foo Paint", ".foo .fo2", tbSignature);
-//     std::unique_ptr<TQoBitmap> Decode() override;
 //   };
+// A class whose base does the decoding (it only tells its files apart, or sets the base
+// up) opens with QO_ENGINE_CLASS_DECODED_BY_BASE instead, which leaves Decode out.
 // Formats that differ only in numbers are rows (engine/QoFormatRow.h), not classes.
-#define QO_ENGINE_CLASS(Class, Format, ExtensionList, Told)  \
- public:                                                     \
-  static constexpr const char* ClassName = #Class;           \
-  static constexpr const char* FormatName = Format;          \
-  static constexpr TQoExtensions Extensions = ExtensionList; \
-  static constexpr TQoToldBy ToldBy = Told;                  \
-  static uint8_t Detect(TQoLoadSource& source);              \
+#define QO_ENGINE_CLASS_DECODED_BY_BASE(Class, Format, ExtensionList, Told) \
+ public:                                                                    \
+  static constexpr const char* ClassName = #Class;                          \
+  static constexpr const char* FormatName = Format;                         \
+  static constexpr TQoExtensions Extensions = ExtensionList;                \
+  static constexpr TQoToldBy ToldBy = Told;                                 \
+  static uint8_t Detect(TQoLoadSource& source);                             \
   explicit Class(TQoLoadSource& source)
+#define QO_ENGINE_CLASS(Class, Format, ExtensionList, Told)            \
+  QO_ENGINE_CLASS_DECODED_BY_BASE(Class, Format, ExtensionList, Told); \
+  std::unique_ptr<TQoBitmap> Decode() override
 
 // The ordered, owning list that detection produces.
 class TQoSourceEngineList : public TQoOwningList<TQoSourceEngine> {

@@ -9,7 +9,6 @@
 
 class TQoATMTurboMultiColorEngine : public TQoZxSpectrumEngine {
   QO_ENGINE_CLASS(TQoATMTurboMultiColorEngine, "ATM Turbo GRF picture", ".grf", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoATMTurboPicture Picture;
 };

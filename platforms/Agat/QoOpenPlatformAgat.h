@@ -70,8 +70,9 @@ class TQoAgatBaseSourceEngine : public TQoSourceEngine {
 
 // Files with a trailer: the mode byte chooses the layout.
 class TQoAgatSourceEngine : public TQoAgatBaseSourceEngine {
-  QO_ENGINE_CLASS(TQoAgatSourceEngine, "Agat picture with a mode trailer",
-                  TQoAgatBaseSourceEngine::Extensions, TQoAgatBaseSourceEngine::ToldBy);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAgatSourceEngine, "Agat picture with a mode trailer",
+                                  TQoAgatBaseSourceEngine::Extensions,
+                                  TQoAgatBaseSourceEngine::ToldBy);
 };
 
 // A file without a trailer, of the one video memory length its row gives.

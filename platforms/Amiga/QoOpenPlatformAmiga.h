@@ -143,7 +143,6 @@ class TQoAmigaIFFEngine : public TQoSourceEngine {
 class TQoAmigaILBMEngine : public TQoAmigaIFFEngine {
   QO_ENGINE_CLASS(TQoAmigaILBMEngine, "IFF ILBM picture", TQoAmigaIFFEngine::Extensions,
                   TQoAmigaIFFEngine::ToldBy);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   bool IsHam6() const;
   bool IsHam8() const;
@@ -194,21 +193,19 @@ using TQoAmigaRGBNEngine = TQoRowEngine<TQoAmigaRGBRunEngine, kQoAmigaRGBNFormat
 class TQoAmigaPBMEngine : public TQoAmigaIFFEngine {
   QO_ENGINE_CLASS(TQoAmigaPBMEngine, "IFF PBM picture", TQoAmigaIFFEngine::Extensions,
                   TQoAmigaIFFEngine::ToldBy);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // An animation shown by its first frame, an ordinary ILBM picture in its own FORM.
 class TQoAmigaANIMEngine : public TQoSourceEngineWithSubEngine {
   // Told by its first frame, an ILBM picture.
-  QO_ENGINE_CLASS(TQoAmigaANIMEngine, "IFF ANIM animation (first frame)", kQoAmigaIFFExtensions,
-                  tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAmigaANIMEngine, "IFF ANIM animation (first frame)",
+                                  kQoAmigaIFFExtensions, tbSignature);
 };
 
 // IFF DEEP and TVPP: 24- or 32-bit pictures, stored, ByteRun1-packed or in nibble deltas.
 class TQoAmigaDEEPEngine : public TQoAmigaIFFEngine {
   QO_ENGINE_CLASS(TQoAmigaDEEPEngine, "IFF DEEP picture", TQoAmigaIFFEngine::Extensions,
                   TQoAmigaIFFEngine::ToldBy);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoByteView PixelBytes();
@@ -229,7 +226,6 @@ class TQoAmigaAMOSEngine : public TQoAmigaIFFEngine {
   // A bank of a bank set, whose own sprite bank lends its colours to a bank saved
   // without its screen (empty colours: none).
   TQoAmigaAMOSEngine(TQoLoadSource& source, const TQoAMOSColors& setColors);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   // The colours a bank without a screen shows, or an empty table for a grey ramp.
@@ -247,7 +243,6 @@ class TQoAmigaAMOSEngine : public TQoAmigaIFFEngine {
 class TQoAmigaAMOSSpriteBankEngine : public TQoAmigaIFFEngine {
   QO_ENGINE_CLASS(TQoAmigaAMOSSpriteBankEngine, "AMOS sprite or icon bank", kQoAmigaAMOSExtensions,
                   TQoAmigaIFFEngine::ToldBy);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoAMOSSpriteBank bank_;
@@ -260,7 +255,6 @@ class TQoAmigaAMOSSpriteBankEngine : public TQoAmigaIFFEngine {
 class TQoAmigaAMOSBankSetEngine : public TQoSourceEngineWithSubEngine {
   QO_ENGINE_CLASS(TQoAmigaAMOSBankSetEngine, "AMOS bank set", ".abk .abs", tbSignature);
   static constexpr std::string_view ClassExtension = ".abk";
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   // The pictures after the first, each on a source of its own (the engines go first).
@@ -293,7 +287,6 @@ inline constexpr std::array<TQoAmigaRawScreen, 6> kQoAmigaRawScreens = {{
 class TQoAmigaRawBitplanesEngine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoAmigaRawBitplanesEngine, "Raw bitplanes (low-resolution screen)", ".raw",
                   tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoAmigaRawScreen screen_{};

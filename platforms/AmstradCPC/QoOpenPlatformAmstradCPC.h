@@ -92,7 +92,6 @@ using TQoAmstradCPCMode2ExSourceEngine =
 class TQoAmstradCPCMode2HGBSourceEngine : public TQoBaseAmstradCPCSourceEngine {
   // Told by its length, and the disc header where it has one.
   QO_ENGINE_CLASS(TQoAmstradCPCMode2HGBSourceEngine, "FutureOS screen", ".hgb", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoByteView screen_;
@@ -105,7 +104,6 @@ class TQoAmstradCPCMode5SourceEngine : public TQoBaseAmstradCPCSourceEngine {
   QO_ENGINE_CLASS(TQoAmstradCPCMode5SourceEngine, "Amstrad CPC Mode 5 picture", ".cm5", tbSize);
   static constexpr int32_t kColorFileSize = 2049;
   static constexpr int32_t kGfxFileSize = 18432;
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoByteView gfx_;

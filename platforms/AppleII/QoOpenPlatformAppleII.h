@@ -145,7 +145,6 @@ class TQoAppleIIGSEngine : public TQoSourceEngine {
 class TQoAppleIIGS3200Engine : public TQoAppleIIGSEngine {
   // Told by its length, or the length it unpacks to.
   QO_ENGINE_CLASS(TQoAppleIIGS3200Engine, "Apple IIGS Super Hi-Res screen", ".3200 .shr", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   std::vector<uint8_t> unpacked_;  // a packed dump's screen memory
@@ -193,14 +192,12 @@ using TQoAppleIIGSSh3Engine = TQoRowEngine<TQoAppleIIGS3200ColorEngine, kQoApple
 class TQoAppleIIGSPntEngine : public TQoAppleIIGSEngine {
   // Told by the length its data unpacks to, taken as a header check.
   QO_ENGINE_CLASS(TQoAppleIIGSPntEngine, "Paintworks picture", ".pnt", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // Apple Preferred Format: MAIN block, optional per-line palettes.
 class TQoAppleIIGSAPFEngine : public TQoAppleIIGSEngine {
   QO_ENGINE_CLASS(TQoAppleIIGSAPFEngine, "Apple Preferred Format picture", ".shr .32k .gs",
                   tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoAppleIIGSAPFInfo Info;
 };
@@ -209,7 +206,6 @@ class TQoAppleIIGSAPFEngine : public TQoAppleIIGSEngine {
 class TQoAppleIIMacEngine : public TQoSourceEngine {
   // Told by the layout of its packed data; a MacBinary header adds a signature.
   QO_ENGINE_CLASS(TQoAppleIIMacEngine, "MacPaint picture", ".mac .pic", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoMacPaintLayout layout_;

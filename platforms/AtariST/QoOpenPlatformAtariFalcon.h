@@ -100,7 +100,6 @@ using TQoAtariFalconXGAEngine = TQoRowEngine<TQoAtariFalconBareScreenEngine, kQo
 class TQoAtariFalconTruePaintEngine : public TQoAtariFalconEngine {
   QO_ENGINE_CLASS(TQoAtariFalconTruePaintEngine, "TruePaint / Prism Paint", ".tpi .pnt",
                   tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoTruePaintHeader header_;
@@ -137,12 +136,10 @@ using TQoAtariFalconDuneDC1GraphEngine =
 
 class TQoAtariFalconTmSCranachEngine : public TQoAtariFalconEngine {
   QO_ENGINE_CLASS(TQoAtariFalconTmSCranachEngine, "TmS Cranach", ".esm", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 class TQoAtariFalconFunnyPaintEngine : public TQoAtariFalconEngine {
   QO_ENGINE_CLASS(TQoAtariFalconFunnyPaintEngine, "Funny Paint", ".fun", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // GodPaint, EggPaint, COKE and IndyPaint: a header in front of RGB565 words.
@@ -172,29 +169,25 @@ using TQoAtariFalconIndyPaintEngine =
 
 class TQoAtariFalconInShapeEngine : public TQoAtariFalconEngine {
   QO_ENGINE_CLASS(TQoAtariFalconInShapeEngine, "InShape", ".iim", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 class TQoAtariFalconPixArtEngine : public TQoAtariFalconEngine {
   QO_ENGINE_CLASS(TQoAtariFalconPixArtEngine, "PixArt", ".pix", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoPixArtHeader header_;
 };
 
 class TQoAtariFalconRembrandtEngine : public TQoAtariFalconEngine {
-  QO_ENGINE_CLASS(TQoAtariFalconRembrandtEngine, "Rembrandt", ".tcp", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariFalconRembrandtEngine, "Rembrandt", ".tcp", tbSignature);
 };
 
 class TQoAtariFalconSpookySpritesEngine : public TQoAtariFalconEngine {
   QO_ENGINE_CLASS(TQoAtariFalconSpookySpritesEngine, "Spooky Sprites", ".tre", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 class TQoAtariFalconRagDEngine : public TQoAtariFalconEngine {
   QO_ENGINE_CLASS(TQoAtariFalconRagDEngine, "Rag-D", ".rag", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoRagDHeader header_;

@@ -101,7 +101,7 @@ class TQoAtariSTDEGASEngine : public TQoAtariSTBaseEngine {
 };
 
 class TQoAtariSTNEOchromeEngine : public TQoAtariSTBaseEngine {
-  QO_ENGINE_CLASS(TQoAtariSTNEOchromeEngine, "NEOchrome", ".neo", tbSize);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTNEOchromeEngine, "NEOchrome", ".neo", tbSize);
   static constexpr int32_t kRasterRecords = 200;
   static constexpr int32_t kRasterRecordBytes = 34;
   void GetLinePalette(int line, TQoPalette256& palette) override;
@@ -180,12 +180,12 @@ using TQoAtariSTDaliSD2Engine = TQoRowEngine<TQoAtariSTDaliEngine, kQoDaliSD2For
 using TQoAtariSTSyntheticArtsEngine = TQoRowEngine<TQoAtariSTScreenEngine, kQoSyntheticArtsFormat>;
 
 class TQoAtariSTCyberPaintCellEngine : public TQoAtariSTBaseEngine {
-  QO_ENGINE_CLASS(TQoAtariSTCyberPaintCellEngine, "Cyber Paint cell", ".cel", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTCyberPaintCellEngine, "Cyber Paint cell", ".cel",
+                                  tbSignature);
 };
 
 class TQoAtariSTArtDirectorEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTArtDirectorEngine, "Art Director", ".art", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 class TQoAtariSTGraphicsProcessorEngine : public TQoAtariSTBaseEngine {
@@ -202,7 +202,6 @@ class TQoAtariSTGraphicsProcessorEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTCOLRObjectEditorEngine : public TQoAtariSTBaseEngine {
   // Only under its own name, with its palette companion.
   QO_ENGINE_CLASS(TQoAtariSTCOLRObjectEditorEngine, "C.O.L.R. Object Editor", ".mur", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 void RegisterAtariSTEngines(TQoEngineRegistry& registry);

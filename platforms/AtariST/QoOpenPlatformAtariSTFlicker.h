@@ -40,7 +40,6 @@ using TQoAtariSTDU2Engine = TQoRowEngine<TQoAtariSTDuoScreensEngine, kQoDu2Forma
 
 class TQoAtariSTDGRAPHEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTDGRAPHEngine, "D-GRAPH", ".p3c", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoByteView blocks_[2];
@@ -50,7 +49,6 @@ class TQoAtariSTDGRAPHEngine : public TQoAtariSTBaseEngine {
 class TQoAtariSTPL4Engine : public TQoAtariSTBaseEngine {
   // Told by its length, or the length its LZ4 frame unpacks to.
   QO_ENGINE_CLASS(TQoAtariSTPL4Engine, "PL4", ".pl4", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   std::vector<uint8_t> unpacked_;
@@ -59,5 +57,4 @@ class TQoAtariSTPL4Engine : public TQoAtariSTBaseEngine {
 class TQoAtariSTFullscreenSlideshowEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTFullscreenSlideshowEngine, "Varnel Fullscreen Slideshow", ".pci",
                   tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };

@@ -8,7 +8,6 @@
 
 class TQoAtariSTGEMBitImage : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTGEMBitImage, "GEM bit image", ".img .ximg", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   // The pixel shape the header's pixel size in micrometres asks for.

@@ -54,14 +54,15 @@ using TQoAtariSTPaintShopDA4Engine =
     TQoRowEngine<TQoAtariSTMonoScreenEngine, kQoPaintShopDA4Format>;
 
 class TQoAtariSTPaintShopPSCEngine : public TQoAtariSTMonoEngine {
-  QO_ENGINE_CLASS(TQoAtariSTPaintShopPSCEngine, "PaintShop (compressed)", ".psc", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTPaintShopPSCEngine, "PaintShop (compressed)", ".psc",
+                                  tbSignature);
 
  protected:
   void Unpack(uint8_t* rows) override;
 };
 
 class TQoAtariSTSTADEngine : public TQoAtariSTMonoEngine {
-  QO_ENGINE_CLASS(TQoAtariSTSTADEngine, "STAD", ".pac", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTSTADEngine, "STAD", ".pac", tbSignature);
 
  protected:
   void Unpack(uint8_t* rows) override;
@@ -69,47 +70,50 @@ class TQoAtariSTSTADEngine : public TQoAtariSTMonoEngine {
 
 class TQoAtariSTPublicPainterEngine : public TQoAtariSTMonoEngine {
   // Only under its own name.
-  QO_ENGINE_CLASS(TQoAtariSTPublicPainterEngine, "Public Painter", ".cmp", tbSize);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTPublicPainterEngine, "Public Painter", ".cmp", tbSize);
 
  protected:
   void Unpack(uint8_t* rows) override;
 };
 
 class TQoAtariSTPicworks : public TQoAtariSTMonoEngine {
-  QO_ENGINE_CLASS(TQoAtariSTPicworks, "Picworks", ".cp3", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTPicworks, "Picworks", ".cp3", tbSignature);
 
  protected:
   void Unpack(uint8_t* rows) override;
 };
 
 class TQoAtariSTMegaPaintEngine : public TQoAtariSTMonoEngine {
-  QO_ENGINE_CLASS(TQoAtariSTMegaPaintEngine, "MegaPaint", ".bld", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTMegaPaintEngine, "MegaPaint", ".bld", tbSignature);
 
  protected:
   void Unpack(uint8_t* rows) override;
 };
 
 class TQoAtariSTCalamusRasterGraphicEngine : public TQoAtariSTMonoEngine {
-  QO_ENGINE_CLASS(TQoAtariSTCalamusRasterGraphicEngine, "Calamus Raster Graphic", ".crg",
-                  tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTCalamusRasterGraphicEngine, "Calamus Raster Graphic",
+                                  ".crg", tbSignature);
 
  protected:
   void Unpack(uint8_t* rows) override;
 };
 
 class TQoAtariSTMonoSTarObjectEngine : public TQoAtariSTMonoEngine {
-  QO_ENGINE_CLASS(TQoAtariSTMonoSTarObjectEngine, "MonoSTar object", ".obj", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTMonoSTarObjectEngine, "MonoSTar object", ".obj",
+                                  tbSignature);
 };
 
 class TQoAtariSTColorSTarObjectEngine : public TQoAtariSTBaseEngine {
-  QO_ENGINE_CLASS(TQoAtariSTColorSTarObjectEngine, "ColorSTar object", ".obj", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTColorSTarObjectEngine, "ColorSTar object", ".obj",
+                                  tbSignature);
 
  private:
   uint8_t palette_[32] = {};  // the palette text's numbers as big-endian words
 };
 
 class TQoAtariSTDegasEliteIconEngine : public TQoAtariSTMonoEngine {
-  QO_ENGINE_CLASS(TQoAtariSTDegasEliteIconEngine, "DEGAS Elite icon", ".icn", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTDegasEliteIconEngine, "DEGAS Elite icon", ".icn",
+                                  tbSignature);
 
  protected:
   void Unpack(uint8_t* rows) override;
@@ -117,5 +121,4 @@ class TQoAtariSTDegasEliteIconEngine : public TQoAtariSTMonoEngine {
 
 class TQoAtariSTDegasEliteBrushEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTDegasEliteBrushEngine, "DEGAS Elite brush", ".bru", tbBoth);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };

@@ -37,31 +37,31 @@ class TQoAtariSTSpectrum512Engine : public TQoAtariSTBaseEngine {
 };
 
 class TQoAtariSTSpectrum512SPUEngine : public TQoAtariSTSpectrum512Engine {
-  QO_ENGINE_CLASS(TQoAtariSTSpectrum512SPUEngine, "Spectrum 512", ".spu", tbSize);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTSpectrum512SPUEngine, "Spectrum 512", ".spu", tbSize);
 };
 
 // Packed screen and bit-packed palettes; unpacked on the first decode.
 class TQoAtariSTSpectrum512SPSEngine : public TQoAtariSTSpectrum512Engine {
   QO_ENGINE_CLASS(TQoAtariSTSpectrum512SPSEngine, "Spectrum 512 (smooshed)", ".sps", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   void Unpack();
 };
 
 class TQoAtariSTSpectrum512SPCEngine : public TQoAtariSTSpectrum512Engine {
-  QO_ENGINE_CLASS(TQoAtariSTSpectrum512SPCEngine, "Spectrum 512 (compressed)", ".spc", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTSpectrum512SPCEngine, "Spectrum 512 (compressed)",
+                                  ".spc", tbSignature);
 };
 
 // SPX: any number of lines, screen and palettes plain or packed (Pack-Ice in version 1,
 // one SPX block for both in version 2).
 class TQoAtariSTSpectrum512SPXEngine : public TQoAtariSTSpectrum512Engine {
-  QO_ENGINE_CLASS(TQoAtariSTSpectrum512SPXEngine, "Spectrum 512 (extended)", ".spx", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTSpectrum512SPXEngine, "Spectrum 512 (extended)", ".spx",
+                                  tbSignature);
 };
 
 class TQoAtariSTPhotoChromeEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTPhotoChromeEngine, "PhotoChrome", ".pcs", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   static constexpr std::size_t kScreenBytes = 32000;
   static constexpr std::size_t kPaletteBytes = 19232;  // read 9616 words deep
@@ -74,7 +74,6 @@ class TQoAtariSTPhotoChromeEngine : public TQoAtariSTBaseEngine {
 
 class TQoAtariSTMultiPalettePicture : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTMultiPalettePicture, "Multi Palette Picture", ".mpp", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   // The geometry of one mode; Bytes are the palette stream and the screen of one screen.
   struct TQoModeGeometry {
@@ -96,7 +95,6 @@ class TQoAtariSTMultiPalettePicture : public TQoAtariSTBaseEngine {
 
 class TQoAtariSTQuantumPaintEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTQuantumPaintEngine, "QuantumPaint", ".pbx", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
   void GetLinePalette(int line, TQoPalette256& palette) override;
 
   static constexpr std::size_t kRasterRecords = 8;
@@ -112,18 +110,16 @@ class TQoAtariSTQuantumPaintEngine : public TQoAtariSTBaseEngine {
 
 class TQoAtariSTHighresMediumEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTHighresMediumEngine, "HighresMedium", ".hrm", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // GFA Artist's 1000-colour mode: a line palette every three lines, chosen as a variant.
 class TQoAtariSTGFAArtistEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTGFAArtistEngine, "GFA Artist (1000 colours)", ".art", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
   void GetLinePalette(int line, TQoPalette256& palette) override;
 };
 
 class TQoAtariSTPaletteMasterEngine : public TQoAtariSTBaseEngine {
-  QO_ENGINE_CLASS(TQoAtariSTPaletteMasterEngine, "PaletteMaster", ".art", tbSize);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTPaletteMasterEngine, "PaletteMaster", ".art", tbSize);
   void GetLinePalette(int line, TQoPalette256& palette) override;
 };
 

@@ -24,8 +24,8 @@ class TQoAtariSTUnpackingEngine : public TQoAtariSTBaseEngine {
 // DEGAS Elite compressed: unpacked at once, with the cycle data after the screen.
 class TQoAtariSTDEGASCompressedEngine : public TQoAtariSTBaseEngine {
   // Told by the resolution word with its packed flag, and data that unpacks to one screen.
-  QO_ENGINE_CLASS(TQoAtariSTDEGASCompressedEngine, "DEGAS Elite (compressed)", ".pc1 .pc2 .pc3",
-                  tbSize);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTDEGASCompressedEngine, "DEGAS Elite (compressed)",
+                                  ".pc1 .pc2 .pc3", tbSize);
 
  private:
   std::vector<uint8_t> screen_;
@@ -47,7 +47,6 @@ class TQoAtariSTTinyEngine : public TQoAtariSTUnpackingEngine {
 
 class TQoAtariSTCrackArtEngine : public TQoAtariSTUnpackingEngine {
   QO_ENGINE_CLASS(TQoAtariSTCrackArtEngine, "Crack Art", ".ca1 .ca2 .ca3", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  protected:
   void Unpack(uint8_t* screen) override;
@@ -57,7 +56,8 @@ class TQoAtariSTCrackArtEngine : public TQoAtariSTUnpackingEngine {
 };
 
 class TQoAtariSTEZArtProfessionalEngine : public TQoAtariSTUnpackingEngine {
-  QO_ENGINE_CLASS(TQoAtariSTEZArtProfessionalEngine, "EZ-Art Professional", ".eza", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTEZArtProfessionalEngine, "EZ-Art Professional", ".eza",
+                                  tbSignature);
 
  protected:
   void Unpack(uint8_t* screen) override;
@@ -95,14 +95,14 @@ using TQoAtariSTDaliMPKEngine = TQoRowEngine<TQoAtariSTDaliPKEngine, kQoDaliMPKF
 using TQoAtariSTDaliHPKEngine = TQoRowEngine<TQoAtariSTDaliPKEngine, kQoDaliHPKFormat>;
 
 class TQoAtariSTZZROUGHEngine : public TQoAtariSTUnpackingEngine {
-  QO_ENGINE_CLASS(TQoAtariSTZZROUGHEngine, "ZZ ROUGH", ".rgh", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTZZROUGHEngine, "ZZ ROUGH", ".rgh", tbSignature);
 
  protected:
   void Unpack(uint8_t* screen) override;
 };
 
 class TQoAtariSTImagicEngine : public TQoAtariSTUnpackingEngine {
-  QO_ENGINE_CLASS(TQoAtariSTImagicEngine, "Imagic", ".ic1 .ic2 .ic3", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTImagicEngine, "Imagic", ".ic1 .ic2 .ic3", tbSignature);
 
  protected:
   void Unpack(uint8_t* screen) override;
@@ -112,7 +112,6 @@ class TQoAtariSTPaintworksEngine : public TQoAtariSTUnpackingEngine {
   // Its kind (screen, clip art or page) and resolution give the extension.
   QO_ENGINE_CLASS(TQoAtariSTPaintworksEngine, "Paintworks",
                   ".sc0 .sc1 .sc2 .cl0 .cl1 .cl2 .pg0 .pg1 .pg2", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  protected:
   void Unpack(uint8_t* screen) override;
@@ -148,13 +147,15 @@ class TQoAtariCanvasEngine : public TQoAtariSTUnpackingEngine {
 };
 
 class TQoAtariSTCanvasCPTEngine : public TQoAtariCanvasEngine {
-  QO_ENGINE_CLASS(TQoAtariSTCanvasCPTEngine, "Canvas", ".cpt", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTCanvasCPTEngine, "Canvas", ".cpt", tbSignature);
 };
 
 class TQoAtariSTCanvasFulEngine : public TQoAtariCanvasEngine {
-  QO_ENGINE_CLASS(TQoAtariSTCanvasFulEngine, "Canvas fullscreen", ".ful", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTCanvasFulEngine, "Canvas fullscreen", ".ful",
+                                  tbSignature);
 };
 
 class TQoAtariSTPabloPaintEngine : public TQoAtariSTBaseEngine {
-  QO_ENGINE_CLASS(TQoAtariSTPabloPaintEngine, "Pablo Paint", ".pa3 .ppp", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTPabloPaintEngine, "Pablo Paint", ".pa3 .ppp",
+                                  tbSignature);
 };

@@ -28,7 +28,6 @@ class TQoAtariSTUIMGEngine : public TQoAtariSTBaseEngine {
   // The storage and depth give the extension.
   QO_ENGINE_CLASS(TQoAtariSTUIMGEngine, "uConvert",
                   ".bp1 .bp2 .bp4 .bp6 .bp8 .c01 .c02 .c04 .c06 .c08 .c16 .c24 .c32", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoUIMGHeader header_;
@@ -66,12 +65,10 @@ using TQoAtariSTImageManagerColEngine =
 
 class TQoAtariSTDeskPicEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTDeskPicEngine, "DeskPic", ".gfb", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 class TQoAtariSTRGBIntermediateEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTRGBIntermediateEngine, "RGB Intermediate", ".rgb", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 class TQoAtariSTImgScanLabEngine : public TQoAtariSTBaseEngine {

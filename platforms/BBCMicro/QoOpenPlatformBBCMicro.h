@@ -93,7 +93,6 @@ using TQoBBCMicro8Engine = TQoRowEngine<TQoBBCMicroScreenEngine, kQoBBCMicro8For
 
 class TQoBBCMicro2NulaEngine : public TQoBBCMicroEngine {
   QO_ENGINE_CLASS(TQoBBCMicro2NulaEngine, "BBC Micro NuLA screen (mode 2)", ".bbc", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // A MODE 7 screen: a teletext page of 40 x 25 characters, shown as the SAA5050 draws it.
@@ -101,7 +100,6 @@ class TQoBBCMicro2NulaEngine : public TQoBBCMicroEngine {
 class TQoBBCMicro7Engine : public TQoBBCMicroEngine {
   // Told by its size and by what a page holds (QoLooksLikeTeletextPage), unless named.
   QO_ENGINE_CLASS(TQoBBCMicro7Engine, "BBC Micro screen (mode 7, teletext)", ".m7 .ttx", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   std::vector<TQoTeletextCell> cells_;
@@ -110,7 +108,6 @@ class TQoBBCMicro7Engine : public TQoBBCMicroEngine {
 class TQoBBCMicroLdPicEngine : public TQoBBCMicroEngine {
   // Told by the layout of its header and packed data.
   QO_ENGINE_CLASS(TQoBBCMicroLdPicEngine, "LdPic", ".bbg", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoBBCLdPicHeader Header;
   std::vector<uint8_t> Screen;  // unpacked on the first decode

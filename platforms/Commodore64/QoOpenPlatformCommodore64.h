@@ -192,8 +192,8 @@ class TQoCommodore64CommonTextEngine : public TQoCommodore64CommonEngine {
 // A pair of files: screen codes in ".scr", colours in ".col".
 class TQoCommodore64ScrColEngine : public TQoCommodore64CommonTextEngine {
   // Told by its load address and size, and by its colour file beside it.
-  QO_ENGINE_CLASS(TQoCommodore64ScrColEngine, "PETSCII Editor (screen and colour files)", ".scr",
-                  tbBoth);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoCommodore64ScrColEngine,
+                                  "PETSCII Editor (screen and colour files)", ".scr", tbBoth);
 };
 
 using TQoCommodore64PetEngine = TQoRowEngine<TQoCommodore64CommonTextEngine, kQoC64PetTable>;
@@ -223,7 +223,6 @@ using TQoCommodore64HiResBWEngine =
 class TQoCommodore64HiResBWBSEngine : public TQoCommodore64CommonHiResBWEngine {
   // Only under the extension its kind byte asks for.
   QO_ENGINE_CLASS(TQoCommodore64HiResBWBSEngine, "Printfox / Pagefox", ".bs .gb .pg", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   std::vector<uint8_t> unpacked_;
@@ -232,7 +231,6 @@ class TQoCommodore64HiResBWBSEngine : public TQoCommodore64CommonHiResBWEngine {
 // Star Painter: a size in cells, then the cells, black on white.
 class TQoCommodore64HiResBWGREngine : public TQoCommodore64CommonHiResBWEngine {
   QO_ENGINE_CLASS(TQoCommodore64HiResBWGREngine, "Star Painter", ".gr .cs", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // Multicolour bitmaps, 160 x 200 with pixels twice as wide.
@@ -360,7 +358,6 @@ using TQoCommodore64LoResDrpEngine = TQoRowEngine<TQoCommodore64CommonLoResEngin
 // Loadstar: hires or multicolour pictures of up to 25 rows, packed in sections.
 class TQoCommodore64LoHiResShpEngine : public TQoCommodore64CommonEngine {
   QO_ENGINE_CLASS(TQoCommodore64LoHiResShpEngine, "Loadstar", ".shp", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   bool filled_ = false;

@@ -405,7 +405,6 @@ using TQoCommodore64LoResFLIGigascreenFp2Engine =
 class TQoCommodore64HiResUflEngine : public TQoCommodore64CommonHiResEngine {
   QO_ENGINE_CLASS(TQoCommodore64HiResUflEngine, "UFLI-editor", kQoC64UflPacked.OwnExtensions,
                   tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoByteView data_;               // the file, or the unpacked buffer

@@ -22,17 +22,14 @@ class TQoBaseCorvetteEngine : public TQoSourceEngine {
 
 class TQoCorvetteGrfEngine : public TQoBaseCorvetteEngine {
   QO_ENGINE_CLASS(TQoCorvetteGrfEngine, "Corvette GRF picture", ".grf", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 class TQoCorvettePicEngine : public TQoBaseCorvetteEngine {
   QO_ENGINE_CLASS(TQoCorvettePicEngine, "Corvette screen", ".pic", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 class TQoCorvetteWinEngine : public TQoBaseCorvetteEngine {
   QO_ENGINE_CLASS(TQoCorvetteWinEngine, "Corvette WIN picture", ".win", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 void RegisterCorvetteEngines(TQoEngineRegistry& registry);

@@ -7,7 +7,6 @@
 
 class TQoDVKEngine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoDVKEngine, "DVK KCGD picture", ".pic", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoDVKHeader Header;
 };

@@ -10,7 +10,6 @@
 
 class TQoKR04Engine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoKR04Engine, "Elektronika KR-04 screen", ".krs", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoKR04Header Header;
 };

@@ -83,7 +83,6 @@ using TQoElementZXRadastanEngine =
 // An HRC picture: monochrome (the pixels alone) or with its attributes.
 class TQoElementZXHRCEngine : public TQoElementZXEngine {
   QO_ENGINE_CLASS(TQoElementZXHRCEngine, "HRC screen", ".hrc", TQoElementZXEngine::ToldBy);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // An HRXC picture, or two laid one over the other.

@@ -9,7 +9,6 @@
 class TQoIBMADFEngine : public TQoSourceEngine {
   // Only under its own name: nothing in the file marks it.
   QO_ENGINE_CLASS(TQoIBMADFEngine, "ArtWorx ADF", ".adf", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 void RegisterIBMEngines(TQoEngineRegistry& registry);

@@ -9,7 +9,6 @@
 
 class TQoIrishaEngine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoIrishaEngine, "Irisha screen", ".pic", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 void RegisterIrishaEngines(TQoEngineRegistry& registry);

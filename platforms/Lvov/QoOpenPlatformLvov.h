@@ -9,7 +9,6 @@
 
 class TQoLvovEngine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoLvovEngine, "Lvov screen", ".lvs", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoLvovPicture Picture;
 };

@@ -8,7 +8,6 @@
 
 class TQoMAGv2Engine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoMAGv2Engine, "MAG picture", ".mag", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoMagHeader Header;
   int Screen = -1;         // the MSX screen, for MSX pictures told by their flag byte

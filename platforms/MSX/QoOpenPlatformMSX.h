@@ -204,7 +204,6 @@ using TQoSR8Engine = TQoRowEngine<TQoSREngine, kQoSR8Format>;
 // SCREEN 6 black-and-white pictures: only the low bit of each 2-bit pixel counts.
 class TQoSTPEngine : public TQoBaseMSXEngine {
   QO_ENGINE_CLASS(TQoSTPEngine, "MSX SCREEN 6 black-and-white COPY picture", ".stp", tbBoth);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // Packed SCREEN 5: bytes per line, height and stored lines, then masked groups of 64
@@ -212,20 +211,17 @@ class TQoSTPEngine : public TQoBaseMSXEngine {
 class TQoCMPEngine : public TQoBaseMSXEngine {
   // Told by the layout of its header and packed data.
   QO_ENGINE_CLASS(TQoCMPEngine, "MSX packed SCREEN 5 picture", ".cmp", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // Pages of the desktop-publishing programs: a 384-byte header, then run-length coded
 // SCREEN 6 black-and-white pixels, 512 x 704.
 class TQoPCTEngine : public TQoBaseMSXEngine {
   QO_ENGINE_CLASS(TQoPCTEngine, "Dynamic Publisher page", ".pct", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // V9990 pictures: palette, direct colour, YJK and YUV modes, raw or compressed.
 class TQoG9BEngine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoG9BEngine, "V9990 picture (G9B)", ".g9b", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoG9BHeader Header;
 

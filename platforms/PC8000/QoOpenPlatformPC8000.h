@@ -8,7 +8,6 @@
 
 class TQoPC8000SourceEngine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoPC8000SourceEngine, "PC-8000 video memory dump", ".vm2", tbBoth);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 void RegisterPC8000Engines(TQoEngineRegistry& registry);

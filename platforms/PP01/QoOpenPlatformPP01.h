@@ -8,7 +8,6 @@
 
 class TQoPP01Engine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoPP01Engine, "PP-01 screen", ".01s", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 void RegisterPP01Engines(TQoEngineRegistry& registry);

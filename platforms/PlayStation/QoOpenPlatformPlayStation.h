@@ -8,7 +8,6 @@
 
 class TQoPlayStationSourceEngine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoPlayStationSourceEngine, "PlayStation TIM", ".tim", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoTimHeader Header;
 };

@@ -9,7 +9,6 @@
 
 class TQoProfiEngine : public TQoZxSpectrumEngine {
   QO_ENGINE_CLASS(TQoProfiEngine, "Profi GRF picture", ".grf", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoProfiHeader Header;
 };

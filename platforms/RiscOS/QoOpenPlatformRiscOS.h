@@ -11,7 +11,6 @@
 class TQoAcornSpriteEngine : public TQoSourceEngine {
   // Also a name that carries the file type ",ff9", as copies from RISC OS do.
   QO_ENGINE_CLASS(TQoAcornSpriteEngine, "RISC OS sprite file", ".acorn", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   std::vector<TQoAcornSprite> Sprites;  // in file order
   TQoSpritePositions Sheet;             // where each sprite goes when there are several

@@ -112,7 +112,6 @@ using TQoSAMCoupeModeSS4PCHGEngine =
 class TQoSAMCoupeMode4InterlacedEngine : public TQoSAMCoupeEngine {
   QO_ENGINE_CLASS(TQoSAMCoupeMode4InterlacedEngine, "SAM Coupé interlaced screen (mode 4)",
                   ".lce .sl4", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoByteView Screens[2];
   TQoByteView Cluts[2];
@@ -121,7 +120,6 @@ class TQoSAMCoupeMode4InterlacedEngine : public TQoSAMCoupeEngine {
 // 512 x 192 bytes, each a SAM colour.
 class TQoSAMCoupeModeRAWEngine : public TQoSAMCoupeEngine {
   QO_ENGINE_CLASS(TQoSAMCoupeModeRAWEngine, "SAM Coupé RAW screen", ".ssx", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 void RegisterSAMCoupeEngines(TQoEngineRegistry& registry);

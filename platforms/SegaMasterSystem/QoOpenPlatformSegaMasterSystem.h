@@ -18,12 +18,12 @@ class TQoBaseSegaMasterSystemEngine : public TQoSourceEngine {
 };
 
 class TQoSegaMasterSystemEngine : public TQoBaseSegaMasterSystemEngine {
-  QO_ENGINE_CLASS(TQoSegaMasterSystemEngine, "MSBMP screen", ".sbm", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoSegaMasterSystemEngine, "MSBMP screen", ".sbm", tbSignature);
 };
 
 class TQoMekaSnapshotEngine : public TQoBaseSegaMasterSystemEngine {
   // Told by its header whatever its name; the emulator numbers its save slots .s00, .s01 and on.
-  QO_ENGINE_CLASS(TQoMekaSnapshotEngine, "MEKA snapshot", ".s00", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoMekaSnapshotEngine, "MEKA snapshot", ".s00", tbSignature);
 };
 
 void RegisterSegaMasterSystemEngines(TQoEngineRegistry& registry);

@@ -40,7 +40,6 @@ using TQoSinclairQL8Engine = TQoRowEngine<TQoSinclairQLScreenEngine, kQoSinclair
 
 class TQoSinclairQLPICEngine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoSinclairQLPICEngine, "Sinclair QL PIC file", ".pic", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoQLPicHeader Header;
 };

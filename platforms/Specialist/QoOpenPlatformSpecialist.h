@@ -10,7 +10,6 @@
 
 class TQoSpecialistEngine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoSpecialistEngine, "Specialist screen", ".sps", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoSpecialistPicture Picture;
 };

@@ -25,8 +25,8 @@ class TQoBaseSpectraSourceEngine : public TQoSourceEngine {
 
 // A dump ending in the trailer that names its mode.
 class TQoSpectraSourceEngine : public TQoBaseSpectraSourceEngine {
-  QO_ENGINE_CLASS(TQoSpectraSourceEngine, "Spectra screen with a mode trailer",
-                  TQoBaseSpectraSourceEngine::Extensions, tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoSpectraSourceEngine, "Spectra screen with a mode trailer",
+                                  TQoBaseSpectraSourceEngine::Extensions, tbSignature);
 };
 
 // A dump without trailer, taken to be of the row's mode.

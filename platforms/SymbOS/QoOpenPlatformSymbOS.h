@@ -9,7 +9,6 @@
 class TQoSymbOS4Engine : public TQoSourceEngine {
   // Only under its own name.
   QO_ENGINE_CLASS(TQoSymbOS4Engine, "SymbOS graphic (SGX)", ".sgx", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 void RegisterSymbOSEngines(TQoEngineRegistry& registry);

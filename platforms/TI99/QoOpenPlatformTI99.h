@@ -24,7 +24,6 @@ class TQoTi9918AEngine : public TQoTIEngine {
   // Only under its own name, a TIFILES file of the exact length; colours and palette in .tiac and
   // .tiam beside it.
   QO_ENGINE_CLASS(TQoTi9918AEngine, "TI-99/4A bitmap picture", ".tiap", tbBoth);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoByteView Patterns;
   TQoByteView Colors;       // empty without ".tiac"
@@ -36,7 +35,6 @@ class TQoTi9918AEngine : public TQoTIEngine {
 class TQoTi9918A6448Engine : public TQoTIEngine {
   // Only under its own name, a TIFILES file of the exact length.
   QO_ENGINE_CLASS(TQoTi9918A6448Engine, "TI-99/4A multicolour picture", ".tiap", tbBoth);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoByteView Screens[2];  // the second empty for a single screen
 };
@@ -46,7 +44,6 @@ class TQoTiG67Engine : public TQoSourceEngine {
   // Told by its TIFILES header and its runs whatever its name; TI disk files copied to other
   // systems are often named .tfi.
   QO_ENGINE_CLASS(TQoTiG67Engine, "Geneve G6/G7 picture", ".tfi", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoGeneveLayout Layout;
 
@@ -59,7 +56,6 @@ class TQoTiG6FractalEngine : public TQoSourceEngine {
   // Told by its TIFILES header and its runs whatever its name; TI disk files copied to other
   // systems are often named .tfi.
   QO_ENGINE_CLASS(TQoTiG6FractalEngine, "FRACTALS! picture", ".tfi", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoFractalPicture picture_;  // the compacted sectors, owned here

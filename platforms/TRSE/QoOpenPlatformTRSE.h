@@ -8,7 +8,6 @@
 
 class TQoTRSEEngine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoTRSEEngine, "TRSE FLUFF64 image", ".flf", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoFluffHeader Header;
 

@@ -7,7 +7,6 @@
 
 class TQoUKNCEngine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoUKNCEngine, "UKNC Picture Composer I", ".pcx", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoUKNCHeader Header;
 };

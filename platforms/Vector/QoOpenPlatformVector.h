@@ -42,14 +42,12 @@ class TQoVectorEngine : public TQoSourceEngine {
 // Karandash: a screen packed with three codes, read from its end.
 class TQoVectorSCREngine : public TQoVectorEngine {
   QO_ENGINE_CLASS(TQoVectorSCREngine, "Karandash packed screen", ".scr", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // Draw: the palette registers and a screen packed in runs, read from its end.
 class TQoVectorSPREngine : public TQoVectorEngine {
   // Only under its own name.
   QO_ENGINE_CLASS(TQoVectorSPREngine, "Draw packed screen", ".spr", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // GRF: the palette registers and a screen packed in runs, read from its start.
@@ -57,13 +55,11 @@ class TQoVectorGRFEngine : public TQoVectorEngine {
   // Told by a stream that unpacks to exactly one screen and ends with its mark.
   QO_ENGINE_CLASS(TQoVectorGRFEngine, "GRF packed screen", ".grf", tbBoth);
   static constexpr std::string_view ClassExtension = ".grf";
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // REMBRANDT: up to 256 x 256 pixels stored line by line, four planes a line.
 class TQoVectorRMBEngine : public TQoVectorEngine {
   QO_ENGINE_CLASS(TQoVectorRMBEngine, "REMBRANDT picture", ".rmb .rbr", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
   void DrawVectorRow(TQoBitmap& bmp, int y, const TQoPalette256* source,
                      const TQoPalette256* target) override;
 
@@ -75,7 +71,6 @@ class TQoVectorRMBEngine : public TQoVectorEngine {
 // to 0xFFFF), or the upper three (from 0xA000) that pictures of eight colours fill.
 class TQoVectorScreenEngine : public TQoVectorEngine {
   QO_ENGINE_CLASS(TQoVectorScreenEngine, "Vector-06C screen memory", ".scr", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 void RegisterVectorEngines(TQoEngineRegistry& registry);

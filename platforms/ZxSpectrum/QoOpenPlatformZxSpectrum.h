@@ -20,7 +20,6 @@ class TQoZxSpectrumPalettedEngine : public TQoZxSpectrumEngine {
 class TQoZxSpectrumColorEngine : public TQoZxSpectrumPalettedEngine {
   // Told by its length, or by the +3DOS header of a screen saved short.
   QO_ENGINE_CLASS(TQoZxSpectrumColorEngine, "ZX Spectrum screen", ".scr", tbBoth);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoZxScreenShape shape_;
@@ -30,7 +29,6 @@ class TQoZxSpectrumColorEngine : public TQoZxSpectrumPalettedEngine {
 
 class TQoZxSpectrumChrEngine : public TQoZxSpectrumPalettedEngine {
   QO_ENGINE_CLASS(TQoZxSpectrumChrEngine, "ZX Spectrum CHR$ picture", ".ch$", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   int columns_ = 0, rows_ = 0, kind_ = 0;
@@ -41,7 +39,6 @@ class TQoZxSpectrumChrEngine : public TQoZxSpectrumPalettedEngine {
 // alone (its attributes kept in a file of their own). Told by its name alone.
 class TQoZxSpectrumRcsEngine : public TQoZxSpectrumPalettedEngine {
   QO_ENGINE_CLASS(TQoZxSpectrumRcsEngine, "ZX Spectrum RCS screen", ".rcs", tbSize);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoZxScreenShape shape_{.CellColumns = true};

@@ -129,7 +129,6 @@ struct TQoZxBspLayout {
 class TQoZxSpectrumBspEngine : public TQoBaseZxSpectrumGigaEngine {
   QO_ENGINE_CLASS(TQoZxSpectrumBspEngine, "ZX Spectrum gigascreen with border (BSP)", ".bsp",
                   tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoZxBspLayout layout_;
@@ -141,7 +140,6 @@ class TQoZxSpectrumGigaMGEngine : public TQoBaseZxSpectrumGigaEngine {
   // extension.
   QO_ENGINE_CLASS(TQoZxSpectrumGigaMGEngine, "Multi-Artist gigascreen (MG2, MG4, MG8)",
                   ".mg8 .mg4 .mg2", tbBoth);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   int attributeHeight_ = 8;
@@ -150,13 +148,11 @@ class TQoZxSpectrumGigaMGEngine : public TQoBaseZxSpectrumGigaEngine {
 // MultiArtist MG1: attributes every line in the middle 16 columns, 8 x 8 at the sides.
 class TQoZxSpectrumGigaMG1Engine : public TQoBaseZxSpectrumGigaEngine {
   QO_ENGINE_CLASS(TQoZxSpectrumGigaMG1Engine, "Multi-Artist gigascreen (MG1)", ".mg1", tbBoth);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // A self-showing program: one 8 x 8 pattern for every cell and two attribute screens.
 class TQoZxSpectrumHlrEngine : public TQoBaseZxSpectrumGigaEngine {
   QO_ENGINE_CLASS(TQoZxSpectrumHlrEngine, "ZX Spectrum attribute gigascreen (HLR)", ".hlr", tbBoth);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // Two monochrome screens shown alternately: white, grey and black.

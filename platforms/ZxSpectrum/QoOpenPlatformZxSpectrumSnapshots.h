@@ -29,12 +29,13 @@ class TQoBaseZxSpectrumSnapshotEngine : public TQoSourceEngineWithSubEngine {
 
 class TQoZxSpectrumTAPEngine : public TQoBaseZxSpectrumSnapshotEngine {
   // Only under its own name, with a screen on the tape.
-  QO_ENGINE_CLASS(TQoZxSpectrumTAPEngine, "ZX Spectrum tape (.tap)", ".tap", tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoZxSpectrumTAPEngine, "ZX Spectrum tape (.tap)", ".tap",
+                                  tbSignature);
 };
 
 class TQoZxSpectrumRZXEngine : public TQoBaseZxSpectrumSnapshotEngine {
-  QO_ENGINE_CLASS(TQoZxSpectrumRZXEngine, "ZX Spectrum input recording (.rzx)", ".rzx",
-                  tbSignature);
+  QO_ENGINE_CLASS_DECODED_BY_BASE(TQoZxSpectrumRZXEngine, "ZX Spectrum input recording (.rzx)",
+                                  ".rzx", tbSignature);
 };
 
 // The snapshots and tapes whose screen a function of the bytes finds, shown through the

@@ -13,7 +13,6 @@ uint8_t QoSxgLevel(int component, uint8_t paletteType);
 
 class TQoZxSpectrumSxgEngine : public TQoZxSpectrumEngine {
   QO_ENGINE_CLASS(TQoZxSpectrumSxgEngine, "ZX Evolution SXG picture", ".sxg", tbSignature);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoSxgHeader Header;
 };
