@@ -11,9 +11,8 @@
 //     static uint8_t Detect(TQoLoadSource& source, const TQoFooFormat& row);
 //     TQoFooScreenEngine(TQoLoadSource& source, const TQoFooFormat& row);
 //   };
-//   inline constexpr TQoFooFormat kQoFooPicFormat{"TQoFooPicEngine", 8000, ".pic .pi"};
-//   using TQoFooPicEngine = TQoRowEngine<TQoFooScreenEngine, kQoFooPicFormat>;
-
+//   QO_ROW_ENGINE(TQoFooPicEngine, TQoFooScreenEngine, TQoFooFormat, 8000, ".pic .pi");
+//
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -151,3 +150,13 @@ class TQoRowEngine : public Base {
   static uint8_t Detect(TQoLoadSource& source) { return Base::Detect(source, Row); }
   explicit TQoRowEngine(TQoLoadSource& source) : Base(source, Row) {}
 };
+
+// Declares the registered class Class as the row of type RowType whose fields after the
+// class name are the remaining arguments, decoded by Family. The class name is written
+// once: it names the alias and fills the row's first field, ClassName. The row itself is
+// qo::rows::Class, for code that reads a row's numbers.
+#define QO_ROW_ENGINE(Class, Family, RowType, ...)     \
+  namespace qo::rows {                                 \
+  inline constexpr RowType Class{#Class, __VA_ARGS__}; \
+  }                                                    \
+  using Class = TQoRowEngine<Family, qo::rows::Class>

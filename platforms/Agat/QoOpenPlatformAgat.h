@@ -89,74 +89,38 @@ class TQoAgatSourceFixedEngine : public TQoAgatBaseSourceEngine {
   TQoAgatSourceFixedEngine(TQoLoadSource& source, const TQoAgatFixedFormat& row);
 };
 
-inline constexpr TQoAgatFixedFormat kQoAgat64x64x4Format{
-    "TQoAgatSource64x64x4Engine",
-    2048,
-    {TQoAgatSetup::Bits4, 64, 64, 1, kQoAspect4to3, false},
-    "Agat 64x64 16-colour screen"};
-inline constexpr TQoAgatFixedFormat kQoAgat128x128x4Format{
-    "TQoAgatSource128x128x4Engine",
-    8192,
-    {TQoAgatSetup::Bits4, 128, 128, 1, kQoAspect4to3, false},
-    "Agat 128x128 16-colour screen"};
-inline constexpr TQoAgatFixedFormat kQoAgat128x256x4Format{
-    "TQoAgatSource128x256x4Engine",
-    16384,
-    {TQoAgatSetup::Bits4, 128, 256, 1, kQoAspect8to3, true},
-    "Agat 128x256 16-colour screen"};
-inline constexpr TQoAgatFixedFormat kQoAgat256x256x1Format{
-    "TQoAgatSource256x256x1Engine",
-    8192,
-    {TQoAgatSetup::Bits1, 256, 256, 1, kQoAspect4to3, false},
-    "Agat 256x256 monochrome screen"};
-inline constexpr TQoAgatFixedFormat kQoAgat256x256x2Format{
-    "TQoAgatSource256x256x2Engine",
-    16384,
-    {TQoAgatSetup::Bits2, 256, 256, 1, kQoAspect4to3, true},
-    "Agat 256x256 4-colour screen"};
-inline constexpr TQoAgatFixedFormat kQoAgat512x256x1Format{
-    "TQoAgatSource512x256x1Engine",
-    16384,
-    {TQoAgatSetup::Bits1, 512, 256, 1, kQoAspect2to3, true},
-    "Agat 512x256 monochrome screen"};
-inline constexpr TQoAgatFixedFormat kQoAgatLRFormat{
-    "TQoAgatSource40x48x4EngineLR",
-    1024,
-    {TQoAgatSetup::AppleLR, 40, 48, 1, kQoAspect8to5, false},
-    "Agat Apple II LR screen"};
-inline constexpr TQoAgatFixedFormat kQoAgatDLRFormat{
-    "TQoAgatSource80x48x4EngineDLR",
-    2048,
-    {TQoAgatSetup::AppleDLR, 80, 48, 1, kQoAspect4to5, false},
-    "Agat Apple II DLR screen"};
-inline constexpr TQoAgatFixedFormat kQoAgatHRBWFormat{
-    "TQoAgatSource280x192x4EngineHRBW",
-    8192,
-    {TQoAgatSetup::AppleHRBW, 280, 192, 1, kQoAspect32to35, false},
-    "Agat Apple II HR screen (black and white)"};
-inline constexpr TQoAgatFixedFormat kQoAgatHRColorFormat{
-    "TQoAgatSource280x192x4EngineHRColor",
-    8192,
-    {TQoAgatSetup::AppleHRColor, 280, 192, 1, kQoAspect32to35, false},
-    "Agat Apple II HR screen (colour)"};
-inline constexpr TQoAgatFixedFormat kQoAgatDHRFormat{
-    "TQoAgatSource140x192x4EngineDHR",
-    16384,
-    {TQoAgatSetup::AppleDHRColor, 140, 192, 1, kQoAspect64to35, false},
-    "Agat Apple II DHR screen"};
+QO_ROW_ENGINE(TQoAgatSource64x64x4Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 2048,
+              {TQoAgatSetup::Bits4, 64, 64, 1, kQoAspect4to3, false},
+              "Agat 64x64 16-colour screen");
+QO_ROW_ENGINE(TQoAgatSource128x128x4Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 8192,
+              {TQoAgatSetup::Bits4, 128, 128, 1, kQoAspect4to3, false},
+              "Agat 128x128 16-colour screen");
+QO_ROW_ENGINE(TQoAgatSource128x256x4Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 16384,
+              {TQoAgatSetup::Bits4, 128, 256, 1, kQoAspect8to3, true},
+              "Agat 128x256 16-colour screen");
+QO_ROW_ENGINE(TQoAgatSource256x256x1Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 8192,
+              {TQoAgatSetup::Bits1, 256, 256, 1, kQoAspect4to3, false},
+              "Agat 256x256 monochrome screen");
+QO_ROW_ENGINE(TQoAgatSource256x256x2Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 16384,
+              {TQoAgatSetup::Bits2, 256, 256, 1, kQoAspect4to3, true},
+              "Agat 256x256 4-colour screen");
+QO_ROW_ENGINE(TQoAgatSource512x256x1Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 16384,
+              {TQoAgatSetup::Bits1, 512, 256, 1, kQoAspect2to3, true},
+              "Agat 512x256 monochrome screen");
+QO_ROW_ENGINE(TQoAgatSource40x48x4EngineLR, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 1024,
+              {TQoAgatSetup::AppleLR, 40, 48, 1, kQoAspect8to5, false}, "Agat Apple II LR screen");
+QO_ROW_ENGINE(TQoAgatSource80x48x4EngineDLR, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 2048,
+              {TQoAgatSetup::AppleDLR, 80, 48, 1, kQoAspect4to5, false},
+              "Agat Apple II DLR screen");
+QO_ROW_ENGINE(TQoAgatSource280x192x4EngineHRBW, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 8192,
+              {TQoAgatSetup::AppleHRBW, 280, 192, 1, kQoAspect32to35, false},
+              "Agat Apple II HR screen (black and white)");
+QO_ROW_ENGINE(TQoAgatSource280x192x4EngineHRColor, TQoAgatSourceFixedEngine, TQoAgatFixedFormat,
+              8192, {TQoAgatSetup::AppleHRColor, 280, 192, 1, kQoAspect32to35, false},
+              "Agat Apple II HR screen (colour)");
+QO_ROW_ENGINE(TQoAgatSource140x192x4EngineDHR, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 16384,
+              {TQoAgatSetup::AppleDHRColor, 140, 192, 1, kQoAspect64to35, false},
+              "Agat Apple II DHR screen");
 // clang-format on
-
-using TQoAgatSource64x64x4Engine = TQoRowEngine<TQoAgatSourceFixedEngine, kQoAgat64x64x4Format>;
-using TQoAgatSource128x128x4Engine = TQoRowEngine<TQoAgatSourceFixedEngine, kQoAgat128x128x4Format>;
-using TQoAgatSource128x256x4Engine = TQoRowEngine<TQoAgatSourceFixedEngine, kQoAgat128x256x4Format>;
-using TQoAgatSource256x256x1Engine = TQoRowEngine<TQoAgatSourceFixedEngine, kQoAgat256x256x1Format>;
-using TQoAgatSource256x256x2Engine = TQoRowEngine<TQoAgatSourceFixedEngine, kQoAgat256x256x2Format>;
-using TQoAgatSource512x256x1Engine = TQoRowEngine<TQoAgatSourceFixedEngine, kQoAgat512x256x1Format>;
-using TQoAgatSource40x48x4EngineLR = TQoRowEngine<TQoAgatSourceFixedEngine, kQoAgatLRFormat>;
-using TQoAgatSource80x48x4EngineDLR = TQoRowEngine<TQoAgatSourceFixedEngine, kQoAgatDLRFormat>;
-using TQoAgatSource280x192x4EngineHRBW = TQoRowEngine<TQoAgatSourceFixedEngine, kQoAgatHRBWFormat>;
-using TQoAgatSource280x192x4EngineHRColor =
-    TQoRowEngine<TQoAgatSourceFixedEngine, kQoAgatHRColorFormat>;
-using TQoAgatSource140x192x4EngineDHR = TQoRowEngine<TQoAgatSourceFixedEngine, kQoAgatDHRFormat>;
 
 void RegisterAgatEngines(TQoEngineRegistry& registry);

@@ -182,13 +182,10 @@ class TQoAmigaRGBRunEngine : public TQoAmigaIFFEngine {
   const TQoAmigaRGBFormat& row_;
 };
 
-inline constexpr TQoAmigaRGBFormat kQoAmigaRGB8Format{"TQoAmigaRGB8Engine", "RGB8", 25, 24,
-                                                      "IFF RGB8 picture"};
-inline constexpr TQoAmigaRGBFormat kQoAmigaRGBNFormat{"TQoAmigaRGBNEngine", "RGBN", 13, 12,
-                                                      "IFF RGBN picture"};
-
-using TQoAmigaRGB8Engine = TQoRowEngine<TQoAmigaRGBRunEngine, kQoAmigaRGB8Format>;
-using TQoAmigaRGBNEngine = TQoRowEngine<TQoAmigaRGBRunEngine, kQoAmigaRGBNFormat>;
+QO_ROW_ENGINE(TQoAmigaRGB8Engine, TQoAmigaRGBRunEngine, TQoAmigaRGBFormat, "RGB8", 25, 24,
+              "IFF RGB8 picture");
+QO_ROW_ENGINE(TQoAmigaRGBNEngine, TQoAmigaRGBRunEngine, TQoAmigaRGBFormat, "RGBN", 13, 12,
+              "IFF RGBN picture");
 
 class TQoAmigaPBMEngine : public TQoAmigaIFFEngine {
   QO_ENGINE_CLASS(TQoAmigaPBMEngine, "IFF PBM picture", TQoAmigaIFFEngine::Extensions,

@@ -70,23 +70,13 @@ class TQoAmstradCPCScreenEngine : public TQoBaseAmstradCPCSourceEngine {
 
 // clang-format off
 // Converters write the bare screen as ".scn" too.
-inline constexpr TQoCPCScreenFormat kQoCPCMode0Format{"TQoAmstradCPCMode0SourceEngine", 0, false, "Amstrad CPC screen (mode 0)", ".scr .scn"};
-inline constexpr TQoCPCScreenFormat kQoCPCMode0ExFormat{"TQoAmstradCPCMode0ExSourceEngine", 0, true, "Amstrad CPC overscan screen (mode 0)", ".scr"};
-inline constexpr TQoCPCScreenFormat kQoCPCMode1Format{"TQoAmstradCPCMode1SourceEngine", 1, false, "Amstrad CPC screen (mode 1)", ".scr .scn"};
-inline constexpr TQoCPCScreenFormat kQoCPCMode1ExFormat{"TQoAmstradCPCMode1ExSourceEngine", 1, true, "Amstrad CPC overscan screen (mode 1)", ".scr"};
-inline constexpr TQoCPCScreenFormat kQoCPCMode2Format{"TQoAmstradCPCMode2SourceEngine", 2, false, "Amstrad CPC screen (mode 2)", ".scr .scn"};
-inline constexpr TQoCPCScreenFormat kQoCPCMode2ExFormat{"TQoAmstradCPCMode2ExSourceEngine", 2, true, "Amstrad CPC overscan screen (mode 2)", ".scr"};
+QO_ROW_ENGINE(TQoAmstradCPCMode0SourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, 0, false, "Amstrad CPC screen (mode 0)", ".scr .scn");
+QO_ROW_ENGINE(TQoAmstradCPCMode0ExSourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, 0, true, "Amstrad CPC overscan screen (mode 0)", ".scr");
+QO_ROW_ENGINE(TQoAmstradCPCMode1SourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, 1, false, "Amstrad CPC screen (mode 1)", ".scr .scn");
+QO_ROW_ENGINE(TQoAmstradCPCMode1ExSourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, 1, true, "Amstrad CPC overscan screen (mode 1)", ".scr");
+QO_ROW_ENGINE(TQoAmstradCPCMode2SourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, 2, false, "Amstrad CPC screen (mode 2)", ".scr .scn");
+QO_ROW_ENGINE(TQoAmstradCPCMode2ExSourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, 2, true, "Amstrad CPC overscan screen (mode 2)", ".scr");
 // clang-format on
-
-using TQoAmstradCPCMode0SourceEngine = TQoRowEngine<TQoAmstradCPCScreenEngine, kQoCPCMode0Format>;
-using TQoAmstradCPCMode0ExSourceEngine =
-    TQoRowEngine<TQoAmstradCPCScreenEngine, kQoCPCMode0ExFormat>;
-using TQoAmstradCPCMode1SourceEngine = TQoRowEngine<TQoAmstradCPCScreenEngine, kQoCPCMode1Format>;
-using TQoAmstradCPCMode1ExSourceEngine =
-    TQoRowEngine<TQoAmstradCPCScreenEngine, kQoCPCMode1ExFormat>;
-using TQoAmstradCPCMode2SourceEngine = TQoRowEngine<TQoAmstradCPCScreenEngine, kQoCPCMode2Format>;
-using TQoAmstradCPCMode2ExSourceEngine =
-    TQoRowEngine<TQoAmstradCPCScreenEngine, kQoCPCMode2ExFormat>;
 
 // FutureOS: a 512 x 256 monochrome screen, with or without a disc header.
 class TQoAmstradCPCMode2HGBSourceEngine : public TQoBaseAmstradCPCSourceEngine {
@@ -150,25 +140,12 @@ class TQoAmstradCPCPerfectPixEngine : public TQoBaseAmstradCPCSourceEngine {
   const TQoPerfectPixFormat& format_;
 };
 
-inline constexpr TQoPerfectPixFormat kQoPerfectPixRFormat{
-    "TQoAmstradCPCModeRSourceEngine", 3, "R", kQoAspect5to6, QoAspectBit(kQoAspect5to6),
-    "Perfect Pix picture (mode R)"};
-inline constexpr TQoPerfectPixFormat kQoPerfectPixB0Format{
-    "TQoAmstradCPCModeB0SourceEngine",
-    4,
-    "B0",
-    kQoAspect5to3,
-    QoAspectBit(kQoAspect5to3) | QoAspectBit(kQoAspect2to1),
-    "Perfect Pix picture (mode B0)"};
-inline constexpr TQoPerfectPixFormat kQoPerfectPixB1Format{
-    "TQoAmstradCPCModeB1SourceEngine", 5, "B1", kQoAspect5to6, QoAspectBit(kQoAspect5to6),
-    "Perfect Pix picture (mode B1)"};
-
-using TQoAmstradCPCModeRSourceEngine =
-    TQoRowEngine<TQoAmstradCPCPerfectPixEngine, kQoPerfectPixRFormat>;
-using TQoAmstradCPCModeB0SourceEngine =
-    TQoRowEngine<TQoAmstradCPCPerfectPixEngine, kQoPerfectPixB0Format>;
-using TQoAmstradCPCModeB1SourceEngine =
-    TQoRowEngine<TQoAmstradCPCPerfectPixEngine, kQoPerfectPixB1Format>;
+QO_ROW_ENGINE(TQoAmstradCPCModeRSourceEngine, TQoAmstradCPCPerfectPixEngine, TQoPerfectPixFormat, 3,
+              "R", kQoAspect5to6, QoAspectBit(kQoAspect5to6), "Perfect Pix picture (mode R)");
+QO_ROW_ENGINE(TQoAmstradCPCModeB0SourceEngine, TQoAmstradCPCPerfectPixEngine, TQoPerfectPixFormat,
+              4, "B0", kQoAspect5to3, QoAspectBit(kQoAspect5to3) | QoAspectBit(kQoAspect2to1),
+              "Perfect Pix picture (mode B0)");
+QO_ROW_ENGINE(TQoAmstradCPCModeB1SourceEngine, TQoAmstradCPCPerfectPixEngine, TQoPerfectPixFormat,
+              5, "B1", kQoAspect5to6, QoAspectBit(kQoAspect5to6), "Perfect Pix picture (mode B1)");
 
 void RegisterAmstradCPCEngines(TQoEngineRegistry& registry);

@@ -74,41 +74,13 @@ inline constexpr TQoAppleIIPageRule kQoAppleIIDoubleHiResPage{2 * kQoAppleIIHiRe
                                                               kQoAppleIIHiResSize + 8184, 0, 0};
 
 // clang-format off
-inline constexpr TQoAppleIIScreenFormat kQoAppleIILRFormat{
-    "TQoAppleIILREngine", TQoAppleIIScreenKind::LoRes, kQoAppleIILoResSize, kQoAppleIILoResPage,
-    40, 48, 4, kQoAspect8to5, QoAspectBit(kQoAspect3to2) | QoAspectBit(kQoAspect8to5),
-    "Apple II", " LR image", ".slo .gr", true, "Apple II Lo-Res screen"};
-inline constexpr TQoAppleIIScreenFormat kQoAppleIIDLRFormat{
-    "TQoAppleIIDLREngine", TQoAppleIIScreenKind::DoubleLoRes, 2 * kQoAppleIILoResSize,
-    kQoAppleIIDoubleLoResPage, 80, 48, 4, kQoAspect4to5, QoAspectBit(kQoAspect4to5),
-    "Apple II", " DLR image", ".dlo .dgr", true, "Apple II Double Lo-Res screen"};
-inline constexpr TQoAppleIIScreenFormat kQoAppleIIHRBWFormat{
-    "TQoAppleIIHRBWEngine", TQoAppleIIScreenKind::HiResMono, kQoAppleIIHiResSize,
-    kQoAppleIIHiResPage, 280, 192, 1, kQoAspect32to35, QoAspectBit(kQoAspect32to35),
-    "Apple II", " HR B/W image", ".hgr", false, "Apple II Hi-Res screen (black and white)"};
-inline constexpr TQoAppleIIScreenFormat kQoAppleIIHRColorFormat{
-    "TQoAppleIIHRColorEngine", TQoAppleIIScreenKind::HiResColor, kQoAppleIIHiResSize,
-    kQoAppleIIHiResPage, 280, 192, 1, kQoAspect32to35, QoAspectBit(kQoAspect32to35),
-    "Apple II", " HR image", ".hgr .bin", false, "Apple II Hi-Res screen (colour)"};
-inline constexpr TQoAppleIIScreenFormat kQoAppleIIeDHRColorFormat{
-    "TQoAppleIIeDHRColorEngine", TQoAppleIIScreenKind::DoubleHiResColor, 2 * kQoAppleIIHiResSize,
-    kQoAppleIIDoubleHiResPage, 140, 192, 4, kQoAspect64to35,
-    QoAspectBit(kQoAspect64to35) | QoAspectBit(kQoAspect2to1),
-    "Apple IIe", " DHR image", ".dhgr .a2fc", false, "Apple IIe Double Hi-Res screen (colour)"};
-inline constexpr TQoAppleIIScreenFormat kQoAppleIIeDHRBWFormat{
-    "TQoAppleIIeDHRBWEngine", TQoAppleIIScreenKind::DoubleHiResMono, 2 * kQoAppleIIHiResSize,
-    kQoAppleIIDoubleHiResPage, 560, 192, 1, kQoAspect16to35,
-    QoAspectBit(kQoAspect16to35) | QoAspectBit(kQoAspect1to2),
-    "Apple IIe", " DHR B/W image", ".dhgr .a2fc .dhr", false,
-    "Apple IIe Double Hi-Res screen (black and white)"};
+QO_ROW_ENGINE(TQoAppleIILREngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, TQoAppleIIScreenKind::LoRes, kQoAppleIILoResSize, kQoAppleIILoResPage, 40, 48, 4, kQoAspect8to5, QoAspectBit(kQoAspect3to2) | QoAspectBit(kQoAspect8to5), "Apple II", " LR image", ".slo .gr", true, "Apple II Lo-Res screen");
+QO_ROW_ENGINE(TQoAppleIIDLREngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, TQoAppleIIScreenKind::DoubleLoRes, 2 * kQoAppleIILoResSize, kQoAppleIIDoubleLoResPage, 80, 48, 4, kQoAspect4to5, QoAspectBit(kQoAspect4to5), "Apple II", " DLR image", ".dlo .dgr", true, "Apple II Double Lo-Res screen");
+QO_ROW_ENGINE(TQoAppleIIHRBWEngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, TQoAppleIIScreenKind::HiResMono, kQoAppleIIHiResSize, kQoAppleIIHiResPage, 280, 192, 1, kQoAspect32to35, QoAspectBit(kQoAspect32to35), "Apple II", " HR B/W image", ".hgr", false, "Apple II Hi-Res screen (black and white)");
+QO_ROW_ENGINE(TQoAppleIIHRColorEngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, TQoAppleIIScreenKind::HiResColor, kQoAppleIIHiResSize, kQoAppleIIHiResPage, 280, 192, 1, kQoAspect32to35, QoAspectBit(kQoAspect32to35), "Apple II", " HR image", ".hgr .bin", false, "Apple II Hi-Res screen (colour)");
+QO_ROW_ENGINE(TQoAppleIIeDHRColorEngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, TQoAppleIIScreenKind::DoubleHiResColor, 2 * kQoAppleIIHiResSize, kQoAppleIIDoubleHiResPage, 140, 192, 4, kQoAspect64to35, QoAspectBit(kQoAspect64to35) | QoAspectBit(kQoAspect2to1), "Apple IIe", " DHR image", ".dhgr .a2fc", false, "Apple IIe Double Hi-Res screen (colour)");
+QO_ROW_ENGINE(TQoAppleIIeDHRBWEngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, TQoAppleIIScreenKind::DoubleHiResMono, 2 * kQoAppleIIHiResSize, kQoAppleIIDoubleHiResPage, 560, 192, 1, kQoAspect16to35, QoAspectBit(kQoAspect16to35) | QoAspectBit(kQoAspect1to2), "Apple IIe", " DHR B/W image", ".dhgr .a2fc .dhr", false, "Apple IIe Double Hi-Res screen (black and white)");
 // clang-format on
-
-using TQoAppleIILREngine = TQoRowEngine<TQoAppleIIScreenEngine, kQoAppleIILRFormat>;
-using TQoAppleIIDLREngine = TQoRowEngine<TQoAppleIIScreenEngine, kQoAppleIIDLRFormat>;
-using TQoAppleIIHRBWEngine = TQoRowEngine<TQoAppleIIScreenEngine, kQoAppleIIHRBWFormat>;
-using TQoAppleIIHRColorEngine = TQoRowEngine<TQoAppleIIScreenEngine, kQoAppleIIHRColorFormat>;
-using TQoAppleIIeDHRColorEngine = TQoRowEngine<TQoAppleIIScreenEngine, kQoAppleIIeDHRColorFormat>;
-using TQoAppleIIeDHRBWEngine = TQoRowEngine<TQoAppleIIScreenEngine, kQoAppleIIeDHRBWFormat>;
 
 // The base of the IIgs engines: 320 x 200 in 16 colours a row, pixels 5:6.
 class TQoAppleIIGSEngine : public TQoSourceEngine {
@@ -174,19 +146,11 @@ class TQoAppleIIGS3200ColorEngine : public TQoAppleIIGSEngine {
   const TQoAppleIIGS3200ColorFormat& format_;
 };
 
-inline constexpr TQoAppleIIGS3200ColorFormat kQoAppleIIGS3201Format{
-    "TQoAppleIIGS3201Engine",
-    true,
-    4,
-    4 + 32 * kQoAppleIIGSRows,
-    ".3201 .shr .3200",
-    "Apple IIGS 3200-colour picture (packed)"};
-inline constexpr TQoAppleIIGS3200ColorFormat kQoAppleIIGSSh3Format{
-    "TQoAppleIIGSSh3Engine",         false, kQoAppleIIGSPixelBytes, 0, ".sh3",
-    "Apple IIGS 3200-colour picture"};
-
-using TQoAppleIIGS3201Engine = TQoRowEngine<TQoAppleIIGS3200ColorEngine, kQoAppleIIGS3201Format>;
-using TQoAppleIIGSSh3Engine = TQoRowEngine<TQoAppleIIGS3200ColorEngine, kQoAppleIIGSSh3Format>;
+QO_ROW_ENGINE(TQoAppleIIGS3201Engine, TQoAppleIIGS3200ColorEngine, TQoAppleIIGS3200ColorFormat,
+              true, 4, 4 + 32 * kQoAppleIIGSRows, ".3201 .shr .3200",
+              "Apple IIGS 3200-colour picture (packed)");
+QO_ROW_ENGINE(TQoAppleIIGSSh3Engine, TQoAppleIIGS3200ColorEngine, TQoAppleIIGS3200ColorFormat,
+              false, kQoAppleIIGSPixelBytes, 0, ".sh3", "Apple IIGS 3200-colour picture");
 
 // Paintworks: one palette and 396 packed rows.
 class TQoAppleIIGSPntEngine : public TQoAppleIIGSEngine {

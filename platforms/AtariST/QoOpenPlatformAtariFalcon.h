@@ -42,14 +42,10 @@ class TQoAtariFalconDelmPaintEngine : public TQoAtariFalconEngine {
   TQoAtariFalconDelmPaintEngine(TQoLoadSource& source, const TQoAtariFalconDelmPaintFormat& row);
 };
 
-inline constexpr TQoAtariFalconDelmPaintFormat kQoDelmPaintDelFormat{
-    "TQoAtariFalconDelmPaintDelEngine", 2, true, false, ".del", "DelmPaint"};
-inline constexpr TQoAtariFalconDelmPaintFormat kQoDelmPaintDphFormat{
-    "TQoAtariFalconDelmPaintDphEngine", 10, false, true, ".dph", "DelmPaint (640x480)"};
-using TQoAtariFalconDelmPaintDelEngine =
-    TQoRowEngine<TQoAtariFalconDelmPaintEngine, kQoDelmPaintDelFormat>;
-using TQoAtariFalconDelmPaintDphEngine =
-    TQoRowEngine<TQoAtariFalconDelmPaintEngine, kQoDelmPaintDphFormat>;
+QO_ROW_ENGINE(TQoAtariFalconDelmPaintDelEngine, TQoAtariFalconDelmPaintEngine,
+              TQoAtariFalconDelmPaintFormat, 2, true, false, ".del", "DelmPaint");
+QO_ROW_ENGINE(TQoAtariFalconDelmPaintDphEngine, TQoAtariFalconDelmPaintEngine,
+              TQoAtariFalconDelmPaintFormat, 10, false, true, ".dph", "DelmPaint (640x480)");
 
 // Bare screens of the Falcon's modes, told by their length: Fuckpaint's 256-colour
 // palette and planes, the XGA and FTC RGB565 words.
@@ -79,23 +75,13 @@ class TQoAtariFalconBareScreenEngine : public TQoAtariFalconEngine {
   TQoAtariFalconBareScreenEngine(TQoLoadSource& source, const TQoAtariFalconBareScreenFormat& row);
 };
 
-inline constexpr TQoAtariFalconBareScreenFormat kQoFuckpaintFormat{
-    "TQoAtariFalconFuckpaintEngine",
-    kQoFuckpaintSizes,
-    8,
-    "Fuckpaint",
-    kQoExtensionUnion<kQoFuckpaintSizes, &TQoFalconScreenSize::Extension>,
-    "Fuckpaint"};
-inline constexpr TQoAtariFalconBareScreenFormat kQoXGAFormat{
-    "TQoAtariFalconXGAEngine",
-    kQoXGASizes,
-    16,
-    "",
-    kQoExtensionUnion<kQoXGASizes, &TQoFalconScreenSize::Extension>,
-    "Falcon true-colour screen (XGA, FTC)"};
-using TQoAtariFalconFuckpaintEngine =
-    TQoRowEngine<TQoAtariFalconBareScreenEngine, kQoFuckpaintFormat>;
-using TQoAtariFalconXGAEngine = TQoRowEngine<TQoAtariFalconBareScreenEngine, kQoXGAFormat>;
+QO_ROW_ENGINE(TQoAtariFalconFuckpaintEngine, TQoAtariFalconBareScreenEngine,
+              TQoAtariFalconBareScreenFormat, kQoFuckpaintSizes, 8, "Fuckpaint",
+              kQoExtensionUnion<kQoFuckpaintSizes, &TQoFalconScreenSize::Extension>, "Fuckpaint");
+QO_ROW_ENGINE(TQoAtariFalconXGAEngine, TQoAtariFalconBareScreenEngine,
+              TQoAtariFalconBareScreenFormat, kQoXGASizes, 16, "",
+              kQoExtensionUnion<kQoXGASizes, &TQoFalconScreenSize::Extension>,
+              "Falcon true-colour screen (XGA, FTC)");
 
 class TQoAtariFalconTruePaintEngine : public TQoAtariFalconEngine {
   QO_ENGINE_CLASS(TQoAtariFalconTruePaintEngine, "TruePaint / Prism Paint", ".tpi .pnt",
@@ -125,14 +111,10 @@ class TQoAtariFalconDuneGraphEngine : public TQoAtariFalconEngine {
   TQoDuneGraphHeader header_;
 };
 
-inline constexpr TQoAtariFalconDuneGraphFormat kQoDuneGraphDG1Format{
-    "TQoAtariFalconDuneDG1GraphEngine", false, ".dg1", "DuneGraph"};
-inline constexpr TQoAtariFalconDuneGraphFormat kQoDuneGraphDC1Format{
-    "TQoAtariFalconDuneDC1GraphEngine", true, ".dc1", "DuneGraph (compressed)"};
-using TQoAtariFalconDuneDG1GraphEngine =
-    TQoRowEngine<TQoAtariFalconDuneGraphEngine, kQoDuneGraphDG1Format>;
-using TQoAtariFalconDuneDC1GraphEngine =
-    TQoRowEngine<TQoAtariFalconDuneGraphEngine, kQoDuneGraphDC1Format>;
+QO_ROW_ENGINE(TQoAtariFalconDuneDG1GraphEngine, TQoAtariFalconDuneGraphEngine,
+              TQoAtariFalconDuneGraphFormat, false, ".dg1", "DuneGraph");
+QO_ROW_ENGINE(TQoAtariFalconDuneDC1GraphEngine, TQoAtariFalconDuneGraphEngine,
+              TQoAtariFalconDuneGraphFormat, true, ".dc1", "DuneGraph (compressed)");
 
 class TQoAtariFalconTmSCranachEngine : public TQoAtariFalconEngine {
   QO_ENGINE_CLASS(TQoAtariFalconTmSCranachEngine, "TmS Cranach", ".esm", tbSignature);
@@ -150,22 +132,11 @@ class TQoAtariFalconHighColorEngine : public TQoAtariFalconEngine {
 };
 
 // clang-format off
-inline constexpr TQoAtariFalconHighColorFormat kQoGodPaintFormat{
-    "TQoAtariFalconGodPaintEngine", {}, {}, 2, 4, 6, 0, "GodPaint", nullptr, ".god", "GodPaint"};
-inline constexpr TQoAtariFalconHighColorFormat kQoCOKEFormat{
-    "TQoAtariFalconCOKEEngine", "COKE format.", {}, 12, 14, 0, 16, "COKE", nullptr, ".tg1", "COKE"};
-inline constexpr TQoAtariFalconHighColorFormat kQoEggPaintFormat{
-    "TQoAtariFalconEggPaintEngine", "TRUP", "tru?", 4, 6, 8, 0, "EggPaint", "Spooky Sprites",
-    ".trp", "EggPaint"};
-inline constexpr TQoAtariFalconHighColorFormat kQoIndyPaintFormat{
-    "TQoAtariFalconIndyPaintEngine", "Indy", {}, 4, 6, 256, 0, "IndyPaint", nullptr, ".tru", "IndyPaint"};
+QO_ROW_ENGINE(TQoAtariFalconGodPaintEngine, TQoAtariFalconHighColorEngine, TQoAtariFalconHighColorFormat, {}, {}, 2, 4, 6, 0, "GodPaint", nullptr, ".god", "GodPaint");
+QO_ROW_ENGINE(TQoAtariFalconCOKEEngine, TQoAtariFalconHighColorEngine, TQoAtariFalconHighColorFormat, "COKE format.", {}, 12, 14, 0, 16, "COKE", nullptr, ".tg1", "COKE");
+QO_ROW_ENGINE(TQoAtariFalconEggPaintEngine, TQoAtariFalconHighColorEngine, TQoAtariFalconHighColorFormat, "TRUP", "tru?", 4, 6, 8, 0, "EggPaint", "Spooky Sprites", ".trp", "EggPaint");
+QO_ROW_ENGINE(TQoAtariFalconIndyPaintEngine, TQoAtariFalconHighColorEngine, TQoAtariFalconHighColorFormat, "Indy", {}, 4, 6, 256, 0, "IndyPaint", nullptr, ".tru", "IndyPaint");
 // clang-format on
-
-using TQoAtariFalconGodPaintEngine = TQoRowEngine<TQoAtariFalconHighColorEngine, kQoGodPaintFormat>;
-using TQoAtariFalconCOKEEngine = TQoRowEngine<TQoAtariFalconHighColorEngine, kQoCOKEFormat>;
-using TQoAtariFalconEggPaintEngine = TQoRowEngine<TQoAtariFalconHighColorEngine, kQoEggPaintFormat>;
-using TQoAtariFalconIndyPaintEngine =
-    TQoRowEngine<TQoAtariFalconHighColorEngine, kQoIndyPaintFormat>;
 
 class TQoAtariFalconInShapeEngine : public TQoAtariFalconEngine {
   QO_ENGINE_CLASS(TQoAtariFalconInShapeEngine, "InShape", ".iim", tbSignature);

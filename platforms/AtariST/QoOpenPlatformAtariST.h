@@ -146,38 +146,14 @@ class TQoAtariSTDaliEngine : public TQoAtariSTScreenEngine {
 };
 
 // clang-format off
-inline constexpr TQoAtariSTScreenFormat kQoGFAArtistFormat{
-    "TQoAtariSTGFAArtist", 32032, 0, {}, 0, 16, 32, kSTLowResolution, 320, 200, 0,
-    "GFA Artist", ".art", tbSize, "GFA Artist"};
-inline constexpr TQoAtariSTScreenFormat kQoSinbadSlideshowFormat{
-    "TQoAtariSTSinbadSlideshowEngine", 32768, 0, {}, 32000, 16, 0, kSTLowResolution, 320, 200, 0,
-    "Sinbad Slideshow", ".ssb", tbSize, "Sinbad Slideshow"};
-inline constexpr TQoAtariSTScreenFormat kQoFullscreenConstructionKitFormat{
-    "TQoAtariSTFullscreenConstructionKitEngine", 63054, 0, "KD", 2, 16, 34, kSTLowResolution,
-    448, 274, 6, "Fullscreen Construction Kit", ".kid", tbSize, "Fullscreen Construction Kit"};
-inline constexpr TQoAtariSTScreenFormat kQoDaliSD0Format{
-    "TQoAtariSTDaliSD0Engine", 32128, 0, std::string_view("\0\0\0\0", 4), 4, 16, 128,
-    kSTLowResolution, 320, 200, 0, "Dali", ".sd0", tbSize, "Dali (low resolution)"};
-inline constexpr TQoAtariSTScreenFormat kQoDaliSD1Format{
-    "TQoAtariSTDaliSD1Engine", 32128, 0, std::string_view("\0\0\0\0", 4), 4, 4, 128,
-    kSTMediumResolution, 640, 200, 0, "Dali", ".sd1", tbSize, "Dali (medium resolution)"};
-inline constexpr TQoAtariSTScreenFormat kQoDaliSD2Format{
-    "TQoAtariSTDaliSD2Engine", 32128, 0, std::string_view("\0\0\0\0", 4), 4, 0, 128,
-    kSTHighResolution, 640, 400, 0, "Dali", ".sd2", tbSize, "Dali (high resolution)"};
-inline constexpr TQoAtariSTScreenFormat kQoSyntheticArtsFormat{
-    "TQoAtariSTSyntheticArtsEngine", 32038, 32000, std::string_view("JHSy\0\1", 6), 32006, 4, 0,
-    kSTMediumResolution, 640, 200, 0, "Synthetic Arts", ".srt", tbBoth, "Synthetic Arts"};
+QO_ROW_ENGINE(TQoAtariSTGFAArtist, TQoAtariSTScreenEngine, TQoAtariSTScreenFormat, 32032, 0, {}, 0, 16, 32, kSTLowResolution, 320, 200, 0, "GFA Artist", ".art", tbSize, "GFA Artist");
+QO_ROW_ENGINE(TQoAtariSTSinbadSlideshowEngine, TQoAtariSTScreenEngine, TQoAtariSTScreenFormat, 32768, 0, {}, 32000, 16, 0, kSTLowResolution, 320, 200, 0, "Sinbad Slideshow", ".ssb", tbSize, "Sinbad Slideshow");
+QO_ROW_ENGINE(TQoAtariSTFullscreenConstructionKitEngine, TQoAtariSTScreenEngine, TQoAtariSTScreenFormat, 63054, 0, "KD", 2, 16, 34, kSTLowResolution, 448, 274, 6, "Fullscreen Construction Kit", ".kid", tbSize, "Fullscreen Construction Kit");
+QO_ROW_ENGINE(TQoAtariSTDaliSD0Engine, TQoAtariSTDaliEngine, TQoAtariSTScreenFormat, 32128, 0, std::string_view("\0\0\0\0", 4), 4, 16, 128, kSTLowResolution, 320, 200, 0, "Dali", ".sd0", tbSize, "Dali (low resolution)");
+QO_ROW_ENGINE(TQoAtariSTDaliSD1Engine, TQoAtariSTDaliEngine, TQoAtariSTScreenFormat, 32128, 0, std::string_view("\0\0\0\0", 4), 4, 4, 128, kSTMediumResolution, 640, 200, 0, "Dali", ".sd1", tbSize, "Dali (medium resolution)");
+QO_ROW_ENGINE(TQoAtariSTDaliSD2Engine, TQoAtariSTDaliEngine, TQoAtariSTScreenFormat, 32128, 0, std::string_view("\0\0\0\0", 4), 4, 0, 128, kSTHighResolution, 640, 400, 0, "Dali", ".sd2", tbSize, "Dali (high resolution)");
+QO_ROW_ENGINE(TQoAtariSTSyntheticArtsEngine, TQoAtariSTScreenEngine, TQoAtariSTScreenFormat, 32038, 32000, std::string_view("JHSy\0\1", 6), 32006, 4, 0, kSTMediumResolution, 640, 200, 0, "Synthetic Arts", ".srt", tbBoth, "Synthetic Arts");
 // clang-format on
-
-using TQoAtariSTGFAArtist = TQoRowEngine<TQoAtariSTScreenEngine, kQoGFAArtistFormat>;
-using TQoAtariSTSinbadSlideshowEngine =
-    TQoRowEngine<TQoAtariSTScreenEngine, kQoSinbadSlideshowFormat>;
-using TQoAtariSTFullscreenConstructionKitEngine =
-    TQoRowEngine<TQoAtariSTScreenEngine, kQoFullscreenConstructionKitFormat>;
-using TQoAtariSTDaliSD0Engine = TQoRowEngine<TQoAtariSTDaliEngine, kQoDaliSD0Format>;
-using TQoAtariSTDaliSD1Engine = TQoRowEngine<TQoAtariSTDaliEngine, kQoDaliSD1Format>;
-using TQoAtariSTDaliSD2Engine = TQoRowEngine<TQoAtariSTDaliEngine, kQoDaliSD2Format>;
-using TQoAtariSTSyntheticArtsEngine = TQoRowEngine<TQoAtariSTScreenEngine, kQoSyntheticArtsFormat>;
 
 class TQoAtariSTCyberPaintCellEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTCyberPaintCellEngine, "Cyber Paint cell", ".cel",

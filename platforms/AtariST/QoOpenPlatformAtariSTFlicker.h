@@ -28,15 +28,10 @@ class TQoAtariSTDuoScreensEngine : public TQoAtariSTBaseEngine {
   TQoAtariSTDuoScreensEngine(TQoLoadSource& source, const TQoAtariSTDuoFormat& row);
 };
 
-inline constexpr TQoAtariSTDuoFormat kQoDuoFormat{
-    "TQoAtariSTDUOEngine", 113600, 0,   16,          32,   56816,
-    kSTLowResolution,      416,    273, ".du1 .duo", "DUO"};
-inline constexpr TQoAtariSTDuoFormat kQoDu2Format{
-    "TQoAtariSTDU2Engine",    113600, 113576, 4, 8, 56792, kSTMediumResolution, 832, 273, ".du2",
-    "DUO (medium resolution)"};
-
-using TQoAtariSTDUOEngine = TQoRowEngine<TQoAtariSTDuoScreensEngine, kQoDuoFormat>;
-using TQoAtariSTDU2Engine = TQoRowEngine<TQoAtariSTDuoScreensEngine, kQoDu2Format>;
+QO_ROW_ENGINE(TQoAtariSTDUOEngine, TQoAtariSTDuoScreensEngine, TQoAtariSTDuoFormat, 113600, 0, 16,
+              32, 56816, kSTLowResolution, 416, 273, ".du1 .duo", "DUO");
+QO_ROW_ENGINE(TQoAtariSTDU2Engine, TQoAtariSTDuoScreensEngine, TQoAtariSTDuoFormat, 113600, 113576,
+              4, 8, 56792, kSTMediumResolution, 832, 273, ".du2", "DUO (medium resolution)");
 
 class TQoAtariSTDGRAPHEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTDGRAPHEngine, "D-GRAPH", ".p3c", tbSignature);

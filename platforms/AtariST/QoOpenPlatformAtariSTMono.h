@@ -44,14 +44,10 @@ class TQoAtariSTMonoScreenEngine : public TQoAtariSTMonoEngine {
   TQoAtariSTMonoScreenEngine(TQoLoadSource& source, const TQoAtariSTMonoScreenFormat& row);
 };
 
-inline constexpr TQoAtariSTMonoScreenFormat kQoDoodleFormat{
-    "TQoAtariSTDoodleEngine", 32000, 640, 400, "Doodle", ".art .doo", "Doodle"};
-inline constexpr TQoAtariSTMonoScreenFormat kQoPaintShopDA4Format{
-    "TQoAtariSTPaintShopDA4Engine", 64000, 640, 800, "PaintShop", ".da4", "PaintShop"};
-
-using TQoAtariSTDoodleEngine = TQoRowEngine<TQoAtariSTMonoScreenEngine, kQoDoodleFormat>;
-using TQoAtariSTPaintShopDA4Engine =
-    TQoRowEngine<TQoAtariSTMonoScreenEngine, kQoPaintShopDA4Format>;
+QO_ROW_ENGINE(TQoAtariSTDoodleEngine, TQoAtariSTMonoScreenEngine, TQoAtariSTMonoScreenFormat, 32000,
+              640, 400, "Doodle", ".art .doo", "Doodle");
+QO_ROW_ENGINE(TQoAtariSTPaintShopDA4Engine, TQoAtariSTMonoScreenEngine, TQoAtariSTMonoScreenFormat,
+              64000, 640, 800, "PaintShop", ".da4", "PaintShop");
 
 class TQoAtariSTPaintShopPSCEngine : public TQoAtariSTMonoEngine {
   QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTPaintShopPSCEngine, "PaintShop (compressed)", ".psc",

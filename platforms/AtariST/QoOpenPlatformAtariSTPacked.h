@@ -83,16 +83,12 @@ class TQoAtariSTDaliPKEngine : public TQoAtariSTUnpackingEngine {
   void Unpack(uint8_t* screen) override;
 };
 
-inline constexpr TQoDaliPackedFormat kQoDaliLPKFormat{"TQoAtariSTDaliLPKEngine", 0, 16, ".lpk",
-                                                      "Dali packed (low resolution)"};
-inline constexpr TQoDaliPackedFormat kQoDaliMPKFormat{"TQoAtariSTDaliMPKEngine", 1, 4, ".mpk",
-                                                      "Dali packed (medium resolution)"};
-inline constexpr TQoDaliPackedFormat kQoDaliHPKFormat{"TQoAtariSTDaliHPKEngine", 2, 2, ".hpk",
-                                                      "Dali packed (high resolution)"};
-
-using TQoAtariSTDaliLPKEngine = TQoRowEngine<TQoAtariSTDaliPKEngine, kQoDaliLPKFormat>;
-using TQoAtariSTDaliMPKEngine = TQoRowEngine<TQoAtariSTDaliPKEngine, kQoDaliMPKFormat>;
-using TQoAtariSTDaliHPKEngine = TQoRowEngine<TQoAtariSTDaliPKEngine, kQoDaliHPKFormat>;
+QO_ROW_ENGINE(TQoAtariSTDaliLPKEngine, TQoAtariSTDaliPKEngine, TQoDaliPackedFormat, 0, 16, ".lpk",
+              "Dali packed (low resolution)");
+QO_ROW_ENGINE(TQoAtariSTDaliMPKEngine, TQoAtariSTDaliPKEngine, TQoDaliPackedFormat, 1, 4, ".mpk",
+              "Dali packed (medium resolution)");
+QO_ROW_ENGINE(TQoAtariSTDaliHPKEngine, TQoAtariSTDaliPKEngine, TQoDaliPackedFormat, 2, 2, ".hpk",
+              "Dali packed (high resolution)");
 
 class TQoAtariSTZZROUGHEngine : public TQoAtariSTUnpackingEngine {
   QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTZZROUGHEngine, "ZZ ROUGH", ".rgh", tbSignature);

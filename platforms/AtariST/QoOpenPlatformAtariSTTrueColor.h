@@ -54,14 +54,11 @@ class TQoAtariSTImageManagerEngine : public TQoAtariSTBaseEngine {
   bool planes_ = false;
 };
 
-inline constexpr TQoAtariImageManagerFormat kQoImageManagerImFormat{
-    "TQoAtariSTImageManagerImEngine", 16384, 65536, false, ".im", "Atari Image Manager (grey)"};
-inline constexpr TQoAtariImageManagerFormat kQoImageManagerColFormat{
-    "TQoAtariSTImageManagerColEngine", 65536, 262144, true, ".col", "Atari Image Manager (colour)"};
-using TQoAtariSTImageManagerImEngine =
-    TQoRowEngine<TQoAtariSTImageManagerEngine, kQoImageManagerImFormat>;
-using TQoAtariSTImageManagerColEngine =
-    TQoRowEngine<TQoAtariSTImageManagerEngine, kQoImageManagerColFormat>;
+QO_ROW_ENGINE(TQoAtariSTImageManagerImEngine, TQoAtariSTImageManagerEngine,
+              TQoAtariImageManagerFormat, 16384, 65536, false, ".im", "Atari Image Manager (grey)");
+QO_ROW_ENGINE(TQoAtariSTImageManagerColEngine, TQoAtariSTImageManagerEngine,
+              TQoAtariImageManagerFormat, 65536, 262144, true, ".col",
+              "Atari Image Manager (colour)");
 
 class TQoAtariSTDeskPicEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTDeskPicEngine, "DeskPic", ".gfb", tbSignature);
@@ -95,24 +92,9 @@ class TQoAtariSTGreyScanEngine : public TQoAtariSTBaseEngine {
   int levels_ = 256;
 };
 
-inline constexpr TQoAtariGreyScanFormat kQoImageLabFormat{"TQoAtariSTImageLabEngine",
-                                                          "B&W256",
-                                                          {},
-                                                          256,
-                                                          "ImageLab",
-                                                          ".dit",
-                                                          "GEM-View Dither",
-                                                          ".b_w .b&w .dit",
-                                                          "ImageLab / GEM-View dither"};
-inline constexpr TQoAtariGreyScanFormat kQoPrintTechnikFormat{
-    "TQoAtariSTPrintTechnikEngine",
-    std::string_view("\x0F\x0F\x00\x01", 4),
-    std::string_view("\x00\x01", 2),
-    128,
-    "Print-Technik",
-    {},
-    nullptr,
-    ".hir",
-    "Print-Technik"};
-using TQoAtariSTImageLabEngine = TQoRowEngine<TQoAtariSTGreyScanEngine, kQoImageLabFormat>;
-using TQoAtariSTPrintTechnikEngine = TQoRowEngine<TQoAtariSTGreyScanEngine, kQoPrintTechnikFormat>;
+QO_ROW_ENGINE(TQoAtariSTImageLabEngine, TQoAtariSTGreyScanEngine, TQoAtariGreyScanFormat, "B&W256",
+              {}, 256, "ImageLab", ".dit", "GEM-View Dither", ".b_w .b&w .dit",
+              "ImageLab / GEM-View dither");
+QO_ROW_ENGINE(TQoAtariSTPrintTechnikEngine, TQoAtariSTGreyScanEngine, TQoAtariGreyScanFormat,
+              std::string_view("\x0F\x0F\x00\x01", 4), std::string_view("\x00\x01", 2), 128,
+              "Print-Technik", {}, nullptr, ".hir", "Print-Technik");

@@ -85,8 +85,9 @@ namespace {
 // Whether a file of this size is a whole screen of some mode, with or without what leads it.
 bool WholeScreenSize(std::size_t size) {
   for (const TQoBBCMicroFormat* format :
-       {&kQoBBCMicro0Format, &kQoBBCMicro1Format, &kQoBBCMicro2Format, &kQoBBCMicro4Format,
-        &kQoBBCMicro5Format, &kQoBBCMicro8Format}) {
+       {&qo::rows::TQoBBCMicro0Engine, &qo::rows::TQoBBCMicro1Engine, &qo::rows::TQoBBCMicro2Engine,
+        &qo::rows::TQoBBCMicro4Engine, &qo::rows::TQoBBCMicro5Engine,
+        &qo::rows::TQoBBCMicro8Engine}) {
     for (const TQoBBCDumpSize& entry : format->Sizes) {
       if (entry.Size != 0 && entry.Size == size) return true;
     }

@@ -67,29 +67,13 @@ class TQoBBCMicroScreenEngine : public TQoBBCMicroEngine {
 };
 
 // clang-format off
-inline constexpr TQoBBCMicroFormat kQoBBCMicro0Format{
-    "TQoBBCMicro0Engine", 0, 80, 1, {{{20480, 0, false, false, true}}}, true, "BBC Micro screen (mode 0)", ".bb0 .as0"};
-inline constexpr TQoBBCMicroFormat kQoBBCMicro1Format{
-    "TQoBBCMicro1Engine", 1, 80, 2,
-    {{{20480, 0, false, false, true}, {21248, 768, false, true, false},
-      {20484, 4, true, true, false}}}, true, "BBC Micro screen (mode 1)", ".bb1 .as1"};
-inline constexpr TQoBBCMicroFormat kQoBBCMicro2Format{
-    "TQoBBCMicro2Engine", 2, 80, 4, {{{20480, 0, false, false, true}}}, true, "BBC Micro screen (mode 2)", ".bb2 .as2"};
-inline constexpr TQoBBCMicroFormat kQoBBCMicro4Format{
-    "TQoBBCMicro4Engine", 4, 40, 1, {{{10240, 0, false, false, false}}}, true, "BBC Micro screen (mode 4)", ".bb4 .as4"};
-inline constexpr TQoBBCMicroFormat kQoBBCMicro5Format{
-    "TQoBBCMicro5Engine", 5, 40, 2,
-    {{{10240, 0, false, false, false}, {10244, 4, true, true, false}}}, true, "BBC Micro screen (mode 5)", ".bb5 .as5"};
-inline constexpr TQoBBCMicroFormat kQoBBCMicro8Format{
-    "TQoBBCMicro8Engine", 8, 40, 4, {{{10240, 0, false, false, false}}}, false, "BBC Micro screen (mode 8)", ".bb8"};
+QO_ROW_ENGINE(TQoBBCMicro0Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, 0, 80, 1, {{{20480, 0, false, false, true}}}, true, "BBC Micro screen (mode 0)", ".bb0 .as0");
+QO_ROW_ENGINE(TQoBBCMicro1Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, 1, 80, 2, {{{20480, 0, false, false, true}, {21248, 768, false, true, false}, {20484, 4, true, true, false}}}, true, "BBC Micro screen (mode 1)", ".bb1 .as1");
+QO_ROW_ENGINE(TQoBBCMicro2Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, 2, 80, 4, {{{20480, 0, false, false, true}}}, true, "BBC Micro screen (mode 2)", ".bb2 .as2");
+QO_ROW_ENGINE(TQoBBCMicro4Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, 4, 40, 1, {{{10240, 0, false, false, false}}}, true, "BBC Micro screen (mode 4)", ".bb4 .as4");
+QO_ROW_ENGINE(TQoBBCMicro5Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, 5, 40, 2, {{{10240, 0, false, false, false}, {10244, 4, true, true, false}}}, true, "BBC Micro screen (mode 5)", ".bb5 .as5");
+QO_ROW_ENGINE(TQoBBCMicro8Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, 8, 40, 4, {{{10240, 0, false, false, false}}}, false, "BBC Micro screen (mode 8)", ".bb8");
 // clang-format on
-
-using TQoBBCMicro0Engine = TQoRowEngine<TQoBBCMicroScreenEngine, kQoBBCMicro0Format>;
-using TQoBBCMicro1Engine = TQoRowEngine<TQoBBCMicroScreenEngine, kQoBBCMicro1Format>;
-using TQoBBCMicro2Engine = TQoRowEngine<TQoBBCMicroScreenEngine, kQoBBCMicro2Format>;
-using TQoBBCMicro4Engine = TQoRowEngine<TQoBBCMicroScreenEngine, kQoBBCMicro4Format>;
-using TQoBBCMicro5Engine = TQoRowEngine<TQoBBCMicroScreenEngine, kQoBBCMicro5Format>;
-using TQoBBCMicro8Engine = TQoRowEngine<TQoBBCMicroScreenEngine, kQoBBCMicro8Format>;
 
 class TQoBBCMicro2NulaEngine : public TQoBBCMicroEngine {
   QO_ENGINE_CLASS(TQoBBCMicro2NulaEngine, "BBC Micro NuLA screen (mode 2)", ".bbc", tbSignature);

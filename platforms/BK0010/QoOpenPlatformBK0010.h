@@ -45,33 +45,14 @@ class TQoBaseBK0010SourceEngine : public TQoSourceEngine {
 };
 
 // clang-format off
-inline constexpr TQoBK0010Format kQoBK0010BKSFormat{
-    "TQoBK0010BKSSourceEngine", kQoBKColor, 16385, false, 1, ".bks", "BKS screen"};
-inline constexpr TQoBK0010Format kQoBK0010BKSPCHGFormat{
-    "TQoBK0010BKSPCHGSourceEngine", kQoBKLinePalettes, 16640, false, 256, ".bks", "BKS screen with line palettes"};
-inline constexpr TQoBK0010Format kQoBK0010BKSExFormat{
-    "TQoBK0010BKSExSourceEngine", kQoBKColorPair, 32770, false, 2, ".bks", "BKS two-screen picture"};
-inline constexpr TQoBK0010Format kQoBK0010BKSBWFormat{
-    "TQoBK0010BKSBWSourceEngine", kQoBKMono, 16384, false, 0, ".bks", "BKS screen (black and white)"};
-inline constexpr TQoBK0010Format kQoBK0010BKSBWExFormat{
-    "TQoBK0010BKSBWExSourceEngine", kQoBKMonoPair, 32768, false, 0, ".bks", "BKS two-screen picture (black and white)"};
-inline constexpr TQoBK0010Format kQoBK0010PICFormat{
-    "TQoBK0010PICSourceEngine", kQoBKColor, 16384, false, 0, ".pic", "BK-0011 screen dump"};
-inline constexpr TQoBK0010Format kQoBK0010BINFormat{
-    "TQoBK0010BINSourceEngine", kQoBKColor, 16388, true, 0, ".bin", "BK-0011 screen with load header"};
-inline constexpr TQoBK0010Format kQoBK0010BINBWFormat{
-    "TQoBK0010BINBWSourceEngine", kQoBKMono, 16388, true, 0, ".bin", "BK-0011 screen with load header (black and white)"};
+QO_ROW_ENGINE(TQoBK0010BKSSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKColor, 16385, false, 1, ".bks", "BKS screen");
+QO_ROW_ENGINE(TQoBK0010BKSPCHGSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKLinePalettes, 16640, false, 256, ".bks", "BKS screen with line palettes");
+QO_ROW_ENGINE(TQoBK0010BKSExSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKColorPair, 32770, false, 2, ".bks", "BKS two-screen picture");
+QO_ROW_ENGINE(TQoBK0010BKSBWSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKMono, 16384, false, 0, ".bks", "BKS screen (black and white)");
+QO_ROW_ENGINE(TQoBK0010BKSBWExSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKMonoPair, 32768, false, 0, ".bks", "BKS two-screen picture (black and white)");
+QO_ROW_ENGINE(TQoBK0010PICSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKColor, 16384, false, 0, ".pic", "BK-0011 screen dump");
+QO_ROW_ENGINE(TQoBK0010BINSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKColor, 16388, true, 0, ".bin", "BK-0011 screen with load header");
+QO_ROW_ENGINE(TQoBK0010BINBWSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKMono, 16388, true, 0, ".bin", "BK-0011 screen with load header (black and white)");
 // clang-format on
-
-using TQoBK0010BKSSourceEngine = TQoRowEngine<TQoBaseBK0010SourceEngine, kQoBK0010BKSFormat>;
-using TQoBK0010BKSPCHGSourceEngine =
-    TQoRowEngine<TQoBaseBK0010SourceEngine, kQoBK0010BKSPCHGFormat>;
-using TQoBK0010BKSExSourceEngine = TQoRowEngine<TQoBaseBK0010SourceEngine, kQoBK0010BKSExFormat>;
-using TQoBK0010BKSBWSourceEngine = TQoRowEngine<TQoBaseBK0010SourceEngine, kQoBK0010BKSBWFormat>;
-using TQoBK0010BKSBWExSourceEngine =
-    TQoRowEngine<TQoBaseBK0010SourceEngine, kQoBK0010BKSBWExFormat>;
-using TQoBK0010PICSourceEngine = TQoRowEngine<TQoBaseBK0010SourceEngine, kQoBK0010PICFormat>;
-using TQoBK0010BINSourceEngine = TQoRowEngine<TQoBaseBK0010SourceEngine, kQoBK0010BINFormat>;
-using TQoBK0010BINBWSourceEngine = TQoRowEngine<TQoBaseBK0010SourceEngine, kQoBK0010BINBWFormat>;
 
 void RegisterBK0010Engines(TQoEngineRegistry& registry);

@@ -96,14 +96,9 @@ inline constexpr std::array<TQoC64Layout, 1> kQoC64Lp3Rows = {{
 inline constexpr TQoC64PartColours kQoC64MulticolourPartColours{0xBF, 0x01};
 inline constexpr TQoC64PartColours kQoC64HiresPartColours{0x10, 0x00};
 
-inline constexpr TQoC64LayoutTable kQoC64PetTable{"TQoCommodore64PetEngine", kQoC64PetRows.data(), kQoC64PetRows.size(), nullptr, "PETSCII Editor", kQoExtensionUnion<kQoC64PetRows, &TQoC64Layout::OwnExtensions>};
-inline constexpr TQoC64LayoutTable kQoC64PdrTable{"TQoCommodore64PdrEngine", kQoC64PdrRows.data(), kQoC64PdrRows.size(), nullptr, "PetDraw64", kQoExtensionUnion<kQoC64PdrRows, &TQoC64Layout::OwnExtensions>};
-inline constexpr TQoC64LayoutTable kQoC64HiResBWTable{"TQoCommodore64HiResBWEngine", kQoC64HiResBWRows.data(), kQoC64HiResBWRows.size(), nullptr, "Hires monochrome bitmap (Art Studio, Fun Graphics Machine, Gigapaint, Mono Magic, Gigacad)", kQoExtensionUnion<kQoC64HiResBWRows, &TQoC64Layout::OwnExtensions>};
-inline constexpr TQoC64LayoutTable kQoC64LoResTable{"TQoCommodore64LoResEngine", kQoC64LoResRows.data(), kQoC64LoResRows.size(), nullptr, "Multicolour bitmap (Koala Painter, Gigapaint, Interpaint, Face Painter, Run Paint, Create with Garfield, Advanced Art Studio, Micro Illustrator, Picasso 64, Vidcom 64, Drazpaint, Image System, Saracen Paint, Blazing Paddles, Artist 64, Dolphin Ed, Rainbow Painter, CDU-Paint, Cheese; screens without load address)", kQoExtensionUnion<kQoC64LoResRows, &TQoC64Layout::OwnExtensions>, &kQoC64MulticolourPartColours};
 inline constexpr TQoC64LayoutTable kQoC64PmgTable{"TQoCommodore64LoResPmgEngine", kQoC64PmgRows.data(), kQoC64PmgRows.size(), nullptr, "Paint Magic", kQoExtensionUnion<kQoC64PmgRows, &TQoC64Layout::OwnExtensions>};
 inline constexpr TQoC64LayoutTable kQoC64CleTable{"TQoCommodore64LoResCleEngine", kQoC64CleRows.data(), kQoC64CleRows.size(), nullptr, "Centauri Logo-Editor", kQoExtensionUnion<kQoC64CleRows, &TQoC64Layout::OwnExtensions>};
 inline constexpr TQoC64LayoutTable kQoC64Lp3Table{"TQoCommodore64LoResLp3Engine", kQoC64Lp3Rows.data(), kQoC64Lp3Rows.size(), nullptr, "Logo-Painter", kQoExtensionUnion<kQoC64Lp3Rows, &TQoC64Layout::OwnExtensions>};
-inline constexpr TQoC64LayoutTable kQoC64HiResTable{"TQoCommodore64HiResEngine", kQoC64HiResRows.data(), kQoC64HiResRows.size(), nullptr, "Hires bitmap (Interpaint, Art Studio, HiPic Creator, Image System, Hires, Doodle, Hi-Eddi)", kQoExtensionUnion<kQoC64HiResRows, &TQoC64Layout::OwnExtensions>, &kQoC64HiresPartColours};
 // clang-format on
 
 // Platform name, palette types, the palette and the cell drawing every C64 engine uses.
@@ -196,9 +191,6 @@ class TQoCommodore64ScrColEngine : public TQoCommodore64CommonTextEngine {
                                   "PETSCII Editor (screen and colour files)", ".scr", tbBoth);
 };
 
-using TQoCommodore64PetEngine = TQoRowEngine<TQoCommodore64CommonTextEngine, kQoC64PetTable>;
-using TQoCommodore64PdrEngine = TQoRowEngine<TQoCommodore64CommonTextEngine, kQoC64PdrTable>;
-
 // Two colours, 320 x 200 unless the format says otherwise, black and white either way
 // round.
 class TQoCommodore64CommonHiResBWEngine : public TQoCommodore64CommonEngine {
@@ -215,9 +207,6 @@ class TQoCommodore64CommonHiResBWEngine : public TQoCommodore64CommonEngine {
  protected:
   void UseParts(TQoByteView data, const TQoC64Parts& parts) override;
 };
-
-using TQoCommodore64HiResBWEngine =
-    TQoRowEngine<TQoCommodore64CommonHiResBWEngine, kQoC64HiResBWTable>;
 
 // Printfox and Pagefox: run-length packed pages of any size, black on white.
 class TQoCommodore64HiResBWBSEngine : public TQoCommodore64CommonHiResBWEngine {
@@ -248,7 +237,6 @@ class TQoCommodore64CommonLoResEngine : public TQoCommodore64CommonEngine {
 };
 
 // The unpacked Koala-like layouts.
-using TQoCommodore64LoResEngine = TQoRowEngine<TQoCommodore64CommonLoResEngine, kQoC64LoResTable>;
 
 // Paint Magic keeps one colour for all cells instead of a colour RAM.
 class TQoCommodore64LoResPmgEngine
@@ -290,7 +278,14 @@ class TQoCommodore64CommonHiResEngine : public TQoCommodore64CommonEngine {
   void UseParts(TQoByteView data, const TQoC64Parts& parts) override;
 };
 
-using TQoCommodore64HiResEngine = TQoRowEngine<TQoCommodore64CommonHiResEngine, kQoC64HiResTable>;
+// The engines of the shared layout tables.
+// clang-format off
+QO_ROW_ENGINE(TQoCommodore64PetEngine, TQoCommodore64CommonTextEngine, TQoC64LayoutTable, kQoC64PetRows.data(), kQoC64PetRows.size(), nullptr, "PETSCII Editor", kQoExtensionUnion<kQoC64PetRows, &TQoC64Layout::OwnExtensions>);
+QO_ROW_ENGINE(TQoCommodore64PdrEngine, TQoCommodore64CommonTextEngine, TQoC64LayoutTable, kQoC64PdrRows.data(), kQoC64PdrRows.size(), nullptr, "PetDraw64", kQoExtensionUnion<kQoC64PdrRows, &TQoC64Layout::OwnExtensions>);
+QO_ROW_ENGINE(TQoCommodore64HiResBWEngine, TQoCommodore64CommonHiResBWEngine, TQoC64LayoutTable, kQoC64HiResBWRows.data(), kQoC64HiResBWRows.size(), nullptr, "Hires monochrome bitmap (Art Studio, Fun Graphics Machine, Gigapaint, Mono Magic, Gigacad)", kQoExtensionUnion<kQoC64HiResBWRows, &TQoC64Layout::OwnExtensions>);
+QO_ROW_ENGINE(TQoCommodore64LoResEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, kQoC64LoResRows.data(), kQoC64LoResRows.size(), nullptr, "Multicolour bitmap (Koala Painter, Gigapaint, Interpaint, Face Painter, Run Paint, Create with Garfield, Advanced Art Studio, Micro Illustrator, Picasso 64, Vidcom 64, Drazpaint, Image System, Saracen Paint, Blazing Paddles, Artist 64, Dolphin Ed, Rainbow Painter, CDU-Paint, Cheese; screens without load address)", kQoExtensionUnion<kQoC64LoResRows, &TQoC64Layout::OwnExtensions>, &kQoC64MulticolourPartColours);
+QO_ROW_ENGINE(TQoCommodore64HiResEngine, TQoCommodore64CommonHiResEngine, TQoC64LayoutTable, kQoC64HiResRows.data(), kQoC64HiResRows.size(), nullptr, "Hires bitmap (Interpaint, Art Studio, HiPic Creator, Image System, Hires, Doodle, Hi-Eddi)", kQoExtensionUnion<kQoC64HiResRows, &TQoC64Layout::OwnExtensions>, &kQoC64HiresPartColours);
+// clang-format on
 
 // The packed variants of the plain layouts differ only in numbers: the stream, its
 // escapes, the lengths it must yield, and where the parts lie in what it unpacks to.
@@ -342,18 +337,12 @@ inline constexpr TQoC64PackedFormat kQoC64DrpFormat{
     "Drazpaint", ".drp", ".drp", 0x5800,
     "DRAZPAINT 1.4", TQoC64Stream::EscCountValue, -1, 15, 16, 10049, 10049, false, 10051, 2,
     {2050, 1026, 2, 10050}};
-inline constexpr TQoC64LayoutTable kQoC64JJTable{"TQoCommodore64HiResJJEngine", nullptr, 0, &kQoC64JJFormat, "Doodle (compressed)", kQoC64JJFormat.OwnExtensions};
-inline constexpr TQoC64LayoutTable kQoC64GgTable{"TQoCommodore64LoResGgEngine", nullptr, 0, &kQoC64GgFormat, "Koala Painter (compressed)", kQoC64GgFormat.OwnExtensions};
-inline constexpr TQoC64LayoutTable kQoC64AmiTable{"TQoCommodore64LoResAmiEngine", nullptr, 0, &kQoC64AmiFormat, "Amica Paint", kQoC64AmiFormat.OwnExtensions};
-inline constexpr TQoC64LayoutTable kQoC64BdpTable{"TQoCommodore64LoResBdpEngine", nullptr, 0, &kQoC64BdpFormat, "Boogie Down Paint", kQoC64BdpFormat.OwnExtensions};
-inline constexpr TQoC64LayoutTable kQoC64DrpTable{"TQoCommodore64LoResDrpEngine", nullptr, 0, &kQoC64DrpFormat, "Drazpaint (compressed)", kQoC64DrpFormat.OwnExtensions};
+QO_ROW_ENGINE(TQoCommodore64HiResJJEngine, TQoCommodore64CommonHiResEngine, TQoC64LayoutTable, nullptr, 0, &kQoC64JJFormat, "Doodle (compressed)", kQoC64JJFormat.OwnExtensions);
+QO_ROW_ENGINE(TQoCommodore64LoResGgEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, nullptr, 0, &kQoC64GgFormat, "Koala Painter (compressed)", kQoC64GgFormat.OwnExtensions);
+QO_ROW_ENGINE(TQoCommodore64LoResAmiEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, nullptr, 0, &kQoC64AmiFormat, "Amica Paint", kQoC64AmiFormat.OwnExtensions);
+QO_ROW_ENGINE(TQoCommodore64LoResBdpEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, nullptr, 0, &kQoC64BdpFormat, "Boogie Down Paint", kQoC64BdpFormat.OwnExtensions);
+QO_ROW_ENGINE(TQoCommodore64LoResDrpEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, nullptr, 0, &kQoC64DrpFormat, "Drazpaint (compressed)", kQoC64DrpFormat.OwnExtensions);
 // clang-format on
-
-using TQoCommodore64HiResJJEngine = TQoRowEngine<TQoCommodore64CommonHiResEngine, kQoC64JJTable>;
-using TQoCommodore64LoResGgEngine = TQoRowEngine<TQoCommodore64CommonLoResEngine, kQoC64GgTable>;
-using TQoCommodore64LoResAmiEngine = TQoRowEngine<TQoCommodore64CommonLoResEngine, kQoC64AmiTable>;
-using TQoCommodore64LoResBdpEngine = TQoRowEngine<TQoCommodore64CommonLoResEngine, kQoC64BdpTable>;
-using TQoCommodore64LoResDrpEngine = TQoRowEngine<TQoCommodore64CommonLoResEngine, kQoC64DrpTable>;
 
 // Loadstar: hires or multicolour pictures of up to 25 rows, packed in sections.
 class TQoCommodore64LoHiResShpEngine : public TQoCommodore64CommonEngine {
@@ -387,13 +376,10 @@ class TQoCommodore64GoDotEngine : public TQoCommodore64CommonEngine {
   std::vector<uint8_t> unpacked_;  // two pixels a byte, 32 bytes a cell; empty until unpacked
 };
 
-inline constexpr TQoGoDotFormat kQoGoDot4btFormat{
-    "TQoCommodore64LoHiRes4btEngine", "GOD0", false, 4, ".4bt", "GoDot 4-bit picture"};
-inline constexpr TQoGoDotFormat kQoGoDotClpFormat{
-    "TQoCommodore64LoHiResClpEngine", "GOD1", true, 8, ".clp", "GoDot clip"};
-
-using TQoCommodore64LoHiRes4btEngine = TQoRowEngine<TQoCommodore64GoDotEngine, kQoGoDot4btFormat>;
-using TQoCommodore64LoHiResClpEngine = TQoRowEngine<TQoCommodore64GoDotEngine, kQoGoDotClpFormat>;
+QO_ROW_ENGINE(TQoCommodore64LoHiRes4btEngine, TQoCommodore64GoDotEngine, TQoGoDotFormat, "GOD0",
+              false, 4, ".4bt", "GoDot 4-bit picture");
+QO_ROW_ENGINE(TQoCommodore64LoHiResClpEngine, TQoCommodore64GoDotEngine, TQoGoDotFormat, "GOD1",
+              true, 8, ".clp", "GoDot clip");
 
 void RegisterCommodore64Engines(TQoEngineRegistry& registry);
 

@@ -306,19 +306,19 @@ inline constexpr TQoC64FrameLayout kQoC64Fp2Buffer =
     {{}, {-1, -1}, {}, 0, {}, 0, "FunPaint II", ".fp2", -1, 1, -1, 200,
      {{{8192, 0, 16384, 16200, 100, 33576}, {25576, 17384, 16384, 16200, 100, 33576}}}};
 
-inline constexpr TQoC64FrameTable kQoC64LoResGigascreenTable{"TQoCommodore64LoResGigascreenEngine", kQoC64LoResGigascreenRows.data(), kQoC64LoResGigascreenRows.size(), nullptr, "Multicolour interlace (DrazLace, TruePaint)", kQoExtensionUnion<kQoC64LoResGigascreenRows, &TQoC64FrameLayout::OwnExtensions>};
+QO_ROW_ENGINE(TQoCommodore64LoResGigascreenEngine, TQoCommodore64CommonLoResGigascreenEngine, TQoC64FrameTable, kQoC64LoResGigascreenRows.data(), kQoC64LoResGigascreenRows.size(), nullptr, "Multicolour interlace (DrazLace, TruePaint)", kQoExtensionUnion<kQoC64LoResGigascreenRows, &TQoC64FrameLayout::OwnExtensions>);
 inline constexpr TQoC64FrameTable kQoC64MleTable{"TQoCommodore64LoResGigascreenMleEngine", kQoC64MleRows.data(), kQoC64MleRows.size(), nullptr, "Multi-Lace Editor", kQoExtensionUnion<kQoC64MleRows, &TQoC64FrameLayout::OwnExtensions>};
-inline constexpr TQoC64FrameTable kQoC64LoResFLITable{"TQoCommodore64LoResFLIEngine", kQoC64LoResFLIRows.data(), kQoC64LoResFLIRows.size(), nullptr, "FLI (FLI Designer, Flimatic, FLI Graph)", kQoExtensionUnion<kQoC64LoResFLIRows, &TQoC64FrameLayout::OwnExtensions>};
+QO_ROW_ENGINE(TQoCommodore64LoResFLIEngine, TQoCommodore64CommonLoResFLIEngine, TQoC64FrameTable, kQoC64LoResFLIRows.data(), kQoC64LoResFLIRows.size(), nullptr, "FLI (FLI Designer, Flimatic, FLI Graph)", kQoExtensionUnion<kQoC64LoResFLIRows, &TQoC64FrameLayout::OwnExtensions>);
 inline constexpr TQoC64FrameTable kQoC64CfliTable{"TQoCommodore64LoResFLICfliEngine", kQoC64CfliRows.data(), kQoC64CfliRows.size(), nullptr, "CFLI Designer", kQoExtensionUnion<kQoC64CfliRows, &TQoC64FrameLayout::OwnExtensions>};
 inline constexpr TQoC64FrameTable kQoC64FprTable{"TQoCommodore64LoResFLIFprEngine", kQoC64FprRows.data(), kQoC64FprRows.size(), nullptr, "FLI Profi", kQoExtensionUnion<kQoC64FprRows, &TQoC64FrameLayout::OwnExtensions>};
-inline constexpr TQoC64FrameTable kQoC64BFLITable{"TQoCommodore64LoResBFLIGigascreenEngine", kQoC64BFLIRows.data(), kQoC64BFLIRows.size(), nullptr, "Big FLI", kQoExtensionUnion<kQoC64BFLIRows, &TQoC64FrameLayout::OwnExtensions>};
-inline constexpr TQoC64FrameTable kQoC64FLIGigascreenTable{"TQoCommodore64LoResFLIGigascreenEngine", kQoC64FLIGigascreenRows.data(), kQoC64FLIGigascreenRows.size(), nullptr, "FLI interlace (Flash FLI, Pixel Perfect, FunPaint II)", kQoExtensionUnion<kQoC64FLIGigascreenRows, &TQoC64FrameLayout::OwnExtensions>};
-inline constexpr TQoC64FrameTable kQoC64GunTable{"TQoCommodore64LoResFLIGigascreenGunEngine", kQoC64GunRows.data(), kQoC64GunRows.size(), nullptr, "Gunpaint", kQoExtensionUnion<kQoC64GunRows, &TQoC64FrameLayout::OwnExtensions>};
-inline constexpr TQoC64FrameTable kQoC64HiResGigascreenTable{"TQoCommodore64HiResGigascreenEngine", kQoC64HiResGigascreenRows.data(), kQoC64HiResGigascreenRows.size(), nullptr, "Hires interlace", kQoExtensionUnion<kQoC64HiResGigascreenRows, &TQoC64FrameLayout::OwnExtensions>};
+QO_ROW_ENGINE(TQoCommodore64LoResBFLIGigascreenEngine, TQoCommodore64CommonLoResBFLIGigascreenEngine, TQoC64FrameTable, kQoC64BFLIRows.data(), kQoC64BFLIRows.size(), nullptr, "Big FLI", kQoExtensionUnion<kQoC64BFLIRows, &TQoC64FrameLayout::OwnExtensions>);
+QO_ROW_ENGINE(TQoCommodore64LoResFLIGigascreenEngine, TQoCommodore64CommonLoResFLIGigascreenEngine, TQoC64FrameTable, kQoC64FLIGigascreenRows.data(), kQoC64FLIGigascreenRows.size(), nullptr, "FLI interlace (Flash FLI, Pixel Perfect, FunPaint II)", kQoExtensionUnion<kQoC64FLIGigascreenRows, &TQoC64FrameLayout::OwnExtensions>);
+QO_ROW_ENGINE(TQoCommodore64LoResFLIGigascreenGunEngine, TQoCommodore64CommonLoResFLIGigascreenEngine, TQoC64FrameTable, kQoC64GunRows.data(), kQoC64GunRows.size(), nullptr, "Gunpaint", kQoExtensionUnion<kQoC64GunRows, &TQoC64FrameLayout::OwnExtensions>);
+QO_ROW_ENGINE(TQoCommodore64HiResGigascreenEngine, TQoCommodore64CommonHiResGigascreenEngine, TQoC64FrameTable, kQoC64HiResGigascreenRows.data(), kQoC64HiResGigascreenRows.size(), nullptr, "Hires interlace", kQoExtensionUnion<kQoC64HiResGigascreenRows, &TQoC64FrameLayout::OwnExtensions>);
 inline constexpr TQoC64FrameTable kQoC64IheTable{"TQoCommodore64HiResGigascreenIheEngine", kQoC64IheRows.data(), kQoC64IheRows.size(), nullptr, "Interlace Hires Editor", kQoExtensionUnion<kQoC64IheRows, &TQoC64FrameLayout::OwnExtensions>};
 inline constexpr TQoC64FrameTable kQoC64IshTable{"TQoCommodore64HiResGigascreenIshEngine", kQoC64IshRows.data(), kQoC64IshRows.size(), nullptr, "Interlace-Super-Hires Painter", kQoExtensionUnion<kQoC64IshRows, &TQoC64FrameLayout::OwnExtensions>};
-inline constexpr TQoC64FrameTable kQoC64HiResFLITable{"TQoCommodore64HiResFLIEngine", kQoC64HiResFLIRows.data(), kQoC64HiResFLIRows.size(), nullptr, "Hires FLI (Hires Manager, AFLI-editor, Hires FLI Designer)", kQoExtensionUnion<kQoC64HiResFLIRows, &TQoC64FrameLayout::OwnExtensions>};
-inline constexpr TQoC64FrameTable kQoC64HiResFLIGigascreenTable{"TQoCommodore64HiResFLIGigascreenEngine", kQoC64HiResFLIGigascreenRows.data(), kQoC64HiResFLIGigascreenRows.size(), nullptr, "ECI Graphic Editor", kQoExtensionUnion<kQoC64HiResFLIGigascreenRows, &TQoC64FrameLayout::OwnExtensions>};
+QO_ROW_ENGINE(TQoCommodore64HiResFLIEngine, TQoCommodore64CommonHiResFLIEngine, TQoC64FrameTable, kQoC64HiResFLIRows.data(), kQoC64HiResFLIRows.size(), nullptr, "Hires FLI (Hires Manager, AFLI-editor, Hires FLI Designer)", kQoExtensionUnion<kQoC64HiResFLIRows, &TQoC64FrameLayout::OwnExtensions>);
+QO_ROW_ENGINE(TQoCommodore64HiResFLIGigascreenEngine, TQoCommodore64CommonHiResFLIGigascreenEngine, TQoC64FrameTable, kQoC64HiResFLIGigascreenRows.data(), kQoC64HiResFLIGigascreenRows.size(), nullptr, "ECI Graphic Editor", kQoExtensionUnion<kQoC64HiResFLIGigascreenRows, &TQoC64FrameLayout::OwnExtensions>);
 
 // Packed members: names, own extensions, other result, load address, signature
 // (at), a second signature, a non-zero flag byte, stream, escape byte, start, default
@@ -348,18 +348,13 @@ inline constexpr TQoC64FramePacked kQoC64EcpPacked{
 inline constexpr TQoC64FramePacked kQoC64UflPacked{
     "UFLI-editor", ".ufl", ".ufl", kQoC64Other, 0x8000,
     {}, 0, {}, -1, TQoC64FrameStream::Forward, 2, 3, 256, false, 0, 16192, 16194, 2, nullptr};
-inline constexpr TQoC64FrameTable kQoC64DrlTable{"TQoCommodore64LoResGigascreenDrlEngine", nullptr, 0, &kQoC64DrlPacked, "DrazLace (compressed)", kQoC64DrlPacked.OwnExtensions};
-inline constexpr TQoC64FrameTable kQoC64FbiTable{"TQoCommodore64LoResFLIFbiEngine", nullptr, 0, &kQoC64FbiPacked, "Flip", kQoC64FbiPacked.OwnExtensions};
-inline constexpr TQoC64FrameTable kQoC64PppTable{"TQoCommodore64LoResFLIGigascreenPppEngine", nullptr, 0, &kQoC64PppPacked, "Pixel Perfect (compressed)", kQoC64PppPacked.OwnExtensions};
-inline constexpr TQoC64FrameTable kQoC64Fp2Table{"TQoCommodore64LoResFLIGigascreenFp2Engine", nullptr, 0, &kQoC64Fp2Packed, "FunPaint II (compressed)", kQoC64Fp2Packed.OwnExtensions};
-inline constexpr TQoC64FrameTable kQoC64HimTable{"TQoCommodore64HiResFLIHimEngine", nullptr, 0, &kQoC64HimPacked, "Hires Manager (compressed)", kQoC64HimPacked.OwnExtensions};
-inline constexpr TQoC64FrameTable kQoC64EcpTable{"TQoCommodore64HiResFLIGigascreenEcpEngine", nullptr, 0, &kQoC64EcpPacked, "ECI Graphic Editor (compressed)", kQoC64EcpPacked.OwnExtensions};
+QO_ROW_ENGINE(TQoCommodore64LoResGigascreenDrlEngine, TQoCommodore64CommonLoResGigascreenEngine, TQoC64FrameTable, nullptr, 0, &kQoC64DrlPacked, "DrazLace (compressed)", kQoC64DrlPacked.OwnExtensions);
+QO_ROW_ENGINE(TQoCommodore64LoResFLIFbiEngine, TQoCommodore64CommonLoResFLIEngine, TQoC64FrameTable, nullptr, 0, &kQoC64FbiPacked, "Flip", kQoC64FbiPacked.OwnExtensions);
+QO_ROW_ENGINE(TQoCommodore64LoResFLIGigascreenPppEngine, TQoCommodore64CommonLoResFLIGigascreenEngine, TQoC64FrameTable, nullptr, 0, &kQoC64PppPacked, "Pixel Perfect (compressed)", kQoC64PppPacked.OwnExtensions);
+QO_ROW_ENGINE(TQoCommodore64LoResFLIGigascreenFp2Engine, TQoCommodore64CommonLoResFLIGigascreenEngine, TQoC64FrameTable, nullptr, 0, &kQoC64Fp2Packed, "FunPaint II (compressed)", kQoC64Fp2Packed.OwnExtensions);
+QO_ROW_ENGINE(TQoCommodore64HiResFLIHimEngine, TQoCommodore64CommonHiResFLIEngine, TQoC64FrameTable, nullptr, 0, &kQoC64HimPacked, "Hires Manager (compressed)", kQoC64HimPacked.OwnExtensions);
+QO_ROW_ENGINE(TQoCommodore64HiResFLIGigascreenEcpEngine, TQoCommodore64CommonHiResFLIGigascreenEngine, TQoC64FrameTable, nullptr, 0, &kQoC64EcpPacked, "ECI Graphic Editor (compressed)", kQoC64EcpPacked.OwnExtensions);
 // clang-format on
-
-using TQoCommodore64LoResGigascreenEngine =
-    TQoRowEngine<TQoCommodore64CommonLoResGigascreenEngine, kQoC64LoResGigascreenTable>;
-using TQoCommodore64LoResGigascreenDrlEngine =
-    TQoRowEngine<TQoCommodore64CommonLoResGigascreenEngine, kQoC64DrlTable>;
 
 // Multi-Lace Editor: two multicolour character screens of 7 rows in four fixed colours.
 class TQoCommodore64LoResGigascreenMleEngine
@@ -368,11 +363,6 @@ class TQoCommodore64LoResGigascreenMleEngine
   explicit TQoCommodore64LoResGigascreenMleEngine(TQoLoadSource& source);
   std::unique_ptr<TQoBitmap> Decode() override;
 };
-
-using TQoCommodore64LoResFLIEngine =
-    TQoRowEngine<TQoCommodore64CommonLoResFLIEngine, kQoC64LoResFLITable>;
-using TQoCommodore64LoResFLIFbiEngine =
-    TQoRowEngine<TQoCommodore64CommonLoResFLIEngine, kQoC64FbiTable>;
 
 // FLI Profi: a gap-zone colour per line and a sprite layer over the gap zone.
 class TQoCommodore64LoResFLIFprEngine
@@ -390,17 +380,6 @@ class TQoCommodore64LoResFLICfliEngine
   std::unique_ptr<TQoBitmap> Decode() override;
 };
 
-using TQoCommodore64LoResBFLIGigascreenEngine =
-    TQoRowEngine<TQoCommodore64CommonLoResBFLIGigascreenEngine, kQoC64BFLITable>;
-using TQoCommodore64LoResFLIGigascreenEngine =
-    TQoRowEngine<TQoCommodore64CommonLoResFLIGigascreenEngine, kQoC64FLIGigascreenTable>;
-using TQoCommodore64LoResFLIGigascreenPppEngine =
-    TQoRowEngine<TQoCommodore64CommonLoResFLIGigascreenEngine, kQoC64PppTable>;
-using TQoCommodore64LoResFLIGigascreenGunEngine =
-    TQoRowEngine<TQoCommodore64CommonLoResFLIGigascreenEngine, kQoC64GunTable>;
-using TQoCommodore64LoResFLIGigascreenFp2Engine =
-    TQoRowEngine<TQoCommodore64CommonLoResFLIGigascreenEngine, kQoC64Fp2Table>;
-
 // UFLI: hires with a screen RAM for every two lines and a sprite layer under the bitmap.
 class TQoCommodore64HiResUflEngine : public TQoCommodore64CommonHiResEngine {
   QO_ENGINE_CLASS(TQoCommodore64HiResUflEngine, "UFLI-editor", kQoC64UflPacked.OwnExtensions,
@@ -410,9 +389,6 @@ class TQoCommodore64HiResUflEngine : public TQoCommodore64CommonHiResEngine {
   TQoByteView data_;               // the file, or the unpacked buffer
   std::vector<uint8_t> unpacked_;  // of a packed file; empty until decoded
 };
-
-using TQoCommodore64HiResGigascreenEngine =
-    TQoRowEngine<TQoCommodore64CommonHiResGigascreenEngine, kQoC64HiResGigascreenTable>;
 
 // Interlace Hires Editor: two monochrome bitmaps.
 class TQoCommodore64HiResGigascreenIheEngine
@@ -429,12 +405,3 @@ class TQoCommodore64HiResGigascreenIshEngine
   using TQoRowEngine::TQoRowEngine;
   std::unique_ptr<TQoBitmap> Decode() override;
 };
-
-using TQoCommodore64HiResFLIEngine =
-    TQoRowEngine<TQoCommodore64CommonHiResFLIEngine, kQoC64HiResFLITable>;
-using TQoCommodore64HiResFLIHimEngine =
-    TQoRowEngine<TQoCommodore64CommonHiResFLIEngine, kQoC64HimTable>;
-using TQoCommodore64HiResFLIGigascreenEngine =
-    TQoRowEngine<TQoCommodore64CommonHiResFLIGigascreenEngine, kQoC64HiResFLIGigascreenTable>;
-using TQoCommodore64HiResFLIGigascreenEcpEngine =
-    TQoRowEngine<TQoCommodore64CommonHiResFLIGigascreenEngine, kQoC64EcpTable>;

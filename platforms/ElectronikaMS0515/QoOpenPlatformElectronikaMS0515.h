@@ -23,12 +23,9 @@ class TQoMS0515ScreenEngine : public TQoSourceEngine {
   const TQoMS0515Format& format_;
 };
 
-inline constexpr TQoMS0515Format kQoMS0515Format{"TQoMS0515Engine", false,
-                                                 "Elektronika MS 0515 screen (colour)"};
-inline constexpr TQoMS0515Format kQoMS0515BWFormat{"TQoMS0515BWEngine", true,
-                                                   "Elektronika MS 0515 screen (black and white)"};
-
-using TQoMS0515Engine = TQoRowEngine<TQoMS0515ScreenEngine, kQoMS0515Format>;
-using TQoMS0515BWEngine = TQoRowEngine<TQoMS0515ScreenEngine, kQoMS0515BWFormat>;
+QO_ROW_ENGINE(TQoMS0515Engine, TQoMS0515ScreenEngine, TQoMS0515Format, false,
+              "Elektronika MS 0515 screen (colour)");
+QO_ROW_ENGINE(TQoMS0515BWEngine, TQoMS0515ScreenEngine, TQoMS0515Format, true,
+              "Elektronika MS 0515 screen (black and white)");
 
 void RegisterElectronikaMS0515Engines(TQoEngineRegistry& registry);

@@ -54,31 +54,12 @@ class TQoElementZXSizedScreenEngine
 };
 using TQoElementZXSizedFormat = TQoElementZXSizedScreenEngine::TFormat;
 
-inline constexpr TQoElementZXSizedFormat kQoElementZXTimexHiColorFormat{
-    "TQoElementZXTimexHiColorEngine",
-    "Timex HiColor screen",
-    ".thc",
-    kQoTimexScreenBytes,
-    256,
-    192,
-    4,
-    " Timex HiColor image",
-    &TQoElementZXSizedScreenEngine::DrawTimexHiColor};
-inline constexpr TQoElementZXSizedFormat kQoElementZXRadastanFormat{
-    "TQoElementZXRadastanEngine",
-    "Radastan screen",
-    ".rad",
-    64 * 96 + 16,
-    128,
-    96,
-    4,
-    " Radastan image",
-    &TQoElementZXSizedScreenEngine::DrawRadastan};
-
-using TQoElementZXTimexHiColorEngine =
-    TQoRowEngine<TQoElementZXSizedScreenEngine, kQoElementZXTimexHiColorFormat>;
-using TQoElementZXRadastanEngine =
-    TQoRowEngine<TQoElementZXSizedScreenEngine, kQoElementZXRadastanFormat>;
+QO_ROW_ENGINE(TQoElementZXTimexHiColorEngine, TQoElementZXSizedScreenEngine,
+              TQoElementZXSizedFormat, "Timex HiColor screen", ".thc", kQoTimexScreenBytes, 256,
+              192, 4, " Timex HiColor image", &TQoElementZXSizedScreenEngine::DrawTimexHiColor);
+QO_ROW_ENGINE(TQoElementZXRadastanEngine, TQoElementZXSizedScreenEngine, TQoElementZXSizedFormat,
+              "Radastan screen", ".rad", 64 * 96 + 16, 128, 96, 4, " Radastan image",
+              &TQoElementZXSizedScreenEngine::DrawRadastan);
 
 // An HRC picture: monochrome (the pixels alone) or with its attributes.
 class TQoElementZXHRCEngine : public TQoElementZXEngine {
@@ -130,46 +111,17 @@ class TQoElementZXHGFXScreenEngine : public TQoElementZXEngine {
 };
 
 // clang-format off
-inline constexpr TQoElementZXPairFormat kQoElementZXSCRGigaFormat{
-    "TQoElementZXSCRGigaEngine", false, false, ".gsc", " gigascreen image", "Gigascreen"};
-inline constexpr TQoElementZXPairFormat kQoElementZXSCRLayerFormat{
-    "TQoElementZXSCRLayerEngine", false, true, ".skl", " Layer image", "Layer screen"};
-inline constexpr TQoElementZXPairFormat kQoElementZXHRCGigaFormat{
-    "TQoElementZXHRCGigaEngine", true, false, ".hgs", " HRC gigascreen image", "HRC gigascreen"};
-inline constexpr TQoElementZXPairFormat kQoElementZXHRCLayerFormat{
-    "TQoElementZXHRCLayerEngine", true, true, ".hkl", " HRC KLayer image", "HRC KLayer screen"};
-inline constexpr TQoElementZXHRXCFormat kQoElementZXHRXCFormat{
-    "TQoElementZXHRXCEngine", false, ".hrx", " HRXC image", "HRXC screen"};
-inline constexpr TQoElementZXHRXCFormat kQoElementZXHRXCLayerFormat{
-    "TQoElementZXHRXCLayerEngine", true, ".xkl", " HRXC KLayer image", "HRXC KLayer screen"};
-inline constexpr TQoElementZXHGFXFormat kQoElementZXHGFX256x192Format{
-    "TQoElementZXHGFX256x192Engine", 256, 192, 8, ".hgl", "HGFX 256x192 screen"};
-inline constexpr TQoElementZXHGFXFormat kQoElementZXHGFX512x192Format{
-    "TQoElementZXHGFX512x192Engine", 512, 192, 8, ".hgh", "HGFX 512x192 screen"};
-inline constexpr TQoElementZXHGFXFormat kQoElementZXHGFX512x384Format{
-    "TQoElementZXHGFX512x384Engine", 512, 384, 4, ".shr", "HGFX 512x384 screen"};
-inline constexpr TQoElementZXHGFXFormat kQoElementZXHGFXHAM256x192Format{
-    "TQoElementZXHGFXHAM256x192Engine", 256, 192, 0, ".ham", "HGFX HAM 256x192 screen"};
-inline constexpr TQoElementZXHGFXFormat kQoElementZXHGFXHAM512x192Format{
-    "TQoElementZXHGFXHAM512x192Engine", 512, 192, 0, ".ham", "HGFX HAM 512x192 screen"};
+QO_ROW_ENGINE(TQoElementZXSCRGigaEngine, TQoElementZXPairEngine, TQoElementZXPairFormat, false, false, ".gsc", " gigascreen image", "Gigascreen");
+QO_ROW_ENGINE(TQoElementZXSCRLayerEngine, TQoElementZXPairEngine, TQoElementZXPairFormat, false, true, ".skl", " Layer image", "Layer screen");
+QO_ROW_ENGINE(TQoElementZXHRCGigaEngine, TQoElementZXPairEngine, TQoElementZXPairFormat, true, false, ".hgs", " HRC gigascreen image", "HRC gigascreen");
+QO_ROW_ENGINE(TQoElementZXHRCLayerEngine, TQoElementZXPairEngine, TQoElementZXPairFormat, true, true, ".hkl", " HRC KLayer image", "HRC KLayer screen");
+QO_ROW_ENGINE(TQoElementZXHRXCEngine, TQoElementZXHRXCScreenEngine, TQoElementZXHRXCFormat, false, ".hrx", " HRXC image", "HRXC screen");
+QO_ROW_ENGINE(TQoElementZXHRXCLayerEngine, TQoElementZXHRXCScreenEngine, TQoElementZXHRXCFormat, true, ".xkl", " HRXC KLayer image", "HRXC KLayer screen");
+QO_ROW_ENGINE(TQoElementZXHGFX256x192Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, 256, 192, 8, ".hgl", "HGFX 256x192 screen");
+QO_ROW_ENGINE(TQoElementZXHGFX512x192Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, 512, 192, 8, ".hgh", "HGFX 512x192 screen");
+QO_ROW_ENGINE(TQoElementZXHGFX512x384Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, 512, 384, 4, ".shr", "HGFX 512x384 screen");
+QO_ROW_ENGINE(TQoElementZXHGFXHAM256x192Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, 256, 192, 0, ".ham", "HGFX HAM 256x192 screen");
+QO_ROW_ENGINE(TQoElementZXHGFXHAM512x192Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, 512, 192, 0, ".ham", "HGFX HAM 512x192 screen");
 // clang-format on
-
-using TQoElementZXSCRGigaEngine = TQoRowEngine<TQoElementZXPairEngine, kQoElementZXSCRGigaFormat>;
-using TQoElementZXSCRLayerEngine = TQoRowEngine<TQoElementZXPairEngine, kQoElementZXSCRLayerFormat>;
-using TQoElementZXHRCGigaEngine = TQoRowEngine<TQoElementZXPairEngine, kQoElementZXHRCGigaFormat>;
-using TQoElementZXHRCLayerEngine = TQoRowEngine<TQoElementZXPairEngine, kQoElementZXHRCLayerFormat>;
-using TQoElementZXHRXCEngine = TQoRowEngine<TQoElementZXHRXCScreenEngine, kQoElementZXHRXCFormat>;
-using TQoElementZXHRXCLayerEngine =
-    TQoRowEngine<TQoElementZXHRXCScreenEngine, kQoElementZXHRXCLayerFormat>;
-using TQoElementZXHGFX256x192Engine =
-    TQoRowEngine<TQoElementZXHGFXScreenEngine, kQoElementZXHGFX256x192Format>;
-using TQoElementZXHGFX512x192Engine =
-    TQoRowEngine<TQoElementZXHGFXScreenEngine, kQoElementZXHGFX512x192Format>;
-using TQoElementZXHGFX512x384Engine =
-    TQoRowEngine<TQoElementZXHGFXScreenEngine, kQoElementZXHGFX512x384Format>;
-using TQoElementZXHGFXHAM256x192Engine =
-    TQoRowEngine<TQoElementZXHGFXScreenEngine, kQoElementZXHGFXHAM256x192Format>;
-using TQoElementZXHGFXHAM512x192Engine =
-    TQoRowEngine<TQoElementZXHGFXScreenEngine, kQoElementZXHGFXHAM512x192Format>;
 
 void RegisterElementZXEngines(TQoEngineRegistry& registry);

@@ -96,48 +96,16 @@ class TQoSCEngine : public TQoBaseMSXEngine {
 };
 
 // clang-format off
-inline constexpr TQoMSXScreenFormat kQoSC2Format{
-    "TQoSC2Engine", 2, 256, 192, 4, ".sc2 .s02 .sr2 .grp",
-    {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1B00, 0x3800, 16383, nullptr, "", "MSX SCREEN 2 dump"};
-inline constexpr TQoMSXScreenFormat kQoSC3Format{
-    "TQoSC3Engine", 3, 64, 48, 4, ".sc3 .s03 .sr3",
-    {1543, 16391, 0, 0}, 1536, 0x2020, 0, 0, SIZE_MAX, nullptr, "", "MSX SCREEN 3 dump"};
-inline constexpr TQoMSXScreenFormat kQoSC4Format{
-    "TQoSC4Engine", 4, 256, 192, 4, ".sc4 .sr4",
-    {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1E00, 0x3800, 16383, nullptr, "", "MSX SCREEN 4 dump"};
-inline constexpr TQoMSXScreenFormat kQoSC5Format{
-    "TQoSC5Engine", 5, 256, 212, 4, ".sc5 .s05 .sr5 .ge5",
-    {27143, 30375, 30471, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl5", "", "MSX SCREEN 5 dump",
-    {24576, 27136, 32768}};
-inline constexpr TQoMSXScreenFormat kQoSC6Format{
-    "TQoSC6Engine", 6, 512, 212, 2, ".sc6 .s06 .sr6",
-    {27143, 30351, 30375, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl6", "", "MSX SCREEN 6 dump",
-    {24576, 27136, 0}};
-inline constexpr TQoMSXScreenFormat kQoSC7Format{
-    "TQoSC7Engine", 7, 512, 212, 4, ".sc7 .s07 .sr7 .ge7",
-    {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, ".pl7", "", "MSX SCREEN 7 dump",
-    {49152, 54272, 0}};
-inline constexpr TQoMSXScreenFormat kQoSC8Format{
-    "TQoSC8Engine", 8, 256, 212, 8, ".sc8 .s08 .sr8 .ge8 .pic",
-    {54279, 64135, 0, 0}, 0xD400, 0, 0xFA00, 0xF000, 64127, nullptr, ".sc8 .pic", "MSX SCREEN 8 dump",
-    {49152, 54272, 0}};
-inline constexpr TQoMSXScreenFormat kQoSCAFormat{
-    "TQoSCAEngine", 10, 256, 212, 14, ".sca",
-    {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, "", "MSX SCREEN 10/11 dump"};
-inline constexpr TQoMSXScreenFormat kQoSCCFormat{
-    "TQoSCCEngine", 12, 256, 212, 15, ".scc .srs .yjk .s12",
-    {49159, 54279, 64167, 0}, 0xC000, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, "", "MSX SCREEN 12 dump"};
+QO_ROW_ENGINE(TQoSC2Engine, TQoSCEngine, TQoMSXScreenFormat, 2, 256, 192, 4, ".sc2 .s02 .sr2 .grp", {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1B00, 0x3800, 16383, nullptr, "", "MSX SCREEN 2 dump");
+QO_ROW_ENGINE(TQoSC3Engine, TQoSCEngine, TQoMSXScreenFormat, 3, 64, 48, 4, ".sc3 .s03 .sr3", {1543, 16391, 0, 0}, 1536, 0x2020, 0, 0, SIZE_MAX, nullptr, "", "MSX SCREEN 3 dump");
+QO_ROW_ENGINE(TQoSC4Engine, TQoSCEngine, TQoMSXScreenFormat, 4, 256, 192, 4, ".sc4 .sr4", {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1E00, 0x3800, 16383, nullptr, "", "MSX SCREEN 4 dump");
+QO_ROW_ENGINE(TQoSC5Engine, TQoSCEngine, TQoMSXScreenFormat, 5, 256, 212, 4, ".sc5 .s05 .sr5 .ge5", {27143, 30375, 30471, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl5", "", "MSX SCREEN 5 dump", {24576, 27136, 32768});
+QO_ROW_ENGINE(TQoSC6Engine, TQoSCEngine, TQoMSXScreenFormat, 6, 512, 212, 2, ".sc6 .s06 .sr6", {27143, 30351, 30375, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl6", "", "MSX SCREEN 6 dump", {24576, 27136, 0});
+QO_ROW_ENGINE(TQoSC7Engine, TQoSCEngine, TQoMSXScreenFormat, 7, 512, 212, 4, ".sc7 .s07 .sr7 .ge7", {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, ".pl7", "", "MSX SCREEN 7 dump", {49152, 54272, 0});
+QO_ROW_ENGINE(TQoSC8Engine, TQoSCEngine, TQoMSXScreenFormat, 8, 256, 212, 8, ".sc8 .s08 .sr8 .ge8 .pic", {54279, 64135, 0, 0}, 0xD400, 0, 0xFA00, 0xF000, 64127, nullptr, ".sc8 .pic", "MSX SCREEN 8 dump", {49152, 54272, 0});
+QO_ROW_ENGINE(TQoSCAEngine, TQoSCEngine, TQoMSXScreenFormat, 10, 256, 212, 14, ".sca", {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, "", "MSX SCREEN 10/11 dump");
+QO_ROW_ENGINE(TQoSCCEngine, TQoSCEngine, TQoMSXScreenFormat, 12, 256, 212, 15, ".scc .srs .yjk .s12", {49159, 54279, 64167, 0}, 0xC000, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, "", "MSX SCREEN 12 dump");
 // clang-format on
-
-using TQoSC2Engine = TQoRowEngine<TQoSCEngine, kQoSC2Format>;
-using TQoSC3Engine = TQoRowEngine<TQoSCEngine, kQoSC3Format>;
-using TQoSC4Engine = TQoRowEngine<TQoSCEngine, kQoSC4Format>;
-using TQoSC5Engine = TQoRowEngine<TQoSCEngine, kQoSC5Format>;
-using TQoSC6Engine = TQoRowEngine<TQoSCEngine, kQoSC6Format>;
-using TQoSC7Engine = TQoRowEngine<TQoSCEngine, kQoSC7Format>;
-using TQoSC8Engine = TQoRowEngine<TQoSCEngine, kQoSC8Format>;
-using TQoSCAEngine = TQoRowEngine<TQoSCEngine, kQoSCAFormat>;
-using TQoSCCEngine = TQoRowEngine<TQoSCEngine, kQoSCCFormat>;
 
 // Pictures of the COPY command and the packed files: a pixel stream of one screen mode.
 struct TQoMSXStreamFormat {
@@ -177,29 +145,17 @@ class TQoSREngine : public TQoBaseMSXEngine {
 };
 
 // clang-format off
-inline constexpr TQoMSXStreamFormat kQoGL5Format{"TQoGL5Engine", 5, 4, 4, ".gl5 .sh5", ".pl5", 34, "MSX SCREEN 5 COPY picture"};
-inline constexpr TQoMSXStreamFormat kQoGL6Format{"TQoGL6Engine", 6, 2, 2, ".gl6 .sh6", ".pl6", 13, "MSX SCREEN 6 COPY picture"};
-inline constexpr TQoMSXStreamFormat kQoGL7Format{"TQoGL7Engine", 7, 4, 4, ".gl7 .sh7", ".pl7", 13, "MSX SCREEN 7 COPY picture"};
-inline constexpr TQoMSXStreamFormat kQoGL8Format{"TQoGL8Engine", 8, 8, 8, ".gl8 .sh8", nullptr, 34, "MSX SCREEN 8 COPY picture"};
+QO_ROW_ENGINE(TQoGL5Engine, TQoGLEngine, TQoMSXStreamFormat, 5, 4, 4, ".gl5 .sh5", ".pl5", 34, "MSX SCREEN 5 COPY picture");
+QO_ROW_ENGINE(TQoGL6Engine, TQoGLEngine, TQoMSXStreamFormat, 6, 2, 2, ".gl6 .sh6", ".pl6", 13, "MSX SCREEN 6 COPY picture");
+QO_ROW_ENGINE(TQoGL7Engine, TQoGLEngine, TQoMSXStreamFormat, 7, 4, 4, ".gl7 .sh7", ".pl7", 13, "MSX SCREEN 7 COPY picture");
+QO_ROW_ENGINE(TQoGL8Engine, TQoGLEngine, TQoMSXStreamFormat, 8, 8, 8, ".gl8 .sh8", nullptr, 34, "MSX SCREEN 8 COPY picture");
 // SCREEN 10/11 COPY files take ".plb" beside ".glb" and ".shb", ".pla" otherwise.
-inline constexpr TQoMSXStreamFormat kQoGLAFormat{
-    "TQoGLAEngine", 10, 8, 12, ".gla .sha .glb .shb", ".pla", 34, "MSX SCREEN 10/11 COPY picture"};
-inline constexpr TQoMSXStreamFormat kQoGLCFormat{
-    "TQoGLCEngine", 12, 8, 15, ".glc .gls .shc", nullptr, 34, "MSX SCREEN 12 COPY picture"};
-inline constexpr TQoMSXStreamFormat kQoSR5Format{"TQoSR5Engine", 5, 4, 4, ".sr5", ".pl5", 34, "MSX SCREEN 5 packed dump"};
-inline constexpr TQoMSXStreamFormat kQoSR7Format{"TQoSR7Engine", 7, 4, 4, ".sr7", ".pl7", 13, "MSX SCREEN 7 packed dump"};
-inline constexpr TQoMSXStreamFormat kQoSR8Format{"TQoSR8Engine", 8, 8, 8, ".sr8", nullptr, 34, "MSX SCREEN 8 packed dump"};
+QO_ROW_ENGINE(TQoGLAEngine, TQoGLEngine, TQoMSXStreamFormat, 10, 8, 12, ".gla .sha .glb .shb", ".pla", 34, "MSX SCREEN 10/11 COPY picture");
+QO_ROW_ENGINE(TQoGLCEngine, TQoGLEngine, TQoMSXStreamFormat, 12, 8, 15, ".glc .gls .shc", nullptr, 34, "MSX SCREEN 12 COPY picture");
+QO_ROW_ENGINE(TQoSR5Engine, TQoSREngine, TQoMSXStreamFormat, 5, 4, 4, ".sr5", ".pl5", 34, "MSX SCREEN 5 packed dump");
+QO_ROW_ENGINE(TQoSR7Engine, TQoSREngine, TQoMSXStreamFormat, 7, 4, 4, ".sr7", ".pl7", 13, "MSX SCREEN 7 packed dump");
+QO_ROW_ENGINE(TQoSR8Engine, TQoSREngine, TQoMSXStreamFormat, 8, 8, 8, ".sr8", nullptr, 34, "MSX SCREEN 8 packed dump");
 // clang-format on
-
-using TQoGL5Engine = TQoRowEngine<TQoGLEngine, kQoGL5Format>;
-using TQoGL6Engine = TQoRowEngine<TQoGLEngine, kQoGL6Format>;
-using TQoGL7Engine = TQoRowEngine<TQoGLEngine, kQoGL7Format>;
-using TQoGL8Engine = TQoRowEngine<TQoGLEngine, kQoGL8Format>;
-using TQoGLAEngine = TQoRowEngine<TQoGLEngine, kQoGLAFormat>;
-using TQoGLCEngine = TQoRowEngine<TQoGLEngine, kQoGLCFormat>;
-using TQoSR5Engine = TQoRowEngine<TQoSREngine, kQoSR5Format>;
-using TQoSR7Engine = TQoRowEngine<TQoSREngine, kQoSR7Format>;
-using TQoSR8Engine = TQoRowEngine<TQoSREngine, kQoSR8Format>;
 
 // SCREEN 6 black-and-white pictures: only the low bit of each 2-bit pixel counts.
 class TQoSTPEngine : public TQoBaseMSXEngine {

@@ -32,15 +32,10 @@ class TQoOkean240BaseEngine : public TQoSourceEngine {
 };
 
 // clang-format off
-inline constexpr TQoOkean240Format kQoOkean240Format{"TQoOkean240Engine", 16385, 1, true, "Okean-240 screen (colour)"};
-inline constexpr TQoOkean240Format kQoOkean240ExFormat{"TQoOkean240ExEngine", 32769, 2, true, "Okean-240 two screens (colour)"};
-inline constexpr TQoOkean240Format kQoOkean240BWFormat{"TQoOkean240BWEngine", 16384, 1, false, "Okean-240 screen (black and white)"};
-inline constexpr TQoOkean240Format kQoOkean240BWExFormat{"TQoOkean240BWExEngine", 32768, 2, false, "Okean-240 two screens (black and white)"};
+QO_ROW_ENGINE(TQoOkean240Engine, TQoOkean240BaseEngine, TQoOkean240Format, 16385, 1, true, "Okean-240 screen (colour)");
+QO_ROW_ENGINE(TQoOkean240ExEngine, TQoOkean240BaseEngine, TQoOkean240Format, 32769, 2, true, "Okean-240 two screens (colour)");
+QO_ROW_ENGINE(TQoOkean240BWEngine, TQoOkean240BaseEngine, TQoOkean240Format, 16384, 1, false, "Okean-240 screen (black and white)");
+QO_ROW_ENGINE(TQoOkean240BWExEngine, TQoOkean240BaseEngine, TQoOkean240Format, 32768, 2, false, "Okean-240 two screens (black and white)");
 // clang-format on
-
-using TQoOkean240Engine = TQoRowEngine<TQoOkean240BaseEngine, kQoOkean240Format>;
-using TQoOkean240ExEngine = TQoRowEngine<TQoOkean240BaseEngine, kQoOkean240ExFormat>;
-using TQoOkean240BWEngine = TQoRowEngine<TQoOkean240BaseEngine, kQoOkean240BWFormat>;
-using TQoOkean240BWExEngine = TQoRowEngine<TQoOkean240BaseEngine, kQoOkean240BWExFormat>;
 
 void RegisterOkean240Engines(TQoEngineRegistry& registry);

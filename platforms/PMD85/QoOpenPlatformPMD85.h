@@ -24,22 +24,14 @@ class TQoPMD85Engine : public TQoSourceEngine {
 };
 
 // clang-format off
-inline constexpr TQoPMD85Format kQoPMD85AFormat{"TQoPMD85AEngine", ".85a", ptPMD85A, "PMD 85 screen (standard)"};
-inline constexpr TQoPMD85Format kQoPMD85BFormat{"TQoPMD85BEngine", ".85b", ptPMD85B, "PMD 85 screen (grey, PMD 85-3)"};
-inline constexpr TQoPMD85Format kQoPMD85CFormat{"TQoPMD85CEngine", ".85c", ptPMD85C, "PMD 85 screen (grey, Didaktik Alfa)"};
-inline constexpr TQoPMD85Format kQoPMD85DFormat{"TQoPMD85DEngine", ".85d", ptPMD85D, "PMD 85 screen (RGB colour, PMD 85-1/2/2A)"};
-inline constexpr TQoPMD85Format kQoPMD85EFormat{"TQoPMD85EEngine", ".85e", ptPMD85E, "PMD 85 screen (RGB colour, PMD 85-3)"};
-inline constexpr TQoPMD85Format kQoPMD85FFormat{"TQoPMD85FEngine", ".85f", ptPMD85F, "PMD 85 screen (TV colour, PMD 85-3)"};
+QO_ROW_ENGINE(TQoPMD85AEngine, TQoPMD85Engine, TQoPMD85Format, ".85a", ptPMD85A, "PMD 85 screen (standard)");
+QO_ROW_ENGINE(TQoPMD85BEngine, TQoPMD85Engine, TQoPMD85Format, ".85b", ptPMD85B, "PMD 85 screen (grey, PMD 85-3)");
+QO_ROW_ENGINE(TQoPMD85CEngine, TQoPMD85Engine, TQoPMD85Format, ".85c", ptPMD85C, "PMD 85 screen (grey, Didaktik Alfa)");
+QO_ROW_ENGINE(TQoPMD85DEngine, TQoPMD85Engine, TQoPMD85Format, ".85d", ptPMD85D, "PMD 85 screen (RGB colour, PMD 85-1/2/2A)");
+QO_ROW_ENGINE(TQoPMD85EEngine, TQoPMD85Engine, TQoPMD85Format, ".85e", ptPMD85E, "PMD 85 screen (RGB colour, PMD 85-3)");
+QO_ROW_ENGINE(TQoPMD85FEngine, TQoPMD85Engine, TQoPMD85Format, ".85f", ptPMD85F, "PMD 85 screen (TV colour, PMD 85-3)");
 // The colour expansion: the attributes of two neighbouring lines choose one of 8 colours.
-inline constexpr TQoPMD85Format kQoPMD85HFormat{"TQoPMD85HEngine", ".85h", ptPMD85H, "PMD 85 screen (ColorAce)"};
+QO_ROW_ENGINE(TQoPMD85HEngine, TQoPMD85Engine, TQoPMD85Format, ".85h", ptPMD85H, "PMD 85 screen (ColorAce)");
 // clang-format on
-
-using TQoPMD85AEngine = TQoRowEngine<TQoPMD85Engine, kQoPMD85AFormat>;
-using TQoPMD85BEngine = TQoRowEngine<TQoPMD85Engine, kQoPMD85BFormat>;
-using TQoPMD85CEngine = TQoRowEngine<TQoPMD85Engine, kQoPMD85CFormat>;
-using TQoPMD85DEngine = TQoRowEngine<TQoPMD85Engine, kQoPMD85DFormat>;
-using TQoPMD85EEngine = TQoRowEngine<TQoPMD85Engine, kQoPMD85EFormat>;
-using TQoPMD85FEngine = TQoRowEngine<TQoPMD85Engine, kQoPMD85FFormat>;
-using TQoPMD85HEngine = TQoRowEngine<TQoPMD85Engine, kQoPMD85HFormat>;
 
 void RegisterPMD85Engines(TQoEngineRegistry& registry);

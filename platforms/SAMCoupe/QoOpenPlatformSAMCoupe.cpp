@@ -233,7 +233,8 @@ uint8_t TQoSAMCoupeMode4InterlacedEngine::Detect(TQoLoadSource& source) {
   bool markers = true;
   for (std::size_t k = 0; k < 2; ++k) {
     TQoSAMCoupePaletteBlock block;
-    if (!HasPlainTail(file, k * kPlainMode4Size + kQoSAMCoupeMode4SS4Format.ClutAt, block)) {
+    if (!HasPlainTail(file, k * kPlainMode4Size + qo::rows::TQoSAMCoupeMode4SS4Engine.ClutAt,
+                      block)) {
       return 0;
     }
     markers = markers && block.HasMarkers;
@@ -245,7 +246,7 @@ TQoSAMCoupeMode4InterlacedEngine::TQoSAMCoupeMode4InterlacedEngine(TQoLoadSource
     : TQoSAMCoupeEngine(source, ClassName) {
   if (Detect(source) == 0) qo::RaiseInternalError();
   const TQoByteView file = Bytes();
-  const std::size_t clutAt = kQoSAMCoupeMode4SS4Format.ClutAt;
+  const std::size_t clutAt = qo::rows::TQoSAMCoupeMode4SS4Engine.ClutAt;
   for (std::size_t k = 0; k < 2; ++k) {
     Screens[k] = file.Sub(k * kPlainMode4Size, clutAt);
     Cluts[k] = file.Sub(k * kPlainMode4Size + clutAt, 16);
@@ -275,7 +276,7 @@ std::unique_ptr<TQoBitmap> TQoSAMCoupeMode4InterlacedEngine::Decode() {
   std::array<uint32_t, kMaxWidth> line{};
   for (int y = 0; y < Height; ++y) {
     const std::size_t k = static_cast<std::size_t>(y) % 2;
-    ClutIndicesOfLine(Screens[k], kQoSAMCoupeMode4SS4Format, y / 2, line.data());
+    ClutIndicesOfLine(Screens[k], qo::rows::TQoSAMCoupeMode4SS4Engine, y / 2, line.data());
     if (k == 1 && !shared) {
       for (int x = 0; x < Width; ++x) line[static_cast<std::size_t>(x)] += 16;
     }

@@ -64,48 +64,19 @@ class TQoSAMCoupeScreenEngine : public TQoSAMCoupeEngine {
 };
 
 // clang-format off
-inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode1SS1Format{
-    "TQoSAMCoupeMode1SS1Engine", kQoSAMPlainFile, 1, 6144, 6912, ".ss1", "SAM Coupé screen (mode 1)"};
-inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode1SSXFormat{
-    "TQoSAMCoupeMode1SSXEngine", kQoSAMSsxFile, 1, 6144, 6912, ".ssx", "SAM Coupé screen with a bare palette (mode 1)"};
-inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode1SS1PCHGFormat{
-    "TQoSAMCoupeMode1SS1PCHGEngine", kQoSAMLineChangeFile, 1, 6144, 6912, ".ss1", "SAM Coupé screen with line palettes (mode 1)"};
-inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode2SS2Format{
-    "TQoSAMCoupeMode2SS2Engine", kQoSAMPlainFile, 2, 8192, 14336, ".ss2", "SAM Coupé screen (mode 2)"};
-inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode2SSXFormat{
-    "TQoSAMCoupeMode2SSXEngine", kQoSAMSsxFile, 2, 6144, 12288, ".ssx", "SAM Coupé screen with a bare palette (mode 2)"};
-inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode2SS2PCHGFormat{
-    "TQoSAMCoupeMode2SS2PCHGEngine", kQoSAMLineChangeFile, 2, 8192, 14336, ".ss2", "SAM Coupé screen with line palettes (mode 2)"};
-inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode3SS3Format{
-    "TQoSAMCoupeMode3SS3Engine", kQoSAMPlainFile, 3, 0, 24576, ".ss3", "SAM Coupé screen (mode 3)"};
-inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode3SSXFormat{
-    "TQoSAMCoupeMode3SSXEngine", kQoSAMSsxFile, 3, 0, 24576, ".ssx", "SAM Coupé screen with a bare palette (mode 3)"};
-inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode3SS3PCHGFormat{
-    "TQoSAMCoupeMode3SS3PCHGEngine", kQoSAMLineChangeFile, 3, 0, 24576, ".ss3", "SAM Coupé screen with line palettes (mode 3)"};
-inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode4SS4Format{
-    "TQoSAMCoupeMode4SS4Engine", kQoSAMPlainFile, 4, 0, 24576, ".ss4 .scs4", "SAM Coupé screen (mode 4)"};
-inline constexpr TQoSAMCoupeFormat kQoSAMCoupeMode4SSXFormat{
-    "TQoSAMCoupeMode4SSXEngine", kQoSAMSsxFile, 4, 0, 24576, ".ssx", "SAM Coupé screen with a bare palette (mode 4)"};
-inline constexpr TQoSAMCoupeFormat kQoSAMCoupeModeSS4PCHGFormat{
-    "TQoSAMCoupeModeSS4PCHGEngine", kQoSAMLineChangeFile, 4, 0, 24576, ".ss4", "SAM Coupé screen with line palettes (mode 4)"};
+QO_ROW_ENGINE(TQoSAMCoupeMode1SS1Engine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMPlainFile, 1, 6144, 6912, ".ss1", "SAM Coupé screen (mode 1)");
+QO_ROW_ENGINE(TQoSAMCoupeMode1SSXEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMSsxFile, 1, 6144, 6912, ".ssx", "SAM Coupé screen with a bare palette (mode 1)");
+QO_ROW_ENGINE(TQoSAMCoupeMode1SS1PCHGEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMLineChangeFile, 1, 6144, 6912, ".ss1", "SAM Coupé screen with line palettes (mode 1)");
+QO_ROW_ENGINE(TQoSAMCoupeMode2SS2Engine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMPlainFile, 2, 8192, 14336, ".ss2", "SAM Coupé screen (mode 2)");
+QO_ROW_ENGINE(TQoSAMCoupeMode2SSXEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMSsxFile, 2, 6144, 12288, ".ssx", "SAM Coupé screen with a bare palette (mode 2)");
+QO_ROW_ENGINE(TQoSAMCoupeMode2SS2PCHGEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMLineChangeFile, 2, 8192, 14336, ".ss2", "SAM Coupé screen with line palettes (mode 2)");
+QO_ROW_ENGINE(TQoSAMCoupeMode3SS3Engine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMPlainFile, 3, 0, 24576, ".ss3", "SAM Coupé screen (mode 3)");
+QO_ROW_ENGINE(TQoSAMCoupeMode3SSXEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMSsxFile, 3, 0, 24576, ".ssx", "SAM Coupé screen with a bare palette (mode 3)");
+QO_ROW_ENGINE(TQoSAMCoupeMode3SS3PCHGEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMLineChangeFile, 3, 0, 24576, ".ss3", "SAM Coupé screen with line palettes (mode 3)");
+QO_ROW_ENGINE(TQoSAMCoupeMode4SS4Engine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMPlainFile, 4, 0, 24576, ".ss4 .scs4", "SAM Coupé screen (mode 4)");
+QO_ROW_ENGINE(TQoSAMCoupeMode4SSXEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMSsxFile, 4, 0, 24576, ".ssx", "SAM Coupé screen with a bare palette (mode 4)");
+QO_ROW_ENGINE(TQoSAMCoupeModeSS4PCHGEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMLineChangeFile, 4, 0, 24576, ".ss4", "SAM Coupé screen with line palettes (mode 4)");
 // clang-format on
-
-using TQoSAMCoupeMode1SS1Engine = TQoRowEngine<TQoSAMCoupeScreenEngine, kQoSAMCoupeMode1SS1Format>;
-using TQoSAMCoupeMode1SSXEngine = TQoRowEngine<TQoSAMCoupeScreenEngine, kQoSAMCoupeMode1SSXFormat>;
-using TQoSAMCoupeMode1SS1PCHGEngine =
-    TQoRowEngine<TQoSAMCoupeScreenEngine, kQoSAMCoupeMode1SS1PCHGFormat>;
-using TQoSAMCoupeMode2SS2Engine = TQoRowEngine<TQoSAMCoupeScreenEngine, kQoSAMCoupeMode2SS2Format>;
-using TQoSAMCoupeMode2SSXEngine = TQoRowEngine<TQoSAMCoupeScreenEngine, kQoSAMCoupeMode2SSXFormat>;
-using TQoSAMCoupeMode2SS2PCHGEngine =
-    TQoRowEngine<TQoSAMCoupeScreenEngine, kQoSAMCoupeMode2SS2PCHGFormat>;
-using TQoSAMCoupeMode3SS3Engine = TQoRowEngine<TQoSAMCoupeScreenEngine, kQoSAMCoupeMode3SS3Format>;
-using TQoSAMCoupeMode3SSXEngine = TQoRowEngine<TQoSAMCoupeScreenEngine, kQoSAMCoupeMode3SSXFormat>;
-using TQoSAMCoupeMode3SS3PCHGEngine =
-    TQoRowEngine<TQoSAMCoupeScreenEngine, kQoSAMCoupeMode3SS3PCHGFormat>;
-using TQoSAMCoupeMode4SS4Engine = TQoRowEngine<TQoSAMCoupeScreenEngine, kQoSAMCoupeMode4SS4Format>;
-using TQoSAMCoupeMode4SSXEngine = TQoRowEngine<TQoSAMCoupeScreenEngine, kQoSAMCoupeMode4SSXFormat>;
-using TQoSAMCoupeModeSS4PCHGEngine =
-    TQoRowEngine<TQoSAMCoupeScreenEngine, kQoSAMCoupeModeSS4PCHGFormat>;
 
 // Two mode 4 screen files one after the other: the first gives the even lines, the
 // second the odd ones.

@@ -23,15 +23,8 @@ class TQoScorpionGMXEngine : public TQoZxSizedEngine<TQoScorpionGMXEngine, TQoZx
 using TQoScorpionGMXFormat = TQoScorpionGMXEngine::TFormat;
 
 // clang-format off
-inline constexpr TQoScorpionGMXFormat kQoScorpionGMX640Format{
-    "TQoScorpiorGMX640Engine", "Scorpion GMX 640x200 screen", ".c", kQoGMX640Bytes,
-    640, 200, 4, " image", &TQoScorpionGMXEngine::DrawPixelsAndAttributes, kQoAspect1to2};
-inline constexpr TQoScorpionGMXFormat kQoScorpionGMX160Format{
-    "TQoScorpiorGMX160Engine", "Scorpion GMX 160x200 screen", ".c", kQoGMX160Bytes,
-    160, 200, 4, " image", &TQoScorpionGMXEngine::DrawAttributePairs, kQoAspect2to1, tbBoth};
+QO_ROW_ENGINE(TQoScorpiorGMX640Engine, TQoScorpionGMXEngine, TQoScorpionGMXFormat, "Scorpion GMX 640x200 screen", ".c", kQoGMX640Bytes, 640, 200, 4, " image", &TQoScorpionGMXEngine::DrawPixelsAndAttributes, kQoAspect1to2);
+QO_ROW_ENGINE(TQoScorpiorGMX160Engine, TQoScorpionGMXEngine, TQoScorpionGMXFormat, "Scorpion GMX 160x200 screen", ".c", kQoGMX160Bytes, 160, 200, 4, " image", &TQoScorpionGMXEngine::DrawAttributePairs, kQoAspect2to1, tbBoth);
 // clang-format on
-
-using TQoScorpiorGMX640Engine = TQoRowEngine<TQoScorpionGMXEngine, kQoScorpionGMX640Format>;
-using TQoScorpiorGMX160Engine = TQoRowEngine<TQoScorpionGMXEngine, kQoScorpionGMX160Format>;
 
 void RegisterScorpionGMXEngines(TQoEngineRegistry& registry);

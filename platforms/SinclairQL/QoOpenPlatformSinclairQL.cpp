@@ -52,7 +52,7 @@ uint8_t TQoSinclairQLScreenEngine::Detect(TQoLoadSource& source, const TQoQLScre
   // Both modes fill the same 32 KB, so the size alone cannot tell them apart: a dump that
   // never sets a flash bit but draws is a mode 8 picture, unless its name says mode 4.
   if (flags && format.Layout == kQoQLMode8 &&
-      !kQoSinclairQL4Format.Extensions.Has(source.Extension) &&
+      !qo::rows::TQoSinclairQL4Engine.Extensions.Has(source.Extension) &&
       QoQLLooksLikeMode8(source.Bytes())) {
     return flags | kQoDetectSignature;
   }

@@ -29,14 +29,10 @@ class TQoSinclairQLScreenEngine : public TQoSourceEngine {
   const TQoQLScreenFormat& format_;
 };
 
-inline constexpr TQoQLScreenFormat kQoSinclairQL4Format{
-    "TQoSinclairQL4Engine", kQoQLMode4,   512, 2,
-    " QL mode 4 image",     ".scr4 .qs4", 15,  "Sinclair QL screen (mode 4)"};
-inline constexpr TQoQLScreenFormat kQoSinclairQL8Format{
-    "TQoSinclairQL8Engine", kQoQLMode8,   256, 3,
-    " QL mode 8 image",     ".scr8 .qs8", 35,  "Sinclair QL screen (mode 8)"};
-using TQoSinclairQL4Engine = TQoRowEngine<TQoSinclairQLScreenEngine, kQoSinclairQL4Format>;
-using TQoSinclairQL8Engine = TQoRowEngine<TQoSinclairQLScreenEngine, kQoSinclairQL8Format>;
+QO_ROW_ENGINE(TQoSinclairQL4Engine, TQoSinclairQLScreenEngine, TQoQLScreenFormat, kQoQLMode4, 512,
+              2, " QL mode 4 image", ".scr4 .qs4", 15, "Sinclair QL screen (mode 4)");
+QO_ROW_ENGINE(TQoSinclairQL8Engine, TQoSinclairQLScreenEngine, TQoQLScreenFormat, kQoQLMode8, 256,
+              3, " QL mode 8 image", ".scr8 .qs8", 35, "Sinclair QL screen (mode 8)");
 
 class TQoSinclairQLPICEngine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoSinclairQLPICEngine, "Sinclair QL PIC file", ".pic", tbSignature);

@@ -46,103 +46,38 @@ class TQoSpectraSourceBinEngine : public TQoBaseSpectraSourceEngine {
 
 // Named cell width x attribute height x colours x attribute bytes.
 // clang-format off
-inline constexpr TQoSpectraFormat kQoSpectraSource8x1x64x2Format{"TQoSpectraSource8x1x64x2Engine", 15, "Spectra 8x1 cells, 64 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x1x64x1Format{"TQoSpectraSource8x1x64x1Engine", 7, "Spectra 8x1 cells, 64 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x1x16x2Format{"TQoSpectraSource8x1x16x2Engine", 11, "Spectra 8x1 cells, 16 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x1x16x1Format{"TQoSpectraSource8x1x16x1Engine", 3, "Spectra 8x1 cells, 16 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x2x64x2Format{"TQoSpectraSource8x2x64x2Engine", 14, "Spectra 8x2 cells, 64 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x2x64x1Format{"TQoSpectraSource8x2x64x1Engine", 6, "Spectra 8x2 cells, 64 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x2x16x2Format{"TQoSpectraSource8x2x16x2Engine", 10, "Spectra 8x2 cells, 16 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x2x16x1Format{"TQoSpectraSource8x2x16x1Engine", 2, "Spectra 8x2 cells, 16 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x4x64x2Format{"TQoSpectraSource8x4x64x2Engine", 13, "Spectra 8x4 cells, 64 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x4x64x1Format{"TQoSpectraSource8x4x64x1Engine", 5, "Spectra 8x4 cells, 64 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x4x16x2Format{"TQoSpectraSource8x4x16x2Engine", 9, "Spectra 8x4 cells, 16 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x4x16x1Format{"TQoSpectraSource8x4x16x1Engine", 1, "Spectra 8x4 cells, 16 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x8x64x2Format{"TQoSpectraSource8x8x64x2Engine", 12, "Spectra 8x8 cells, 64 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x8x64x1Format{"TQoSpectraSource8x8x64x1Engine", 4, "Spectra 8x8 cells, 64 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x8x16x2Format{"TQoSpectraSource8x8x16x2Engine", 8, "Spectra 8x8 cells, 16 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource8x8x16x1Format{"TQoSpectraSource8x8x16x1Engine", 0, "Spectra 8x8 cells, 16 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x1x64x2Format{"TQoSpectraSource4x1x64x2Engine", 143, "Spectra 4x1 cells, 64 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x1x64x1Format{"TQoSpectraSource4x1x64x1Engine", 135, "Spectra 4x1 cells, 64 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x1x16x2Format{"TQoSpectraSource4x1x16x2Engine", 139, "Spectra 4x1 cells, 16 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x1x16x1Format{"TQoSpectraSource4x1x16x1Engine", 131, "Spectra 4x1 cells, 16 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x2x64x2Format{"TQoSpectraSource4x2x64x2Engine", 142, "Spectra 4x2 cells, 64 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x2x64x1Format{"TQoSpectraSource4x2x64x1Engine", 134, "Spectra 4x2 cells, 64 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x2x16x2Format{"TQoSpectraSource4x2x16x2Engine", 138, "Spectra 4x2 cells, 16 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x2x16x1Format{"TQoSpectraSource4x2x16x1Engine", 130, "Spectra 4x2 cells, 16 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x4x64x2Format{"TQoSpectraSource4x4x64x2Engine", 141, "Spectra 4x4 cells, 64 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x4x64x1Format{"TQoSpectraSource4x4x64x1Engine", 133, "Spectra 4x4 cells, 64 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x4x16x2Format{"TQoSpectraSource4x4x16x2Engine", 137, "Spectra 4x4 cells, 16 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x4x16x1Format{"TQoSpectraSource4x4x16x1Engine", 129, "Spectra 4x4 cells, 16 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x8x64x2Format{"TQoSpectraSource4x8x64x2Engine", 140, "Spectra 4x8 cells, 64 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x8x64x1Format{"TQoSpectraSource4x8x64x1Engine", 132, "Spectra 4x8 cells, 64 colours, one screen"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x8x16x2Format{"TQoSpectraSource4x8x16x2Engine", 136, "Spectra 4x8 cells, 16 colours, two screens"};
-inline constexpr TQoSpectraFormat kQoSpectraSource4x8x16x1Format{"TQoSpectraSource4x8x16x1Engine", 128, "Spectra 4x8 cells, 16 colours, one screen"};
+QO_ROW_ENGINE(TQoSpectraSource8x1x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 15, "Spectra 8x1 cells, 64 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource8x1x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 7, "Spectra 8x1 cells, 64 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource8x1x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 11, "Spectra 8x1 cells, 16 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource8x1x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 3, "Spectra 8x1 cells, 16 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource8x2x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 14, "Spectra 8x2 cells, 64 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource8x2x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 6, "Spectra 8x2 cells, 64 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource8x2x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 10, "Spectra 8x2 cells, 16 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource8x2x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 2, "Spectra 8x2 cells, 16 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource8x4x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 13, "Spectra 8x4 cells, 64 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource8x4x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 5, "Spectra 8x4 cells, 64 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource8x4x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 9, "Spectra 8x4 cells, 16 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource8x4x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 1, "Spectra 8x4 cells, 16 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource8x8x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 12, "Spectra 8x8 cells, 64 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource8x8x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 4, "Spectra 8x8 cells, 64 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource8x8x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 8, "Spectra 8x8 cells, 16 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource8x8x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 0, "Spectra 8x8 cells, 16 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource4x1x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 143, "Spectra 4x1 cells, 64 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource4x1x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 135, "Spectra 4x1 cells, 64 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource4x1x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 139, "Spectra 4x1 cells, 16 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource4x1x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 131, "Spectra 4x1 cells, 16 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource4x2x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 142, "Spectra 4x2 cells, 64 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource4x2x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 134, "Spectra 4x2 cells, 64 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource4x2x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 138, "Spectra 4x2 cells, 16 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource4x2x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 130, "Spectra 4x2 cells, 16 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource4x4x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 141, "Spectra 4x4 cells, 64 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource4x4x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 133, "Spectra 4x4 cells, 64 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource4x4x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 137, "Spectra 4x4 cells, 16 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource4x4x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 129, "Spectra 4x4 cells, 16 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource4x8x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 140, "Spectra 4x8 cells, 64 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource4x8x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 132, "Spectra 4x8 cells, 64 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource4x8x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 136, "Spectra 4x8 cells, 16 colours, two screens");
+QO_ROW_ENGINE(TQoSpectraSource4x8x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 128, "Spectra 4x8 cells, 16 colours, one screen");
 // clang-format on
-
-using TQoSpectraSource8x1x64x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x1x64x2Format>;
-using TQoSpectraSource8x1x64x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x1x64x1Format>;
-using TQoSpectraSource8x1x16x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x1x16x2Format>;
-using TQoSpectraSource8x1x16x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x1x16x1Format>;
-using TQoSpectraSource8x2x64x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x2x64x2Format>;
-using TQoSpectraSource8x2x64x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x2x64x1Format>;
-using TQoSpectraSource8x2x16x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x2x16x2Format>;
-using TQoSpectraSource8x2x16x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x2x16x1Format>;
-using TQoSpectraSource8x4x64x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x4x64x2Format>;
-using TQoSpectraSource8x4x64x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x4x64x1Format>;
-using TQoSpectraSource8x4x16x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x4x16x2Format>;
-using TQoSpectraSource8x4x16x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x4x16x1Format>;
-using TQoSpectraSource8x8x64x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x8x64x2Format>;
-using TQoSpectraSource8x8x64x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x8x64x1Format>;
-using TQoSpectraSource8x8x16x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x8x16x2Format>;
-using TQoSpectraSource8x8x16x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource8x8x16x1Format>;
-using TQoSpectraSource4x1x64x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x1x64x2Format>;
-using TQoSpectraSource4x1x64x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x1x64x1Format>;
-using TQoSpectraSource4x1x16x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x1x16x2Format>;
-using TQoSpectraSource4x1x16x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x1x16x1Format>;
-using TQoSpectraSource4x2x64x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x2x64x2Format>;
-using TQoSpectraSource4x2x64x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x2x64x1Format>;
-using TQoSpectraSource4x2x16x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x2x16x2Format>;
-using TQoSpectraSource4x2x16x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x2x16x1Format>;
-using TQoSpectraSource4x4x64x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x4x64x2Format>;
-using TQoSpectraSource4x4x64x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x4x64x1Format>;
-using TQoSpectraSource4x4x16x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x4x16x2Format>;
-using TQoSpectraSource4x4x16x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x4x16x1Format>;
-using TQoSpectraSource4x8x64x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x8x64x2Format>;
-using TQoSpectraSource4x8x64x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x8x64x1Format>;
-using TQoSpectraSource4x8x16x2Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x8x16x2Format>;
-using TQoSpectraSource4x8x16x1Engine =
-    TQoRowEngine<TQoSpectraSourceBinEngine, kQoSpectraSource4x8x16x1Format>;
 
 void RegisterSpectraEngines(TQoEngineRegistry& registry);

@@ -29,25 +29,12 @@ class TQoTimexScreenEngine : public TQoZxSizedEngine<TQoTimexScreenEngine, TQoSo
 using TQoTimexFormat = TQoTimexScreenEngine::TFormat;
 
 // clang-format off
-inline constexpr TQoTimexFormat kQoTimexFormat{
-    "TQoTimexEngine", "Timex HiColor screen", ".scr", kQoTimexScreenBytes,
-    256, 192, 4, " HiColor image", &TQoTimexScreenEngine::DrawHiColor};
-inline constexpr TQoTimexFormat kQoTimexInterlacedFormat{
-    "TQoTimexInterlacedEngine", "Timex HiColor interlaced screens", ".lce", 2 * kQoTimexScreenBytes,
-    256, 384, 4, " HiColor interlaced image", &TQoTimexScreenEngine::DrawHiColor, kQoAspect2to1};
+QO_ROW_ENGINE(TQoTimexEngine, TQoTimexScreenEngine, TQoTimexFormat, "Timex HiColor screen", ".scr", kQoTimexScreenBytes, 256, 192, 4, " HiColor image", &TQoTimexScreenEngine::DrawHiColor);
+QO_ROW_ENGINE(TQoTimexInterlacedEngine, TQoTimexScreenEngine, TQoTimexFormat, "Timex HiColor interlaced screens", ".lce", 2 * kQoTimexScreenBytes, 256, 384, 4, " HiColor interlaced image", &TQoTimexScreenEngine::DrawHiColor, kQoAspect2to1);
 // ".thr" is the Timex's own name for the file; a ".scr" of this size is written by the
 // clones that took the mode over.
-inline constexpr TQoTimexFormat kQoTimexBWFormat{
-    "TQoTimexBWEngine", "Timex HiRes screen", ".scr .thr", kQoTimexHiResBytes,
-    512, 192, 1, " HiRes image", &TQoTimexScreenEngine::DrawHiRes, kQoAspect1to2};
-inline constexpr TQoTimexFormat kQoTimexBWGigaFormat{
-    "TQoTimexBWGigaEngine", "Timex HiRes gigascreen", ".hgr", 2 * kQoTimexHiResBytes,
-    512, 192, 2, " HiRes image", &TQoTimexScreenEngine::DrawHiResPair, kQoAspect1to2};
+QO_ROW_ENGINE(TQoTimexBWEngine, TQoTimexScreenEngine, TQoTimexFormat, "Timex HiRes screen", ".scr .thr", kQoTimexHiResBytes, 512, 192, 1, " HiRes image", &TQoTimexScreenEngine::DrawHiRes, kQoAspect1to2);
+QO_ROW_ENGINE(TQoTimexBWGigaEngine, TQoTimexScreenEngine, TQoTimexFormat, "Timex HiRes gigascreen", ".hgr", 2 * kQoTimexHiResBytes, 512, 192, 2, " HiRes image", &TQoTimexScreenEngine::DrawHiResPair, kQoAspect1to2);
 // clang-format on
-
-using TQoTimexEngine = TQoRowEngine<TQoTimexScreenEngine, kQoTimexFormat>;
-using TQoTimexInterlacedEngine = TQoRowEngine<TQoTimexScreenEngine, kQoTimexInterlacedFormat>;
-using TQoTimexBWEngine = TQoRowEngine<TQoTimexScreenEngine, kQoTimexBWFormat>;
-using TQoTimexBWGigaEngine = TQoRowEngine<TQoTimexScreenEngine, kQoTimexBWGigaFormat>;
 
 void RegisterTimexEngines(TQoEngineRegistry& registry);

@@ -29,14 +29,9 @@ class TQoBaseZxSpectrumUlaPlusEngine : public TQoSourceEngine {
   const TQoUlaPlusFormat& format_;
 };
 
-inline constexpr TQoUlaPlusFormat kQoZxSpectrumUlaPlusFormat{
-    "TQoZxSpectrumUlaPlusEngine", kZxScreenBytes, false, ".scr", "ULAplus screen"};
-inline constexpr TQoUlaPlusFormat kQoTimexUlaPlusFormat{"TQoTimexUlaPlusEngine",
-                                                        2 * kZxScreenPixelBytes, true, ".tcu .scr",
-                                                        "Timex HiColor ULAplus screen"};
-
-using TQoZxSpectrumUlaPlusEngine =
-    TQoRowEngine<TQoBaseZxSpectrumUlaPlusEngine, kQoZxSpectrumUlaPlusFormat>;
-using TQoTimexUlaPlusEngine = TQoRowEngine<TQoBaseZxSpectrumUlaPlusEngine, kQoTimexUlaPlusFormat>;
+QO_ROW_ENGINE(TQoZxSpectrumUlaPlusEngine, TQoBaseZxSpectrumUlaPlusEngine, TQoUlaPlusFormat,
+              kZxScreenBytes, false, ".scr", "ULAplus screen");
+QO_ROW_ENGINE(TQoTimexUlaPlusEngine, TQoBaseZxSpectrumUlaPlusEngine, TQoUlaPlusFormat,
+              2 * kZxScreenPixelBytes, true, ".tcu .scr", "Timex HiColor ULAplus screen");
 
 void RegisterULAplusEngines(TQoEngineRegistry& registry);

@@ -82,38 +82,15 @@ using TQoZxScreenFormat = TQoZxSpectrumSizedScreenEngine::TFormat;
 inline constexpr const char* kQoZxMulticolorDescription = " multicolor image";
 
 // clang-format off
-inline constexpr TQoZxScreenFormat kQoZxBWFormat{
-    "TQoZxSpectrumBWEngine", "ZX Spectrum screen without attributes", ".scr",
-    kZxScreenPixelBytes, 256, 192, 1, " image", &TQoZxSpectrumSizedScreenEngine::DrawBitmapOnly};
+QO_ROW_ENGINE(TQoZxSpectrumBWEngine, TQoZxSpectrumSizedScreenEngine, TQoZxScreenFormat, "ZX Spectrum screen without attributes", ".scr", kZxScreenPixelBytes, 256, 192, 1, " image", &TQoZxSpectrumSizedScreenEngine::DrawBitmapOnly);
 // A screen whose name ends in ".flash.scr" rates higher still.
-inline constexpr TQoZxScreenFormat kQoZxFlashColorFormat{
-    "TQoZxSpectrumFlashColorEngine", "ZX Spectrum FlashColor screen", ".flash.scr .scr",
-    kZxScreenBytes, 256, 192, 8, " FlashColor image", &TQoZxSpectrumSizedScreenEngine::DrawFlashColor};
-inline constexpr TQoZxScreenFormat kQoZxInterlacedFormat{
-    "TQoZxSpectrumColorInterlacedEngine", "ZX Spectrum interlaced screens", ".lce",
-    2 * kZxScreenBytes, 256, 384, 4, " interlaced image", &TQoZxSpectrumSizedScreenEngine::DrawInterlaced,
-    kQoAspect2to1};
-inline constexpr TQoZxScreenFormat kQoZxAtrFormat{
-    "TQoZxSpectrumAtrEngine", "ZX Spectrum attributes", ".atr",
-    kZxAttributeBytes, 256, 192, 4, " attr image", &TQoZxSpectrumSizedScreenEngine::DrawAttributesOnly};
+QO_ROW_ENGINE(TQoZxSpectrumFlashColorEngine, TQoZxSpectrumSizedScreenEngine, TQoZxScreenFormat, "ZX Spectrum FlashColor screen", ".flash.scr .scr", kZxScreenBytes, 256, 192, 8, " FlashColor image", &TQoZxSpectrumSizedScreenEngine::DrawFlashColor);
+QO_ROW_ENGINE(TQoZxSpectrumColorInterlacedEngine, TQoZxSpectrumSizedScreenEngine, TQoZxScreenFormat, "ZX Spectrum interlaced screens", ".lce", 2 * kZxScreenBytes, 256, 384, 4, " interlaced image", &TQoZxSpectrumSizedScreenEngine::DrawInterlaced, kQoAspect2to1);
+QO_ROW_ENGINE(TQoZxSpectrumAtrEngine, TQoZxSpectrumSizedScreenEngine, TQoZxScreenFormat, "ZX Spectrum attributes", ".atr", kZxAttributeBytes, 256, 192, 4, " attr image", &TQoZxSpectrumSizedScreenEngine::DrawAttributesOnly);
 // Which primary each screen carries depends on the program that wrote the file, told
 // apart by the name: the default extension is the one the file bears.
-inline constexpr TQoZxScreenFormat kQoZxTricolorFormat{
-    "TQoZxSpectrumTricolorEngine", "ZX Spectrum tricolour screens", ".rgb .3",
-    3 * kZxScreenPixelBytes, 256, 192, 3, " tricolor image", &TQoZxSpectrumSizedScreenEngine::DrawTricolor};
-inline constexpr TQoZxScreenFormat kQoZxBscFormat{
-    "TQoZxSpectrumBscEngine", "ZX Spectrum screen with border (BSC)", ".bsc",
-    kZxScreenBytes + kZxBorderBytes, 384, 304, 4, " image", &TQoZxSpectrumSizedScreenEngine::DrawBordered};
+QO_ROW_ENGINE(TQoZxSpectrumTricolorEngine, TQoZxSpectrumSizedScreenEngine, TQoZxScreenFormat, "ZX Spectrum tricolour screens", ".rgb .3", 3 * kZxScreenPixelBytes, 256, 192, 3, " tricolor image", &TQoZxSpectrumSizedScreenEngine::DrawTricolor);
+QO_ROW_ENGINE(TQoZxSpectrumBscEngine, TQoZxSpectrumSizedScreenEngine, TQoZxScreenFormat, "ZX Spectrum screen with border (BSC)", ".bsc", kZxScreenBytes + kZxBorderBytes, 384, 304, 4, " image", &TQoZxSpectrumSizedScreenEngine::DrawBordered);
 // clang-format on
-
-using TQoZxSpectrumBWEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxBWFormat>;
-using TQoZxSpectrumFlashColorEngine =
-    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxFlashColorFormat>;
-using TQoZxSpectrumColorInterlacedEngine =
-    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxInterlacedFormat>;
-using TQoZxSpectrumAtrEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxAtrFormat>;
-using TQoZxSpectrumTricolorEngine =
-    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxTricolorFormat>;
-using TQoZxSpectrumBscEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxBscFormat>;
 
 void RegisterZxSpectrumEngines(TQoEngineRegistry& registry);

@@ -18,42 +18,15 @@
 // halves coloured by the standard attributes and the bottom halves by a second table,
 // with or without the border of .bsc files after them.
 // clang-format off
-inline constexpr TQoZxScreenFormat kQoZxMltFormat{
-    "TQoZxSpectrumMulticolorMLTEngine", "ZX Spectrum multicolour 8x1 (MLT)", ".mlt", 12288,
-    256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawMulticolor};
-inline constexpr TQoZxScreenFormat kQoZxMcFormat{
-    "TQoZxSpectrumMulticolorMCEngine", "ZX Spectrum multicolour 8x1 (MC)", ".mc", 12288,
-    256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawLinearMulticolor};
-inline constexpr TQoZxScreenFormat kQoZxIflFormat{
-    "TQoZxSpectrumMulticolor2Engine", "ZX Spectrum multicolour 8x2 (IFL)", ".ifl", 9216,
-    256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawMulticolor};
-inline constexpr TQoZxScreenFormat kQoZxMtlFormat{
-    "TQoZxSpectrumMulticolorMTLEngine", "ZX Spectrum attribute multicolour 8x1 (MTL)", ".mtl", 6144,
-    64, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawAttributePixels,
-    kQoAspect4to1};
-inline constexpr TQoZxScreenFormat kQoZxAflFormat{
-    "TQoZxSpectrumMulticolor2AFLEngine", "ZX Spectrum attribute multicolour 8x2 (AFL)", ".afl", 3072,
-    64, 96, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawAttributePixels,
-    kQoAspect2to1};
+QO_ROW_ENGINE(TQoZxSpectrumMulticolorMLTEngine, TQoZxSpectrumSizedScreenEngine, TQoZxScreenFormat, "ZX Spectrum multicolour 8x1 (MLT)", ".mlt", 12288, 256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawMulticolor);
+QO_ROW_ENGINE(TQoZxSpectrumMulticolorMCEngine, TQoZxSpectrumSizedScreenEngine, TQoZxScreenFormat, "ZX Spectrum multicolour 8x1 (MC)", ".mc", 12288, 256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawLinearMulticolor);
+QO_ROW_ENGINE(TQoZxSpectrumMulticolor2Engine, TQoZxSpectrumSizedScreenEngine, TQoZxScreenFormat, "ZX Spectrum multicolour 8x2 (IFL)", ".ifl", 9216, 256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawMulticolor);
+QO_ROW_ENGINE(TQoZxSpectrumMulticolorMTLEngine, TQoZxSpectrumSizedScreenEngine, TQoZxScreenFormat, "ZX Spectrum attribute multicolour 8x1 (MTL)", ".mtl", 6144, 64, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawAttributePixels, kQoAspect4to1);
+QO_ROW_ENGINE(TQoZxSpectrumMulticolor2AFLEngine, TQoZxSpectrumSizedScreenEngine, TQoZxScreenFormat, "ZX Spectrum attribute multicolour 8x2 (AFL)", ".afl", 3072, 64, 96, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawAttributePixels, kQoAspect2to1);
 // The framed form has always been named a plain image.
-inline constexpr TQoZxScreenFormat kQoZxBmc4Format{
-    "TQoZxSpectrumBmc4Engine", "ZX Spectrum multicolour 8x4 with border (BMC4)", ".bmc4", 11904,
-    384, 304, 4, " image", &TQoZxSpectrumSizedScreenEngine::DrawMulticolor4};
-inline constexpr TQoZxScreenFormat kQoZxMc4Format{
-    "TQoZxSpectrumMc4Engine", "ZX Spectrum multicolour 8x4 (MC4)", ".mc4", 7680,
-    256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawMulticolor4};
+QO_ROW_ENGINE(TQoZxSpectrumBmc4Engine, TQoZxSpectrumSizedScreenEngine, TQoZxScreenFormat, "ZX Spectrum multicolour 8x4 with border (BMC4)", ".bmc4", 11904, 384, 304, 4, " image", &TQoZxSpectrumSizedScreenEngine::DrawMulticolor4);
+QO_ROW_ENGINE(TQoZxSpectrumMc4Engine, TQoZxSpectrumSizedScreenEngine, TQoZxScreenFormat, "ZX Spectrum multicolour 8x4 (MC4)", ".mc4", 7680, 256, 192, 4, kQoZxMulticolorDescription, &TQoZxSpectrumSizedScreenEngine::DrawMulticolor4);
 // clang-format on
-
-using TQoZxSpectrumMulticolorMLTEngine =
-    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxMltFormat>;
-using TQoZxSpectrumMulticolorMCEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxMcFormat>;
-using TQoZxSpectrumMulticolor2Engine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxIflFormat>;
-using TQoZxSpectrumMulticolorMTLEngine =
-    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxMtlFormat>;
-using TQoZxSpectrumMulticolor2AFLEngine =
-    TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxAflFormat>;
-using TQoZxSpectrumBmc4Engine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxBmc4Format>;
-using TQoZxSpectrumMc4Engine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxMc4Format>;
 
 // The base of the two-screen colour pictures: an 8-bit picture of the 256 mixes and two
 // 4-bit frames, one per screen.
@@ -99,16 +72,9 @@ class TQoZxSpectrumSizedGigaEngine
 using TQoZxGigaFormat = TQoZxSpectrumSizedGigaEngine::TFormat;
 
 // clang-format off
-inline constexpr TQoZxGigaFormat kQoZxGigaFormat{
-    "TQoZxSpectrumGigaEngine", "ZX Spectrum gigascreen", ".img", 2 * kZxScreenBytes,
-    256, 192, 8, " image", &TQoZxSpectrumSizedGigaEngine::DrawScreens};
-inline constexpr TQoZxGigaFormat kQoZxStlFormat{
-    "TQoZxSpectrumStlEngine", "ZX Spectrum attribute gigascreen (STL)", ".stl", 3072,
-    64, 48, 8, " image", &TQoZxSpectrumSizedGigaEngine::DrawAttributePairs};
+QO_ROW_ENGINE(TQoZxSpectrumGigaEngine, TQoZxSpectrumSizedGigaEngine, TQoZxGigaFormat, "ZX Spectrum gigascreen", ".img", 2 * kZxScreenBytes, 256, 192, 8, " image", &TQoZxSpectrumSizedGigaEngine::DrawScreens);
+QO_ROW_ENGINE(TQoZxSpectrumStlEngine, TQoZxSpectrumSizedGigaEngine, TQoZxGigaFormat, "ZX Spectrum attribute gigascreen (STL)", ".stl", 3072, 64, 48, 8, " image", &TQoZxSpectrumSizedGigaEngine::DrawAttributePairs);
 // clang-format on
-
-using TQoZxSpectrumGigaEngine = TQoRowEngine<TQoZxSpectrumSizedGigaEngine, kQoZxGigaFormat>;
-using TQoZxSpectrumStlEngine = TQoRowEngine<TQoZxSpectrumSizedGigaEngine, kQoZxStlFormat>;
 
 // The parts of a BSP file: "bsp", a flag byte (0x80 two screens, 0x40 border data after
 // the screens), a byte not read, the border colours, title and author of 32 characters;
@@ -156,13 +122,6 @@ class TQoZxSpectrumHlrEngine : public TQoBaseZxSpectrumGigaEngine {
 };
 
 // Two monochrome screens shown alternately: white, grey and black.
-inline constexpr TQoZxScreenFormat kQoZxBWGigaFormat{"TQoZxSpectrumBWGigaEngine",
-                                                     "ZX Spectrum monochrome gigascreen",
-                                                     ".lcm",
-                                                     2 * kZxScreenPixelBytes,
-                                                     256,
-                                                     192,
-                                                     1,
-                                                     " image",
-                                                     &TQoZxSpectrumSizedScreenEngine::DrawMonoPair};
-using TQoZxSpectrumBWGigaEngine = TQoRowEngine<TQoZxSpectrumSizedScreenEngine, kQoZxBWGigaFormat>;
+QO_ROW_ENGINE(TQoZxSpectrumBWGigaEngine, TQoZxSpectrumSizedScreenEngine, TQoZxScreenFormat,
+              "ZX Spectrum monochrome gigascreen", ".lcm", 2 * kZxScreenPixelBytes, 256, 192, 1,
+              " image", &TQoZxSpectrumSizedScreenEngine::DrawMonoPair);

@@ -81,17 +81,7 @@ inline constexpr TQoZxNextLayout kQoZxNextLoResLayouts[] = {
     {12288, 128, 96, 8, kQoNextRows, 0, kQoNextDefaultPalette, 0, ".slr", kQoAspect1to1},
 };
 
-inline constexpr TQoZxNextFormat kQoZxSpectrumNextNxiFormat{
-    "TQoZxSpectrumNextNxiEngine", kQoZxNextNxiLayouts, nullptr, "ZX Spectrum Next NXI picture", kQoExtensionUnion<kQoZxNextNxiLayouts, &TQoZxNextLayout::Extensions>};
-inline constexpr TQoZxNextFormat kQoZxSpectrumNextSl2Format{
-    "TQoZxSpectrumNextSl2Engine", kQoZxNextSl2Layouts, nullptr, "ZX Spectrum Next Layer 2 screen", kQoExtensionUnion<kQoZxNextSl2Layouts, &TQoZxNextLayout::Extensions>};
-inline constexpr TQoZxNextFormat kQoZxSpectrumNextLoRes256Format{
-    "TQoZxSpectrumNextLoRes256Engine", kQoZxNextLoResLayouts, " LoRes image", "ZX Spectrum Next LoRes screen", kQoExtensionUnion<kQoZxNextLoResLayouts, &TQoZxNextLayout::Extensions>};
+QO_ROW_ENGINE(TQoZxSpectrumNextNxiEngine, TQoZxSpectrumNextEngine, TQoZxNextFormat, kQoZxNextNxiLayouts, nullptr, "ZX Spectrum Next NXI picture", kQoExtensionUnion<kQoZxNextNxiLayouts, &TQoZxNextLayout::Extensions>);
+QO_ROW_ENGINE(TQoZxSpectrumNextSl2Engine, TQoZxSpectrumNextEngine, TQoZxNextFormat, kQoZxNextSl2Layouts, nullptr, "ZX Spectrum Next Layer 2 screen", kQoExtensionUnion<kQoZxNextSl2Layouts, &TQoZxNextLayout::Extensions>);
+QO_ROW_ENGINE(TQoZxSpectrumNextLoRes256Engine, TQoZxSpectrumNextEngine, TQoZxNextFormat, kQoZxNextLoResLayouts, " LoRes image", "ZX Spectrum Next LoRes screen", kQoExtensionUnion<kQoZxNextLoResLayouts, &TQoZxNextLayout::Extensions>);
 // clang-format on
-
-using TQoZxSpectrumNextNxiEngine =
-    TQoRowEngine<TQoZxSpectrumNextEngine, kQoZxSpectrumNextNxiFormat>;
-using TQoZxSpectrumNextSl2Engine =
-    TQoRowEngine<TQoZxSpectrumNextEngine, kQoZxSpectrumNextSl2Format>;
-using TQoZxSpectrumNextLoRes256Engine =
-    TQoRowEngine<TQoZxSpectrumNextEngine, kQoZxSpectrumNextLoRes256Format>;

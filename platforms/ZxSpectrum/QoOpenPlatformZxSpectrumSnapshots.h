@@ -64,24 +64,13 @@ TQoZxScreenFind QoFindSnaScreen(TQoByteView bytes);
 TQoZxScreenFind QoFindZ80Screen(TQoByteView bytes);
 
 // clang-format off
-inline constexpr TQoZxSnapshotFormat kQoZxTzxFormat{
-    "TQoZxSpectrumTZXEngine", "ZX Spectrum tape (.tzx)", ".tzx", tbSignature, false, QoFindTzxScreen};
-inline constexpr TQoZxSnapshotFormat kQoZxSzxFormat{
-    "TQoZxSpectrumSZXEngine", "ZX Spectrum snapshot (.szx)", ".szx", tbSignature, false, QoFindSzxScreen};
-inline constexpr TQoZxSnapshotFormat kQoZxSpFormat{
-    "TQoZxSpectrumSPEngine", "ZX Spectrum snapshot (.sp)", ".sp", tbSignature, false, QoFindSpScreen};
+QO_ROW_ENGINE(TQoZxSpectrumTZXEngine, TQoZxSpectrumSnapshotEngine, TQoZxSnapshotFormat, "ZX Spectrum tape (.tzx)", ".tzx", tbSignature, false, QoFindTzxScreen);
+QO_ROW_ENGINE(TQoZxSpectrumSZXEngine, TQoZxSpectrumSnapshotEngine, TQoZxSnapshotFormat, "ZX Spectrum snapshot (.szx)", ".szx", tbSignature, false, QoFindSzxScreen);
+QO_ROW_ENGINE(TQoZxSpectrumSPEngine, TQoZxSpectrumSnapshotEngine, TQoZxSnapshotFormat, "ZX Spectrum snapshot (.sp)", ".sp", tbSignature, false, QoFindSpScreen);
 // Of one of the lengths the machines save.
-inline constexpr TQoZxSnapshotFormat kQoZxSnaFormat{
-    "TQoZxSpectrumSNAEngine", "ZX Spectrum snapshot (.sna)", ".sna", tbBoth, true, QoFindSnaScreen};
-inline constexpr TQoZxSnapshotFormat kQoZxZ80Format{
-    "TQoZxSpectrumZ80Engine", "ZX Spectrum snapshot (.z80)", ".z80 .slt", tbSignature, true, QoFindZ80Screen};
+QO_ROW_ENGINE(TQoZxSpectrumSNAEngine, TQoZxSpectrumSnapshotEngine, TQoZxSnapshotFormat, "ZX Spectrum snapshot (.sna)", ".sna", tbBoth, true, QoFindSnaScreen);
+QO_ROW_ENGINE(TQoZxSpectrumZ80Engine, TQoZxSpectrumSnapshotEngine, TQoZxSnapshotFormat, "ZX Spectrum snapshot (.z80)", ".z80 .slt", tbSignature, true, QoFindZ80Screen);
 // clang-format on
-
-using TQoZxSpectrumTZXEngine = TQoRowEngine<TQoZxSpectrumSnapshotEngine, kQoZxTzxFormat>;
-using TQoZxSpectrumSZXEngine = TQoRowEngine<TQoZxSpectrumSnapshotEngine, kQoZxSzxFormat>;
-using TQoZxSpectrumSPEngine = TQoRowEngine<TQoZxSpectrumSnapshotEngine, kQoZxSpFormat>;
-using TQoZxSpectrumSNAEngine = TQoRowEngine<TQoZxSpectrumSnapshotEngine, kQoZxSnaFormat>;
-using TQoZxSpectrumZ80Engine = TQoRowEngine<TQoZxSpectrumSnapshotEngine, kQoZxZ80Format>;
 
 // The private registry the tape engine detects its data blocks with.
 const TQoEngineRegistry& QoZxScreenRegistry();

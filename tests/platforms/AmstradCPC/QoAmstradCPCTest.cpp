@@ -304,8 +304,9 @@ TEST(QoAmstradCPCTest, FirmwareColoursAndPaletteTypes) {
 }
 
 TEST(QoAmstradCPCTest, StandardScreensDecodeEachMode) {
-  const TQoCPCScreenFormat* formats[3] = {&kQoCPCMode0Format, &kQoCPCMode1Format,
-                                          &kQoCPCMode2Format};
+  const TQoCPCScreenFormat* formats[3] = {&qo::rows::TQoAmstradCPCMode0SourceEngine,
+                                          &qo::rows::TQoAmstradCPCMode1SourceEngine,
+                                          &qo::rows::TQoAmstradCPCMode2SourceEngine};
   for (int mode = 0; mode < 3; ++mode) {
     SCOPED_TRACE(mode);
     for (std::size_t size : {std::size_t{16512}, std::size_t{16464}}) {

@@ -217,8 +217,8 @@ TEST(QoMSXTest, BareBitmapsAreToldBySize) {
     TQoMemoryLoadSource named(c.Name, bytes.data(), c.Size, false);
     TQoMemoryLoadSource bin("f.bin", bytes.data(), c.Size, false);
     const bool takes[4] = {c.Screen5, c.Screen6, c.Screen7, c.Screen8};
-    const TQoMSXScreenFormat* formats[4] = {&kQoSC5Format, &kQoSC6Format, &kQoSC7Format,
-                                            &kQoSC8Format};
+    const TQoMSXScreenFormat* formats[4] = {&qo::rows::TQoSC5Engine, &qo::rows::TQoSC6Engine,
+                                            &qo::rows::TQoSC7Engine, &qo::rows::TQoSC8Engine};
     for (int k = 0; k < 4; ++k) {
       SCOPED_TRACE(formats[k]->ClassName);
       EXPECT_EQ(takes[k] ? kQoDetectSize : 0, TQoSCEngine::Detect(bin, *formats[k]));

@@ -235,15 +235,15 @@ TEST(QoSAMCoupeTest, ScreensSplitFromTheirClutTakeTheClutBeside) {
   alone[191 * 128 + 127] = 0xE4;
   TQoMemoryLoadSource bare("p.ssx", alone.data(), 24576, false);
   EXPECT_EQ(kQoDetectSize | kQoDetectExtension,
-            TQoSAMCoupeScreenEngine::Detect(bare, kQoSAMCoupeMode3SSXFormat));
+            TQoSAMCoupeScreenEngine::Detect(bare, qo::rows::TQoSAMCoupeMode3SSXEngine));
   EXPECT_EQ(kQoDetectSize | kQoDetectExtension,
-            TQoSAMCoupeScreenEngine::Detect(bare, kQoSAMCoupeMode4SSXFormat));
-  TQoSAMCoupeScreenEngine mode4(bare, kQoSAMCoupeMode4SSXFormat);
+            TQoSAMCoupeScreenEngine::Detect(bare, qo::rows::TQoSAMCoupeMode4SSXEngine));
+  TQoSAMCoupeScreenEngine mode4(bare, qo::rows::TQoSAMCoupeMode4SSXEngine);
   auto bmp = mode4.Decode();
   EXPECT_EQ(QoSAMColor(17), bmp->Palette->GetRGBQuad(1));  // blue
   EXPECT_EQ(QoSAMColor(127), bmp->Palette->GetRGBQuad(15));
   EXPECT_EQ(14u, bmp->GetPixel(254, 191));  // 0xE4
-  TQoSAMCoupeScreenEngine mode3(bare, kQoSAMCoupeMode3SSXFormat);
+  TQoSAMCoupeScreenEngine mode3(bare, qo::rows::TQoSAMCoupeMode3SSXEngine);
   EXPECT_EQ(4, mode3.Decode()->Palette->GetCount());
 
   for (const std::size_t n : {std::size_t{16}, std::size_t{4}}) {

@@ -44,28 +44,29 @@ void ExpectRowHolds(const Format& row, const std::vector<uint8_t>& lead = {}) {
 }  // namespace
 
 TEST(QoZxSizedFormatTest, EveryRowClaimsItsSizeAndDrawsThePictureItStates) {
-  ExpectRowHolds<TQoZxSpectrumBWEngine>(kQoZxBWFormat);
-  ExpectRowHolds<TQoZxSpectrumFlashColorEngine>(kQoZxFlashColorFormat);
-  ExpectRowHolds<TQoZxSpectrumColorInterlacedEngine>(kQoZxInterlacedFormat);
-  ExpectRowHolds<TQoZxSpectrumAtrEngine>(kQoZxAtrFormat);
-  ExpectRowHolds<TQoZxSpectrumTricolorEngine>(kQoZxTricolorFormat);
-  ExpectRowHolds<TQoZxSpectrumBscEngine>(kQoZxBscFormat);
-  ExpectRowHolds<TQoZxSpectrumMulticolorMLTEngine>(kQoZxMltFormat);
-  ExpectRowHolds<TQoZxSpectrumMulticolorMCEngine>(kQoZxMcFormat);
-  ExpectRowHolds<TQoZxSpectrumMulticolor2Engine>(kQoZxIflFormat);
-  ExpectRowHolds<TQoZxSpectrumMulticolorMTLEngine>(kQoZxMtlFormat);
-  ExpectRowHolds<TQoZxSpectrumMulticolor2AFLEngine>(kQoZxAflFormat);
-  ExpectRowHolds<TQoZxSpectrumBmc4Engine>(kQoZxBmc4Format);
-  ExpectRowHolds<TQoZxSpectrumMc4Engine>(kQoZxMc4Format);
-  ExpectRowHolds<TQoZxSpectrumGigaEngine>(kQoZxGigaFormat);
-  ExpectRowHolds<TQoZxSpectrumStlEngine>(kQoZxStlFormat);
-  ExpectRowHolds<TQoZxSpectrumBWGigaEngine>(kQoZxBWGigaFormat);
-  ExpectRowHolds<TQoElementZXTimexHiColorEngine>(kQoElementZXTimexHiColorFormat);
-  ExpectRowHolds<TQoElementZXRadastanEngine>(kQoElementZXRadastanFormat);
-  ExpectRowHolds<TQoTimexEngine>(kQoTimexFormat);
-  ExpectRowHolds<TQoTimexInterlacedEngine>(kQoTimexInterlacedFormat);
-  ExpectRowHolds<TQoTimexBWEngine>(kQoTimexBWFormat);
-  ExpectRowHolds<TQoTimexBWGigaEngine>(kQoTimexBWGigaFormat);
-  ExpectRowHolds<TQoScorpiorGMX640Engine>(kQoScorpionGMX640Format);
-  ExpectRowHolds<TQoScorpiorGMX160Engine>(kQoScorpionGMX160Format, {'G', 'M', 'X', 0x0F, 0});
+  ExpectRowHolds<TQoZxSpectrumBWEngine>(qo::rows::TQoZxSpectrumBWEngine);
+  ExpectRowHolds<TQoZxSpectrumFlashColorEngine>(qo::rows::TQoZxSpectrumFlashColorEngine);
+  ExpectRowHolds<TQoZxSpectrumColorInterlacedEngine>(qo::rows::TQoZxSpectrumColorInterlacedEngine);
+  ExpectRowHolds<TQoZxSpectrumAtrEngine>(qo::rows::TQoZxSpectrumAtrEngine);
+  ExpectRowHolds<TQoZxSpectrumTricolorEngine>(qo::rows::TQoZxSpectrumTricolorEngine);
+  ExpectRowHolds<TQoZxSpectrumBscEngine>(qo::rows::TQoZxSpectrumBscEngine);
+  ExpectRowHolds<TQoZxSpectrumMulticolorMLTEngine>(qo::rows::TQoZxSpectrumMulticolorMLTEngine);
+  ExpectRowHolds<TQoZxSpectrumMulticolorMCEngine>(qo::rows::TQoZxSpectrumMulticolorMCEngine);
+  ExpectRowHolds<TQoZxSpectrumMulticolor2Engine>(qo::rows::TQoZxSpectrumMulticolor2Engine);
+  ExpectRowHolds<TQoZxSpectrumMulticolorMTLEngine>(qo::rows::TQoZxSpectrumMulticolorMTLEngine);
+  ExpectRowHolds<TQoZxSpectrumMulticolor2AFLEngine>(qo::rows::TQoZxSpectrumMulticolor2AFLEngine);
+  ExpectRowHolds<TQoZxSpectrumBmc4Engine>(qo::rows::TQoZxSpectrumBmc4Engine);
+  ExpectRowHolds<TQoZxSpectrumMc4Engine>(qo::rows::TQoZxSpectrumMc4Engine);
+  ExpectRowHolds<TQoZxSpectrumGigaEngine>(qo::rows::TQoZxSpectrumGigaEngine);
+  ExpectRowHolds<TQoZxSpectrumStlEngine>(qo::rows::TQoZxSpectrumStlEngine);
+  ExpectRowHolds<TQoZxSpectrumBWGigaEngine>(qo::rows::TQoZxSpectrumBWGigaEngine);
+  ExpectRowHolds<TQoElementZXTimexHiColorEngine>(qo::rows::TQoElementZXTimexHiColorEngine);
+  ExpectRowHolds<TQoElementZXRadastanEngine>(qo::rows::TQoElementZXRadastanEngine);
+  ExpectRowHolds<TQoTimexEngine>(qo::rows::TQoTimexEngine);
+  ExpectRowHolds<TQoTimexInterlacedEngine>(qo::rows::TQoTimexInterlacedEngine);
+  ExpectRowHolds<TQoTimexBWEngine>(qo::rows::TQoTimexBWEngine);
+  ExpectRowHolds<TQoTimexBWGigaEngine>(qo::rows::TQoTimexBWGigaEngine);
+  ExpectRowHolds<TQoScorpiorGMX640Engine>(qo::rows::TQoScorpiorGMX640Engine);
+  ExpectRowHolds<TQoScorpiorGMX160Engine>(qo::rows::TQoScorpiorGMX160Engine,
+                                          {'G', 'M', 'X', 0x0F, 0});
 }
