@@ -7,9 +7,7 @@
 //
 //   struct TQoFooFormat { const char* ClassName; std::size_t Size; TQoExtensions Extensions; };
 //   class TQoFooScreenEngine : public TQoSourceEngine {
-//    public:
-//     static uint8_t Detect(TQoLoadSource& source, const TQoFooFormat& row);
-//     TQoFooScreenEngine(TQoLoadSource& source, const TQoFooFormat& row);
+//     QO_ROW_FAMILY(TQoFooScreenEngine, TQoFooFormat);
 //   };
 //   QO_ROW_ENGINE(TQoFooPicEngine, TQoFooScreenEngine, TQoFooFormat, 8000, ".pic .pi");
 //
@@ -160,3 +158,15 @@ class TQoRowEngine : public Base {
   inline constexpr RowType Class{#Class, __VA_ARGS__}; \
   }                                                    \
   using Class = TQoRowEngine<Family, qo::rows::Class>
+
+// Opens the body of the engine class that decodes every row of type RowType: the Detect
+// and the constructor that take the row, and Decode, public. A family whose base decodes
+// (the class only tells its rows apart, or sets the base up) opens with
+// QO_ROW_FAMILY_DECODED_BY_BASE instead, which leaves Decode out.
+#define QO_ROW_FAMILY_DECODED_BY_BASE(Class, RowType)               \
+ public:                                                            \
+  static uint8_t Detect(TQoLoadSource& source, const RowType& row); \
+  Class(TQoLoadSource& source, const RowType& row)
+#define QO_ROW_FAMILY(Class, RowType)            \
+  QO_ROW_FAMILY_DECODED_BY_BASE(Class, RowType); \
+  std::unique_ptr<TQoBitmap> Decode() override

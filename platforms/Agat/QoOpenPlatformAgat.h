@@ -84,9 +84,7 @@ struct TQoAgatFixedFormat {
 };
 
 class TQoAgatSourceFixedEngine : public TQoAgatBaseSourceEngine {
- public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoAgatFixedFormat& row);
-  TQoAgatSourceFixedEngine(TQoLoadSource& source, const TQoAgatFixedFormat& row);
+  QO_ROW_FAMILY_DECODED_BY_BASE(TQoAgatSourceFixedEngine, TQoAgatFixedFormat);
 };
 
 QO_ROW_ENGINE(TQoAgatSource64x64x4Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 2048,

@@ -173,10 +173,7 @@ struct TQoAmigaRGBFormat {
 // RGB8 runs (bytes of red, green, blue and a count) or RGBN runs (a 12-bit colour word
 // with a count in its low bits), by the row's plane count.
 class TQoAmigaRGBRunEngine : public TQoAmigaIFFEngine {
- public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoAmigaRGBFormat& row);
-  TQoAmigaRGBRunEngine(TQoLoadSource& source, const TQoAmigaRGBFormat& row);
-  std::unique_ptr<TQoBitmap> Decode() override;
+  QO_ROW_FAMILY(TQoAmigaRGBRunEngine, TQoAmigaRGBFormat);
 
  private:
   const TQoAmigaRGBFormat& row_;

@@ -43,12 +43,9 @@ struct TQoCPCScreenFormat {
 // standard screen is also taken as the bare 16 KiB of video memory, and saved short of
 // its end (the rest of the screen in ink 0).
 class TQoAmstradCPCScreenEngine : public TQoBaseAmstradCPCSourceEngine {
- public:
+  QO_ROW_FAMILY(TQoAmstradCPCScreenEngine, TQoCPCScreenFormat);
   // Told by the disc header of a screen of the exact length, or the bare screen's size.
   static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source, const TQoCPCScreenFormat& format);
-  TQoAmstradCPCScreenEngine(TQoLoadSource& source, const TQoCPCScreenFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   int Mode = 0;
   bool Overscan = false;
@@ -113,14 +110,11 @@ struct TQoPerfectPixFormat {
 // Perfect Pix: a ".pph" description with the inks, an even (".eve") and an odd (".odd")
 // screen shown alternately. B1 has four inks, R and B0 sixteen.
 class TQoAmstradCPCPerfectPixEngine : public TQoBaseAmstradCPCSourceEngine {
- public:
+  QO_ROW_FAMILY(TQoAmstradCPCPerfectPixEngine, TQoPerfectPixFormat);
   // Told by the disc headers of the description and its two screens, of their exact
   // lengths.
   static constexpr TQoExtensions Extensions = ".pph";
   static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source, const TQoPerfectPixFormat& format);
-  TQoAmstradCPCPerfectPixEngine(TQoLoadSource& source, const TQoPerfectPixFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   int32_t StoredWidth = 0;
   int32_t StoredHeight = 0;

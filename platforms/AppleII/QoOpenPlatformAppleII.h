@@ -45,11 +45,8 @@ struct TQoAppleIIScreenFormat {
 // Every screen row: the colour kinds offer the ten published palettes, "Wikipedia NTSC"
 // selected; the black and white kinds show the bits as they are.
 class TQoAppleIIScreenEngine : public TQoSourceEngine {
- public:
+  QO_ROW_FAMILY(TQoAppleIIScreenEngine, TQoAppleIIScreenFormat);
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoAppleIIScreenFormat& format);
-  TQoAppleIIScreenEngine(TQoLoadSource& source, const TQoAppleIIScreenFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   const TQoAppleIIScreenFormat& format_;
@@ -137,10 +134,7 @@ struct TQoAppleIIGS3200ColorFormat {
 };
 
 class TQoAppleIIGS3200ColorEngine : public TQoAppleIIGSEngine {
- public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoAppleIIGS3200ColorFormat& format);
-  TQoAppleIIGS3200ColorEngine(TQoLoadSource& source, const TQoAppleIIGS3200ColorFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
+  QO_ROW_FAMILY(TQoAppleIIGS3200ColorEngine, TQoAppleIIGS3200ColorFormat);
 
  private:
   const TQoAppleIIGS3200ColorFormat& format_;

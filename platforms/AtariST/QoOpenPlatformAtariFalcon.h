@@ -36,10 +36,8 @@ struct TQoAtariFalconDelmPaintFormat {
 };
 
 class TQoAtariFalconDelmPaintEngine : public TQoAtariFalconEngine {
- public:
+  QO_ROW_FAMILY_DECODED_BY_BASE(TQoAtariFalconDelmPaintEngine, TQoAtariFalconDelmPaintFormat);
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoAtariFalconDelmPaintFormat& row);
-  TQoAtariFalconDelmPaintEngine(TQoLoadSource& source, const TQoAtariFalconDelmPaintFormat& row);
 };
 
 QO_ROW_ENGINE(TQoAtariFalconDelmPaintDelEngine, TQoAtariFalconDelmPaintEngine,
@@ -69,10 +67,8 @@ struct TQoAtariFalconBareScreenFormat {
 };
 
 class TQoAtariFalconBareScreenEngine : public TQoAtariFalconEngine {
- public:
+  QO_ROW_FAMILY_DECODED_BY_BASE(TQoAtariFalconBareScreenEngine, TQoAtariFalconBareScreenFormat);
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoAtariFalconBareScreenFormat& row);
-  TQoAtariFalconBareScreenEngine(TQoLoadSource& source, const TQoAtariFalconBareScreenFormat& row);
 };
 
 QO_ROW_ENGINE(TQoAtariFalconFuckpaintEngine, TQoAtariFalconBareScreenEngine,
@@ -101,11 +97,8 @@ struct TQoAtariFalconDuneGraphFormat {
 };
 
 class TQoAtariFalconDuneGraphEngine : public TQoAtariFalconEngine {
- public:
+  QO_ROW_FAMILY(TQoAtariFalconDuneGraphEngine, TQoAtariFalconDuneGraphFormat);
   static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source, const TQoAtariFalconDuneGraphFormat& row);
-  TQoAtariFalconDuneGraphEngine(TQoLoadSource& source, const TQoAtariFalconDuneGraphFormat& row);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   TQoDuneGraphHeader header_;
@@ -126,9 +119,7 @@ class TQoAtariFalconFunnyPaintEngine : public TQoAtariFalconEngine {
 
 // GodPaint, EggPaint, COKE and IndyPaint: a header in front of RGB565 words.
 class TQoAtariFalconHighColorEngine : public TQoAtariFalconEngine {
- public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoAtariFalconHighColorFormat& row);
-  TQoAtariFalconHighColorEngine(TQoLoadSource& source, const TQoAtariFalconHighColorFormat& row);
+  QO_ROW_FAMILY_DECODED_BY_BASE(TQoAtariFalconHighColorEngine, TQoAtariFalconHighColorFormat);
 };
 
 // clang-format off

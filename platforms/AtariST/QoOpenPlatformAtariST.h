@@ -134,9 +134,7 @@ struct TQoAtariSTScreenFormat {
 
 // One engine for every row of that table.
 class TQoAtariSTScreenEngine : public TQoAtariSTBaseEngine {
- public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoAtariSTScreenFormat& row);
-  TQoAtariSTScreenEngine(TQoLoadSource& source, const TQoAtariSTScreenFormat& row);
+  QO_ROW_FAMILY_DECODED_BY_BASE(TQoAtariSTScreenEngine, TQoAtariSTScreenFormat);
 };
 
 // The Dali screens share their header: four zero bytes, palette at 4, screen at 128.

@@ -22,10 +22,8 @@ struct TQoAtariSTDuoFormat {
 };
 
 class TQoAtariSTDuoScreensEngine : public TQoAtariSTBaseEngine {
- public:
+  QO_ROW_FAMILY_DECODED_BY_BASE(TQoAtariSTDuoScreensEngine, TQoAtariSTDuoFormat);
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoAtariSTDuoFormat& row);
-  TQoAtariSTDuoScreensEngine(TQoLoadSource& source, const TQoAtariSTDuoFormat& row);
 };
 
 QO_ROW_ENGINE(TQoAtariSTDUOEngine, TQoAtariSTDuoScreensEngine, TQoAtariSTDuoFormat, 113600, 0, 16,

@@ -38,10 +38,8 @@ struct TQoAtariSTMonoScreenFormat {
 };
 
 class TQoAtariSTMonoScreenEngine : public TQoAtariSTMonoEngine {
- public:
+  QO_ROW_FAMILY_DECODED_BY_BASE(TQoAtariSTMonoScreenEngine, TQoAtariSTMonoScreenFormat);
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoAtariSTMonoScreenFormat& row);
-  TQoAtariSTMonoScreenEngine(TQoLoadSource& source, const TQoAtariSTMonoScreenFormat& row);
 };
 
 QO_ROW_ENGINE(TQoAtariSTDoodleEngine, TQoAtariSTMonoScreenEngine, TQoAtariSTMonoScreenFormat, 32000,

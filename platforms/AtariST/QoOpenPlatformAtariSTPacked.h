@@ -74,10 +74,8 @@ struct TQoDaliPackedFormat {
 };
 
 class TQoAtariSTDaliPKEngine : public TQoAtariSTUnpackingEngine {
- public:
+  QO_ROW_FAMILY_DECODED_BY_BASE(TQoAtariSTDaliPKEngine, TQoDaliPackedFormat);
   static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source, const TQoDaliPackedFormat& row);
-  TQoAtariSTDaliPKEngine(TQoLoadSource& source, const TQoDaliPackedFormat& row);
 
  protected:
   void Unpack(uint8_t* screen) override;

@@ -44,11 +44,8 @@ struct TQoAtariImageManagerFormat {
 };
 
 class TQoAtariSTImageManagerEngine : public TQoAtariSTBaseEngine {
- public:
+  QO_ROW_FAMILY(TQoAtariSTImageManagerEngine, TQoAtariImageManagerFormat);
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoAtariImageManagerFormat& row);
-  TQoAtariSTImageManagerEngine(TQoLoadSource& source, const TQoAtariImageManagerFormat& row);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   bool planes_ = false;
@@ -82,11 +79,8 @@ class TQoAtariSTImgScanLabEngine : public TQoAtariSTBaseEngine {
 
 // ImageLab (and GEM-View's dithers) and Print-Technik: grey bytes behind a small header.
 class TQoAtariSTGreyScanEngine : public TQoAtariSTBaseEngine {
- public:
+  QO_ROW_FAMILY(TQoAtariSTGreyScanEngine, TQoAtariGreyScanFormat);
   static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source, const TQoAtariGreyScanFormat& row);
-  TQoAtariSTGreyScanEngine(TQoLoadSource& source, const TQoAtariGreyScanFormat& row);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   int levels_ = 256;

@@ -55,11 +55,8 @@ class TQoBBCMicroEngine : public TQoSourceEngine {
 };
 
 class TQoBBCMicroScreenEngine : public TQoBBCMicroEngine {
- public:
+  QO_ROW_FAMILY(TQoBBCMicroScreenEngine, TQoBBCMicroFormat);
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoBBCMicroFormat& format);
-  TQoBBCMicroScreenEngine(TQoLoadSource& source, const TQoBBCMicroFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   const TQoBBCMicroFormat& format_;

@@ -29,10 +29,7 @@ struct TQoBK0010Format {
 };
 
 class TQoBaseBK0010SourceEngine : public TQoSourceEngine {
- public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoBK0010Format& format);
-  TQoBaseBK0010SourceEngine(TQoLoadSource& source, const TQoBK0010Format& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
+  QO_ROW_FAMILY(TQoBaseBK0010SourceEngine, TQoBK0010Format);
 
   TQoByteView Screens[2];
   TQoBK0010PaletteNumbers Numbers;

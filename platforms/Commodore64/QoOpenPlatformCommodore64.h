@@ -365,11 +365,8 @@ struct TQoGoDotFormat {
 };
 
 class TQoCommodore64GoDotEngine : public TQoCommodore64CommonEngine {
- public:
+  QO_ROW_FAMILY(TQoCommodore64GoDotEngine, TQoGoDotFormat);
   static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source, const TQoGoDotFormat& format);
-  TQoCommodore64GoDotEngine(TQoLoadSource& source, const TQoGoDotFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   const TQoGoDotFormat& format_;

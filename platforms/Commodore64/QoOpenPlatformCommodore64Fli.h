@@ -117,10 +117,8 @@ std::vector<uint8_t> QoUnpackC64Frames(const TQoC64FramePacked& format, TQoByteV
 // What the FLI and interlace bases share: the picture's parts, taken from the layout row
 // that fits the file, or from the buffer a packed member unpacks to.
 class TQoCommodore64CommonFramesEngine : public TQoCommodore64CommonEngine {
- public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoC64FrameTable& table);
+  QO_ROW_FAMILY_DECODED_BY_BASE(TQoCommodore64CommonFramesEngine, TQoC64FrameTable);
   // Takes nothing yet: a base calls TakeRow once it has set its own size.
-  TQoCommodore64CommonFramesEngine(TQoLoadSource& source, const TQoC64FrameTable& table);
 
   TQoC64Picture Picture;
 

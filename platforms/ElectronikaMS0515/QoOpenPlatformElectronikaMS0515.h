@@ -12,12 +12,9 @@ struct TQoMS0515Format {
 };
 
 class TQoMS0515ScreenEngine : public TQoSourceEngine {
- public:
+  QO_ROW_FAMILY(TQoMS0515ScreenEngine, TQoMS0515Format);
   static constexpr TQoExtensions Extensions = ".scr";
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoMS0515Format& format);
-  TQoMS0515ScreenEngine(TQoLoadSource& source, const TQoMS0515Format& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   const TQoMS0515Format& format_;

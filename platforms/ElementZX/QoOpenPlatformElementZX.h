@@ -32,10 +32,7 @@ struct TQoElementZXPairFormat {
 };
 
 class TQoElementZXPairEngine : public TQoElementZXEngine {
- public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoElementZXPairFormat& format);
-  TQoElementZXPairEngine(TQoLoadSource& source, const TQoElementZXPairFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
+  QO_ROW_FAMILY(TQoElementZXPairEngine, TQoElementZXPairFormat);
 
  private:
   static std::size_t SizeOf(const TQoElementZXPairFormat& format);
@@ -76,10 +73,7 @@ struct TQoElementZXHRXCFormat {
 };
 
 class TQoElementZXHRXCScreenEngine : public TQoElementZXEngine {
- public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoElementZXHRXCFormat& format);
-  TQoElementZXHRXCScreenEngine(TQoLoadSource& source, const TQoElementZXHRXCFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
+  QO_ROW_FAMILY(TQoElementZXHRXCScreenEngine, TQoElementZXHRXCFormat);
 
  private:
   const TQoElementZXHRXCFormat& format_;
@@ -96,10 +90,7 @@ struct TQoElementZXHGFXFormat {
 };
 
 class TQoElementZXHGFXScreenEngine : public TQoElementZXEngine {
- public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoElementZXHGFXFormat& format);
-  TQoElementZXHGFXScreenEngine(TQoLoadSource& source, const TQoElementZXHGFXFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
+  QO_ROW_FAMILY(TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat);
 
   // The number of planes a file of this size has, or 0.
   static int PlanesOf(const TQoElementZXHGFXFormat& format, std::size_t size);

@@ -68,12 +68,9 @@ struct TQoMSXScreenFormat {
 
 // Video RAM dumps: one engine for every row of the screen table.
 class TQoSCEngine : public TQoBaseMSXEngine {
- public:
+  QO_ROW_FAMILY(TQoSCEngine, TQoMSXScreenFormat);
   // Told by the BSAVE header of the video RAM dump.
   static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source, const TQoMSXScreenFormat& format);
-  TQoSCEngine(TQoLoadSource& source, const TQoMSXScreenFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoByteView Vram;        // VRAM from address 0
   TQoByteView SecondPage;  // the VRAM of the interlaced partner, or empty
@@ -121,12 +118,9 @@ struct TQoMSXStreamFormat {
 
 // COPY files: width and height words, then the pixels without line padding.
 class TQoGLEngine : public TQoBaseMSXEngine {
- public:
+  QO_ROW_FAMILY(TQoGLEngine, TQoMSXStreamFormat);
   // Told by the width and height words, and the length they make.
   static constexpr TQoToldBy ToldBy = tbBoth;
-  static uint8_t Detect(TQoLoadSource& source, const TQoMSXStreamFormat& format);
-  TQoGLEngine(TQoLoadSource& source, const TQoMSXStreamFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   const TQoMSXStreamFormat& format_;
@@ -134,11 +128,8 @@ class TQoGLEngine : public TQoBaseMSXEngine {
 
 // Packed files: a BLOAD header with marker 0xFD and a run-length stream of the screen.
 class TQoSREngine : public TQoBaseMSXEngine {
- public:
+  QO_ROW_FAMILY(TQoSREngine, TQoMSXStreamFormat);
   static constexpr TQoToldBy ToldBy = tbSignature;
-  static uint8_t Detect(TQoLoadSource& source, const TQoMSXStreamFormat& format);
-  TQoSREngine(TQoLoadSource& source, const TQoMSXStreamFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   const TQoMSXStreamFormat& format_;

@@ -18,12 +18,9 @@ struct TQoOkean240Format {
 };
 
 class TQoOkean240BaseEngine : public TQoSourceEngine {
- public:
+  QO_ROW_FAMILY(TQoOkean240BaseEngine, TQoOkean240Format);
   static constexpr TQoExtensions Extensions = ".oks";
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoOkean240Format& format);
-  TQoOkean240BaseEngine(TQoLoadSource& source, const TQoOkean240Format& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   uint8_t PaletteByte = 0;
 

@@ -16,11 +16,8 @@ struct TQoPMD85Format {
 // 256 rows of 64 bytes, 48 of them visible: six pixels a byte from bit 0 (leftmost) to
 // bit 5, bits 6 and 7 the attribute of the six.
 class TQoPMD85Engine : public TQoSourceEngine {
- public:
+  QO_ROW_FAMILY(TQoPMD85Engine, TQoPMD85Format);
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoPMD85Format& format);
-  TQoPMD85Engine(TQoLoadSource& source, const TQoPMD85Format& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
 };
 
 // clang-format off

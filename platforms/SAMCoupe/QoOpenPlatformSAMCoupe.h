@@ -45,13 +45,9 @@ class TQoSAMCoupeEngine : public TQoSourceEngine {
 
 // A screen of one mode with its CLUT, in any of the three file kinds.
 class TQoSAMCoupeScreenEngine : public TQoSAMCoupeEngine {
- public:
+  QO_ROW_FAMILY(TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat);
   // Told by its length and the palette block at its end.
   static constexpr TQoToldBy ToldBy = tbSize;
-  TQoSAMCoupeScreenEngine(TQoLoadSource& source, const TQoSAMCoupeFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
-
-  static uint8_t Detect(TQoLoadSource& source, const TQoSAMCoupeFormat& format);
 
   TQoByteView Screen;  // the screen data
   TQoByteView Clut;    // 16 CLUT bytes (4 in mode 3 ".ssx" files), the ".pal" file's,

@@ -11,9 +11,7 @@
 // The two GMX screens: their rows differ in size, width and pixel shape, and in the
 // layout that draws them.
 class TQoScorpionGMXEngine : public TQoZxSizedEngine<TQoScorpionGMXEngine, TQoZxSpectrumEngine> {
- public:
-  static uint8_t Detect(TQoLoadSource& source, const TFormat& format);
-  TQoScorpionGMXEngine(TQoLoadSource& source, const TFormat& format);
+  QO_ROW_FAMILY_DECODED_BY_BASE(TQoScorpionGMXEngine, TFormat);
 
   // 640 x 200: 80 pixel bytes a row in plain order, each with its own attribute.
   std::unique_ptr<TQoBitmap> DrawPixelsAndAttributes();

@@ -19,11 +19,8 @@ struct TQoQLScreenFormat {
 };
 
 class TQoSinclairQLScreenEngine : public TQoSourceEngine {
- public:
+  QO_ROW_FAMILY(TQoSinclairQLScreenEngine, TQoQLScreenFormat);
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoQLScreenFormat& format);
-  TQoSinclairQLScreenEngine(TQoLoadSource& source, const TQoQLScreenFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
  private:
   const TQoQLScreenFormat& format_;

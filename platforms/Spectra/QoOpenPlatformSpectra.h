@@ -37,11 +37,9 @@ struct TQoSpectraFormat {
 };
 
 class TQoSpectraSourceBinEngine : public TQoBaseSpectraSourceEngine {
- public:
+  QO_ROW_FAMILY_DECODED_BY_BASE(TQoSpectraSourceBinEngine, TQoSpectraFormat);
   // Told by the length the mode of its row makes.
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoSpectraFormat& format);
-  TQoSpectraSourceBinEngine(TQoLoadSource& source, const TQoSpectraFormat& format);
 };
 
 // Named cell width x attribute height x colours x attribute bytes.

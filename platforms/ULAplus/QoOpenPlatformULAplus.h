@@ -17,11 +17,8 @@ struct TQoUlaPlusFormat {
 };
 
 class TQoBaseZxSpectrumUlaPlusEngine : public TQoSourceEngine {
- public:
+  QO_ROW_FAMILY(TQoBaseZxSpectrumUlaPlusEngine, TQoUlaPlusFormat);
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoUlaPlusFormat& format);
-  TQoBaseZxSpectrumUlaPlusEngine(TQoLoadSource& source, const TQoUlaPlusFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   TQoUlaPlusPalette UlaPalette;
 

@@ -51,8 +51,7 @@ class TQoZxSpectrumRcsEngine : public TQoZxSpectrumPalettedEngine {
 class TQoZxSpectrumSizedScreenEngine
     : public TQoZxSizedEngine<TQoZxSpectrumSizedScreenEngine, TQoZxSpectrumEngine> {
  public:
-  static uint8_t Detect(TQoLoadSource& source, const TFormat& format);
-  TQoZxSpectrumSizedScreenEngine(TQoLoadSource& source, const TFormat& format);
+  QO_ROW_FAMILY_DECODED_BY_BASE(TQoZxSpectrumSizedScreenEngine, TFormat);
 
   // The layouts: the pixel rows alone, set pixels black; a set flash bit mixing ink and
   // paper instead of blinking; two screens whose rows alternate; attributes alone, each

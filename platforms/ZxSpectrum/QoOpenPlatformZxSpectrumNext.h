@@ -51,11 +51,8 @@ struct TQoZxNextFormat {
 
 // The base of the Next engines: picks the layout of the file's size.
 class TQoZxSpectrumNextEngine : public TQoSourceEngine {
- public:
+  QO_ROW_FAMILY(TQoZxSpectrumNextEngine, TQoZxNextFormat);
   static constexpr TQoToldBy ToldBy = tbSize;
-  static uint8_t Detect(TQoLoadSource& source, const TQoZxNextFormat& format);
-  TQoZxSpectrumNextEngine(TQoLoadSource& source, const TQoZxNextFormat& format);
-  std::unique_ptr<TQoBitmap> Decode() override;
 
   // The layout of a file of this size, or nullptr.
   static const TQoZxNextLayout* LayoutOf(const TQoZxNextFormat& format, std::size_t size);

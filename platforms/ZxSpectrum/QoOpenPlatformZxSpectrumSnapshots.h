@@ -50,9 +50,7 @@ struct TQoZxSnapshotFormat {
 };
 
 class TQoZxSpectrumSnapshotEngine : public TQoBaseZxSpectrumSnapshotEngine {
- public:
-  static uint8_t Detect(TQoLoadSource& source, const TQoZxSnapshotFormat& format);
-  TQoZxSpectrumSnapshotEngine(TQoLoadSource& source, const TQoZxSnapshotFormat& format);
+  QO_ROW_FAMILY_DECODED_BY_BASE(TQoZxSpectrumSnapshotEngine, TQoZxSnapshotFormat);
 };
 
 // Where the formats' screens are: in the blocks of a tape, the chunks of a snapshot, after
