@@ -48,6 +48,17 @@ uint8_t QoExtensionFlags(const TQoLoadSource& source, const TQoExtensions& exten
 // signature, and the extension flags of QoExtensionFlags.
 uint8_t QoDetect(const TQoLoadSource& source, const TQoDetectRule& rule);
 
+// The answer for a format told by a header record that checks itself: 0 unless
+// Header::Read finds a valid one at the start of the file, else rule's answer with the
+// signature bit set.
+template <class Header>
+uint8_t QoDetectByHeader(const TQoLoadSource& source, TQoDetectRule rule) {
+  Header header;
+  if (!header.Read(source.Bytes())) return 0;
+  rule.Signed = true;
+  return QoDetect(source, rule);
+}
+
 namespace qo {
 
 // Calls f with every extension of the lists that Members give in each row of Rows (the

@@ -137,9 +137,7 @@ TQoAtariFalconBareScreenEngine::TQoAtariFalconBareScreenEngine(
 // TruePaint and Prism Paint: a VDI palette, then planes, plain or PackBits by plane lines.
 
 uint8_t TQoAtariFalconTruePaintEngine::Detect(TQoLoadSource& source) {
-  TQoTruePaintHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoTruePaintHeader>(source, {.Extensions = Extensions});
 }
 
 TQoAtariFalconTruePaintEngine::TQoAtariFalconTruePaintEngine(TQoLoadSource& source)
@@ -204,9 +202,7 @@ std::unique_ptr<TQoBitmap> TQoAtariFalconDuneGraphEngine::Decode() {
 // TmS Cranach: mono rows, 256 colours with a palette of three 256-byte gun tables, or RGB.
 
 uint8_t TQoAtariFalconTmSCranachEngine::Detect(TQoLoadSource& source) {
-  TQoCranachHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoCranachHeader>(source, {.Extensions = Extensions});
 }
 
 TQoAtariFalconTmSCranachEngine::TQoAtariFalconTmSCranachEngine(TQoLoadSource& source)
@@ -243,9 +239,7 @@ std::unique_ptr<TQoBitmap> TQoAtariFalconTmSCranachEngine::Decode() {
 // Funny Paint: planes with a VDI palette behind them, or RGB565.
 
 uint8_t TQoAtariFalconFunnyPaintEngine::Detect(TQoLoadSource& source) {
-  TQoFunnyPaintHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoFunnyPaintHeader>(source, {.Extensions = Extensions});
 }
 
 TQoAtariFalconFunnyPaintEngine::TQoAtariFalconFunnyPaintEngine(TQoLoadSource& source)
@@ -297,9 +291,7 @@ TQoAtariFalconHighColorEngine::TQoAtariFalconHighColorEngine(
 // InShape: mono rows, grey bytes, RGB or XRGB.
 
 uint8_t TQoAtariFalconInShapeEngine::Detect(TQoLoadSource& source) {
-  TQoInShapeHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoInShapeHeader>(source, {.Extensions = Extensions});
 }
 
 TQoAtariFalconInShapeEngine::TQoAtariFalconInShapeEngine(TQoLoadSource& source)
@@ -334,9 +326,7 @@ std::unique_ptr<TQoBitmap> TQoAtariFalconInShapeEngine::Decode() {
 // PixArt: every Falcon depth, each with the storage modes its program wrote.
 
 uint8_t TQoAtariFalconPixArtEngine::Detect(TQoLoadSource& source) {
-  TQoPixArtHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoPixArtHeader>(source, {.Extensions = Extensions});
 }
 
 TQoAtariFalconPixArtEngine::TQoAtariFalconPixArtEngine(TQoLoadSource& source)
@@ -389,9 +379,7 @@ std::unique_ptr<TQoBitmap> TQoAtariFalconPixArtEngine::Decode() {
 // Rembrandt: a "TRUECOLR" file holding one "PICT" record of RGB565 words.
 
 uint8_t TQoAtariFalconRembrandtEngine::Detect(TQoLoadSource& source) {
-  TQoRembrandtHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoRembrandtHeader>(source, {.Extensions = Extensions});
 }
 
 TQoAtariFalconRembrandtEngine::TQoAtariFalconRembrandtEngine(TQoLoadSource& source)
@@ -454,9 +442,7 @@ std::unique_ptr<TQoBitmap> TQoAtariFalconSpookySpritesEngine::Decode() {
 // 256-colour pictures in the same frame, sometimes as one byte per pixel.
 
 uint8_t TQoAtariFalconRagDEngine::Detect(TQoLoadSource& source) {
-  TQoRagDHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoRagDHeader>(source, {.Extensions = Extensions});
 }
 
 TQoAtariFalconRagDEngine::TQoAtariFalconRagDEngine(TQoLoadSource& source)

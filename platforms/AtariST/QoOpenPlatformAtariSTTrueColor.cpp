@@ -232,9 +232,7 @@ std::unique_ptr<TQoBitmap> TQoAtariSTImageManagerEngine::Decode() {
 // DeskPic: interleaved planes of any size with a VDI palette behind them.
 
 uint8_t TQoAtariSTDeskPicEngine::Detect(TQoLoadSource& source) {
-  TQoDeskPicHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoDeskPicHeader>(source, {.Extensions = Extensions});
 }
 
 TQoAtariSTDeskPicEngine::TQoAtariSTDeskPicEngine(TQoLoadSource& source)

@@ -88,9 +88,8 @@ std::unique_ptr<TQoBitmap> TQoCorvettePicEngine::Decode() {
 // file cut short shows its missing bytes as 0.
 
 uint8_t TQoCorvetteWinEngine::Detect(TQoLoadSource& source) {
-  TQoCorvetteWinHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = Extensions});
+  return QoDetectByHeader<TQoCorvetteWinHeader>(source,
+                                                {.SizeFlag = false, .Extensions = Extensions});
 }
 
 TQoCorvetteWinEngine::TQoCorvetteWinEngine(TQoLoadSource& source)

@@ -5,9 +5,7 @@
 #include "engine/QoFormatRow.h"
 
 uint8_t TQoDVKEngine::Detect(TQoLoadSource& source) {
-  TQoDVKHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoDVKHeader>(source, {.Extensions = Extensions});
 }
 
 TQoDVKEngine::TQoDVKEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {

@@ -5,9 +5,7 @@
 #include "base/QoErrors.h"
 
 uint8_t TQoKR04Engine::Detect(TQoLoadSource& source) {
-  TQoKR04Header header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoKR04Header>(source, {.Extensions = Extensions});
 }
 
 TQoKR04Engine::TQoKR04Engine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {

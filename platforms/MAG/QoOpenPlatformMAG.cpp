@@ -42,9 +42,7 @@ uint8_t ChannelLevel(uint8_t byte, uint8_t paletteType) {
 }  // namespace
 
 uint8_t TQoMAGv2Engine::Detect(TQoLoadSource& source) {
-  TQoMagHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = Extensions});
+  return QoDetectByHeader<TQoMagHeader>(source, {.SizeFlag = false, .Extensions = Extensions});
 }
 
 TQoMAGv2Engine::TQoMAGv2Engine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {

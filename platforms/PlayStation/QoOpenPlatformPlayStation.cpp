@@ -6,9 +6,7 @@
 #include "engine/QoFormatRow.h"
 
 uint8_t TQoPlayStationSourceEngine::Detect(TQoLoadSource& source) {
-  TQoTimHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoTimHeader>(source, {.Extensions = Extensions});
 }
 
 TQoPlayStationSourceEngine::TQoPlayStationSourceEngine(TQoLoadSource& source)

@@ -7,9 +7,7 @@
 #include "engine/QoFormatRow.h"
 
 uint8_t TQoProfiEngine::Detect(TQoLoadSource& source) {
-  TQoProfiHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoProfiHeader>(source, {.Extensions = Extensions});
 }
 
 TQoProfiEngine::TQoProfiEngine(TQoLoadSource& source) : TQoZxSpectrumEngine(source, ClassName) {

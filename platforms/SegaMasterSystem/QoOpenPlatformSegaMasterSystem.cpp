@@ -32,9 +32,7 @@ std::unique_ptr<TQoBitmap> TQoBaseSegaMasterSystemEngine::Decode() {
 }
 
 uint8_t TQoSegaMasterSystemEngine::Detect(TQoLoadSource& source) {
-  TQoMSBMPHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoMSBMPHeader>(source, {.Extensions = Extensions});
 }
 
 TQoSegaMasterSystemEngine::TQoSegaMasterSystemEngine(TQoLoadSource& source)

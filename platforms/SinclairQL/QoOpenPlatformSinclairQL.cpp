@@ -77,9 +77,7 @@ std::unique_ptr<TQoBitmap> TQoSinclairQLScreenEngine::Decode() {
 }
 
 uint8_t TQoSinclairQLPICEngine::Detect(TQoLoadSource& source) {
-  TQoQLPicHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoQLPicHeader>(source, {.Extensions = Extensions});
 }
 
 TQoSinclairQLPICEngine::TQoSinclairQLPICEngine(TQoLoadSource& source)

@@ -23,9 +23,7 @@ int32_t DepthFor(int32_t n) {
 }  // namespace
 
 uint8_t TQoTRSEEngine::Detect(TQoLoadSource& source) {
-  TQoFluffHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoFluffHeader>(source, {.Extensions = Extensions});
 }
 
 TQoTRSEEngine::TQoTRSEEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {

@@ -6,9 +6,7 @@
 #include "engine/QoFormatRow.h"
 
 uint8_t TQoUKNCEngine::Detect(TQoLoadSource& source) {
-  TQoUKNCHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .SizeFlag = false, .Extensions = Extensions});
+  return QoDetectByHeader<TQoUKNCHeader>(source, {.SizeFlag = false, .Extensions = Extensions});
 }
 
 TQoUKNCEngine::TQoUKNCEngine(TQoLoadSource& source) : TQoSourceEngine(source, ClassName) {

@@ -21,9 +21,7 @@ uint8_t QoSxgLevel(int component, uint8_t paletteType) {
 }
 
 uint8_t TQoZxSpectrumSxgEngine::Detect(TQoLoadSource& source) {
-  TQoSxgHeader header;
-  if (!header.Read(source.Bytes())) return 0;
-  return QoDetect(source, {.Signed = true, .Extensions = Extensions});
+  return QoDetectByHeader<TQoSxgHeader>(source, {.Extensions = Extensions});
 }
 
 TQoZxSpectrumSxgEngine::TQoZxSpectrumSxgEngine(TQoLoadSource& source)
