@@ -59,6 +59,15 @@ uint8_t QoDetectByHeader(const TQoLoadSource& source, TQoDetectRule rule) {
   return QoDetect(source, rule);
 }
 
+// What every row says of its registered class: the class name, and the catalogue's format
+// name and extensions (the first is the default extension). A row leaves FormatName null,
+// or Extensions empty, where its family's engine class states them for every row.
+struct TQoRowFacts {
+  const char* ClassName;
+  const char* FormatName;
+  TQoExtensions Extensions;
+};
+
 namespace qo {
 
 // Calls f with every extension of the lists that Members give in each row of Rows (the
@@ -129,8 +138,9 @@ class TQoRowEngine : public Base {
   static constexpr const char* ClassName = Row.ClassName;
   static constexpr const char* FormatName = [] {
     if constexpr (requires { Row.FormatName; }) {
-      return Row.FormatName;
-    } else if constexpr (requires { Base::FormatName; }) {
+      if (Row.FormatName != nullptr) return Row.FormatName;
+    }
+    if constexpr (requires { Base::FormatName; }) {
       return Base::FormatName;
     } else {
       return "";
@@ -138,8 +148,9 @@ class TQoRowEngine : public Base {
   }();
   static constexpr TQoExtensions Extensions = [] {
     if constexpr (requires { Row.Extensions; }) {
-      return TQoExtensions(Row.Extensions);
-    } else if constexpr (requires { Base::Extensions; }) {
+      if (!TQoExtensions(Row.Extensions).List().empty()) return TQoExtensions(Row.Extensions);
+    }
+    if constexpr (requires { Base::Extensions; }) {
       return Base::Extensions;
     } else {
       return TQoExtensions();
@@ -160,14 +171,15 @@ class TQoRowEngine : public Base {
   explicit TQoRowEngine(TQoLoadSource& source) : Base(source, Row) {}
 };
 
-// Declares the registered class Class as the row of type RowType whose fields after the
-// class name are the remaining arguments, decoded by Family. The class name is written
-// once: it names the alias and fills the row's first field, ClassName. The row itself is
-// qo::rows::Class, for code that reads a row's numbers.
-#define QO_ROW_ENGINE(Class, Family, RowType, ...)     \
-  namespace qo::rows {                                 \
-  inline constexpr RowType Class{#Class, __VA_ARGS__}; \
-  }                                                    \
+// Declares the registered class Class as a row of type RowType (a TQoRowFacts) decoded by
+// Family: the class name is written once, naming the alias and filling the row's
+// ClassName; the format name and extensions follow (nullptr and {} where Family states
+// them), then the row's own fields. The row itself is qo::rows::Class, for code that reads
+// a row's numbers.
+#define QO_ROW_ENGINE(Class, Family, RowType, Format, ExtensionList, ...)       \
+  namespace qo::rows {                                                          \
+  inline constexpr RowType Class{{#Class, Format, ExtensionList}, __VA_ARGS__}; \
+  }                                                                             \
   using Class = TQoRowEngine<Family, qo::rows::Class>
 
 // Opens the body of the engine class that decodes every row of type RowType: the Detect

@@ -76,49 +76,48 @@ class TQoAgatSourceEngine : public TQoAgatBaseSourceEngine {
 };
 
 // A file without a trailer, of the one video memory length its row gives.
-struct TQoAgatFixedFormat {
-  const char* ClassName;
+struct TQoAgatFixedFormat : TQoRowFacts {
   std::size_t DataLength;
   TQoAgatLayout Layout;
-  const char* FormatName;
 };
 
 class TQoAgatSourceFixedEngine : public TQoAgatBaseSourceEngine {
   QO_ROW_FAMILY_DECODED_BY_BASE(TQoAgatSourceFixedEngine, TQoAgatFixedFormat);
 };
 
-QO_ROW_ENGINE(TQoAgatSource64x64x4Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 2048,
-              {TQoAgatSetup::Bits4, 64, 64, 1, kQoAspect4to3, false},
-              "Agat 64x64 16-colour screen");
-QO_ROW_ENGINE(TQoAgatSource128x128x4Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 8192,
-              {TQoAgatSetup::Bits4, 128, 128, 1, kQoAspect4to3, false},
-              "Agat 128x128 16-colour screen");
-QO_ROW_ENGINE(TQoAgatSource128x256x4Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 16384,
-              {TQoAgatSetup::Bits4, 128, 256, 1, kQoAspect8to3, true},
-              "Agat 128x256 16-colour screen");
-QO_ROW_ENGINE(TQoAgatSource256x256x1Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 8192,
-              {TQoAgatSetup::Bits1, 256, 256, 1, kQoAspect4to3, false},
-              "Agat 256x256 monochrome screen");
-QO_ROW_ENGINE(TQoAgatSource256x256x2Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 16384,
-              {TQoAgatSetup::Bits2, 256, 256, 1, kQoAspect4to3, true},
-              "Agat 256x256 4-colour screen");
-QO_ROW_ENGINE(TQoAgatSource512x256x1Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 16384,
-              {TQoAgatSetup::Bits1, 512, 256, 1, kQoAspect2to3, true},
-              "Agat 512x256 monochrome screen");
-QO_ROW_ENGINE(TQoAgatSource40x48x4EngineLR, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 1024,
-              {TQoAgatSetup::AppleLR, 40, 48, 1, kQoAspect8to5, false}, "Agat Apple II LR screen");
-QO_ROW_ENGINE(TQoAgatSource80x48x4EngineDLR, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 2048,
-              {TQoAgatSetup::AppleDLR, 80, 48, 1, kQoAspect4to5, false},
-              "Agat Apple II DLR screen");
-QO_ROW_ENGINE(TQoAgatSource280x192x4EngineHRBW, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 8192,
-              {TQoAgatSetup::AppleHRBW, 280, 192, 1, kQoAspect32to35, false},
-              "Agat Apple II HR screen (black and white)");
+QO_ROW_ENGINE(TQoAgatSource64x64x4Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat,
+              "Agat 64x64 16-colour screen", {}, 2048,
+              {TQoAgatSetup::Bits4, 64, 64, 1, kQoAspect4to3, false});
+QO_ROW_ENGINE(TQoAgatSource128x128x4Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat,
+              "Agat 128x128 16-colour screen", {}, 8192,
+              {TQoAgatSetup::Bits4, 128, 128, 1, kQoAspect4to3, false});
+QO_ROW_ENGINE(TQoAgatSource128x256x4Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat,
+              "Agat 128x256 16-colour screen", {}, 16384,
+              {TQoAgatSetup::Bits4, 128, 256, 1, kQoAspect8to3, true});
+QO_ROW_ENGINE(TQoAgatSource256x256x1Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat,
+              "Agat 256x256 monochrome screen", {}, 8192,
+              {TQoAgatSetup::Bits1, 256, 256, 1, kQoAspect4to3, false});
+QO_ROW_ENGINE(TQoAgatSource256x256x2Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat,
+              "Agat 256x256 4-colour screen", {}, 16384,
+              {TQoAgatSetup::Bits2, 256, 256, 1, kQoAspect4to3, true});
+QO_ROW_ENGINE(TQoAgatSource512x256x1Engine, TQoAgatSourceFixedEngine, TQoAgatFixedFormat,
+              "Agat 512x256 monochrome screen", {}, 16384,
+              {TQoAgatSetup::Bits1, 512, 256, 1, kQoAspect2to3, true});
+QO_ROW_ENGINE(TQoAgatSource40x48x4EngineLR, TQoAgatSourceFixedEngine, TQoAgatFixedFormat,
+              "Agat Apple II LR screen", {}, 1024,
+              {TQoAgatSetup::AppleLR, 40, 48, 1, kQoAspect8to5, false});
+QO_ROW_ENGINE(TQoAgatSource80x48x4EngineDLR, TQoAgatSourceFixedEngine, TQoAgatFixedFormat,
+              "Agat Apple II DLR screen", {}, 2048,
+              {TQoAgatSetup::AppleDLR, 80, 48, 1, kQoAspect4to5, false});
+QO_ROW_ENGINE(TQoAgatSource280x192x4EngineHRBW, TQoAgatSourceFixedEngine, TQoAgatFixedFormat,
+              "Agat Apple II HR screen (black and white)", {}, 8192,
+              {TQoAgatSetup::AppleHRBW, 280, 192, 1, kQoAspect32to35, false});
 QO_ROW_ENGINE(TQoAgatSource280x192x4EngineHRColor, TQoAgatSourceFixedEngine, TQoAgatFixedFormat,
-              8192, {TQoAgatSetup::AppleHRColor, 280, 192, 1, kQoAspect32to35, false},
-              "Agat Apple II HR screen (colour)");
-QO_ROW_ENGINE(TQoAgatSource140x192x4EngineDHR, TQoAgatSourceFixedEngine, TQoAgatFixedFormat, 16384,
-              {TQoAgatSetup::AppleDHRColor, 140, 192, 1, kQoAspect64to35, false},
-              "Agat Apple II DHR screen");
+              "Agat Apple II HR screen (colour)", {}, 8192,
+              {TQoAgatSetup::AppleHRColor, 280, 192, 1, kQoAspect32to35, false});
+QO_ROW_ENGINE(TQoAgatSource140x192x4EngineDHR, TQoAgatSourceFixedEngine, TQoAgatFixedFormat,
+              "Agat Apple II DHR screen", {}, 16384,
+              {TQoAgatSetup::AppleDHRColor, 140, 192, 1, kQoAspect64to35, false});
 // clang-format on
 
 void RegisterAgatEngines(TQoEngineRegistry& registry);

@@ -162,12 +162,10 @@ class TQoAmigaILBMEngine : public TQoAmigaIFFEngine {
 };
 
 // The run-length true-colour forms, which differ only in their numbers.
-struct TQoAmigaRGBFormat {
-  const char* ClassName;
+struct TQoAmigaRGBFormat : TQoRowFacts {
   const char* FormType;
   uint8_t Planes;      // what the BMHD says
   int32_t ColorDepth;  // what the picture holds
-  const char* FormatName;
 };
 
 // RGB8 runs (bytes of red, green, blue and a count) or RGBN runs (a 12-bit colour word
@@ -179,10 +177,10 @@ class TQoAmigaRGBRunEngine : public TQoAmigaIFFEngine {
   const TQoAmigaRGBFormat& row_;
 };
 
-QO_ROW_ENGINE(TQoAmigaRGB8Engine, TQoAmigaRGBRunEngine, TQoAmigaRGBFormat, "RGB8", 25, 24,
-              "IFF RGB8 picture");
-QO_ROW_ENGINE(TQoAmigaRGBNEngine, TQoAmigaRGBRunEngine, TQoAmigaRGBFormat, "RGBN", 13, 12,
-              "IFF RGBN picture");
+QO_ROW_ENGINE(TQoAmigaRGB8Engine, TQoAmigaRGBRunEngine, TQoAmigaRGBFormat, "IFF RGB8 picture", {},
+              "RGB8", 25, 24);
+QO_ROW_ENGINE(TQoAmigaRGBNEngine, TQoAmigaRGBRunEngine, TQoAmigaRGBFormat, "IFF RGBN picture", {},
+              "RGBN", 13, 12);
 
 class TQoAmigaPBMEngine : public TQoAmigaIFFEngine {
   QO_ENGINE_CLASS(TQoAmigaPBMEngine, "IFF PBM picture", TQoAmigaIFFEngine::Extensions,

@@ -30,12 +30,9 @@ enum class TQoCPCInkSource : uint8_t {
 };
 
 // A screen of one mode, standard or overscan.
-struct TQoCPCScreenFormat {
-  const char* ClassName;
+struct TQoCPCScreenFormat : TQoRowFacts {
   int Mode;  // 0 .. 2
   bool Overscan;
-  const char* FormatName;
-  TQoExtensions Extensions;
 };
 
 // A standard (16 KiB) or overscan (32 KiB) screen of one mode; an overscan screen whose
@@ -67,12 +64,12 @@ class TQoAmstradCPCScreenEngine : public TQoBaseAmstradCPCSourceEngine {
 
 // clang-format off
 // Converters write the bare screen as ".scn" too.
-QO_ROW_ENGINE(TQoAmstradCPCMode0SourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, 0, false, "Amstrad CPC screen (mode 0)", ".scr .scn");
-QO_ROW_ENGINE(TQoAmstradCPCMode0ExSourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, 0, true, "Amstrad CPC overscan screen (mode 0)", ".scr");
-QO_ROW_ENGINE(TQoAmstradCPCMode1SourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, 1, false, "Amstrad CPC screen (mode 1)", ".scr .scn");
-QO_ROW_ENGINE(TQoAmstradCPCMode1ExSourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, 1, true, "Amstrad CPC overscan screen (mode 1)", ".scr");
-QO_ROW_ENGINE(TQoAmstradCPCMode2SourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, 2, false, "Amstrad CPC screen (mode 2)", ".scr .scn");
-QO_ROW_ENGINE(TQoAmstradCPCMode2ExSourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, 2, true, "Amstrad CPC overscan screen (mode 2)", ".scr");
+QO_ROW_ENGINE(TQoAmstradCPCMode0SourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, "Amstrad CPC screen (mode 0)", ".scr .scn", 0, false);
+QO_ROW_ENGINE(TQoAmstradCPCMode0ExSourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, "Amstrad CPC overscan screen (mode 0)", ".scr", 0, true);
+QO_ROW_ENGINE(TQoAmstradCPCMode1SourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, "Amstrad CPC screen (mode 1)", ".scr .scn", 1, false);
+QO_ROW_ENGINE(TQoAmstradCPCMode1ExSourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, "Amstrad CPC overscan screen (mode 1)", ".scr", 1, true);
+QO_ROW_ENGINE(TQoAmstradCPCMode2SourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, "Amstrad CPC screen (mode 2)", ".scr .scn", 2, false);
+QO_ROW_ENGINE(TQoAmstradCPCMode2ExSourceEngine, TQoAmstradCPCScreenEngine, TQoCPCScreenFormat, "Amstrad CPC overscan screen (mode 2)", ".scr", 2, true);
 // clang-format on
 
 // FutureOS: a 512 x 256 monochrome screen, with or without a disc header.
@@ -98,13 +95,11 @@ class TQoAmstradCPCMode5SourceEngine : public TQoBaseAmstradCPCSourceEngine {
 
 // A Perfect Pix mode: the number its description stores, 3 (R), 4 (B0) or 5 (B1), and
 // how the picture is shown.
-struct TQoPerfectPixFormat {
-  const char* ClassName;
+struct TQoPerfectPixFormat : TQoRowFacts {
   uint8_t ModeNumber;
   const char* ModeLetters;  // "R", "B0", "B1"
   uint8_t AspectIndex;
   uint64_t AspectMask;
-  const char* FormatName;
 };
 
 // Perfect Pix: a ".pph" description with the inks, an even (".eve") and an odd (".odd")
@@ -134,12 +129,14 @@ class TQoAmstradCPCPerfectPixEngine : public TQoBaseAmstradCPCSourceEngine {
   const TQoPerfectPixFormat& format_;
 };
 
-QO_ROW_ENGINE(TQoAmstradCPCModeRSourceEngine, TQoAmstradCPCPerfectPixEngine, TQoPerfectPixFormat, 3,
-              "R", kQoAspect5to6, QoAspectBit(kQoAspect5to6), "Perfect Pix picture (mode R)");
+QO_ROW_ENGINE(TQoAmstradCPCModeRSourceEngine, TQoAmstradCPCPerfectPixEngine, TQoPerfectPixFormat,
+              "Perfect Pix picture (mode R)", {}, 3, "R", kQoAspect5to6,
+              QoAspectBit(kQoAspect5to6));
 QO_ROW_ENGINE(TQoAmstradCPCModeB0SourceEngine, TQoAmstradCPCPerfectPixEngine, TQoPerfectPixFormat,
-              4, "B0", kQoAspect5to3, QoAspectBit(kQoAspect5to3) | QoAspectBit(kQoAspect2to1),
-              "Perfect Pix picture (mode B0)");
+              "Perfect Pix picture (mode B0)", {}, 4, "B0", kQoAspect5to3,
+              QoAspectBit(kQoAspect5to3) | QoAspectBit(kQoAspect2to1));
 QO_ROW_ENGINE(TQoAmstradCPCModeB1SourceEngine, TQoAmstradCPCPerfectPixEngine, TQoPerfectPixFormat,
-              5, "B1", kQoAspect5to6, QoAspectBit(kQoAspect5to6), "Perfect Pix picture (mode B1)");
+              "Perfect Pix picture (mode B1)", {}, 5, "B1", kQoAspect5to6,
+              QoAspectBit(kQoAspect5to6));
 
 void RegisterAmstradCPCEngines(TQoEngineRegistry& registry);

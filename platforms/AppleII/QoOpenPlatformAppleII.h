@@ -25,8 +25,7 @@ enum class TQoAppleIIScreenKind : uint8_t {
 // A screen: an exact dump of DumpSize bytes, or a whole page as tools save it. Only the
 // first extension names a dump where PageNamesAfterFirst; the others are what disc tools
 // name whole pages.
-struct TQoAppleIIScreenFormat {
-  const char* ClassName;
+struct TQoAppleIIScreenFormat : TQoRowFacts {
   TQoAppleIIScreenKind Kind;
   std::size_t DumpSize;
   TQoAppleIIPageRule Page;
@@ -37,9 +36,7 @@ struct TQoAppleIIScreenFormat {
   uint64_t AspectMask;
   const char* Platform;
   const char* Description;
-  TQoExtensions Extensions;
   bool PageNamesAfterFirst;
-  const char* FormatName;
 };
 
 // Every screen row: the colour kinds offer the ten published palettes, "Wikipedia NTSC"
@@ -71,12 +68,12 @@ inline constexpr TQoAppleIIPageRule kQoAppleIIDoubleHiResPage{2 * kQoAppleIIHiRe
                                                               kQoAppleIIHiResSize + 8184, 0, 0};
 
 // clang-format off
-QO_ROW_ENGINE(TQoAppleIILREngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, TQoAppleIIScreenKind::LoRes, kQoAppleIILoResSize, kQoAppleIILoResPage, 40, 48, 4, kQoAspect8to5, QoAspectBit(kQoAspect3to2) | QoAspectBit(kQoAspect8to5), "Apple II", " LR image", ".slo .gr", true, "Apple II Lo-Res screen");
-QO_ROW_ENGINE(TQoAppleIIDLREngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, TQoAppleIIScreenKind::DoubleLoRes, 2 * kQoAppleIILoResSize, kQoAppleIIDoubleLoResPage, 80, 48, 4, kQoAspect4to5, QoAspectBit(kQoAspect4to5), "Apple II", " DLR image", ".dlo .dgr", true, "Apple II Double Lo-Res screen");
-QO_ROW_ENGINE(TQoAppleIIHRBWEngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, TQoAppleIIScreenKind::HiResMono, kQoAppleIIHiResSize, kQoAppleIIHiResPage, 280, 192, 1, kQoAspect32to35, QoAspectBit(kQoAspect32to35), "Apple II", " HR B/W image", ".hgr", false, "Apple II Hi-Res screen (black and white)");
-QO_ROW_ENGINE(TQoAppleIIHRColorEngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, TQoAppleIIScreenKind::HiResColor, kQoAppleIIHiResSize, kQoAppleIIHiResPage, 280, 192, 1, kQoAspect32to35, QoAspectBit(kQoAspect32to35), "Apple II", " HR image", ".hgr .bin", false, "Apple II Hi-Res screen (colour)");
-QO_ROW_ENGINE(TQoAppleIIeDHRColorEngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, TQoAppleIIScreenKind::DoubleHiResColor, 2 * kQoAppleIIHiResSize, kQoAppleIIDoubleHiResPage, 140, 192, 4, kQoAspect64to35, QoAspectBit(kQoAspect64to35) | QoAspectBit(kQoAspect2to1), "Apple IIe", " DHR image", ".dhgr .a2fc", false, "Apple IIe Double Hi-Res screen (colour)");
-QO_ROW_ENGINE(TQoAppleIIeDHRBWEngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, TQoAppleIIScreenKind::DoubleHiResMono, 2 * kQoAppleIIHiResSize, kQoAppleIIDoubleHiResPage, 560, 192, 1, kQoAspect16to35, QoAspectBit(kQoAspect16to35) | QoAspectBit(kQoAspect1to2), "Apple IIe", " DHR B/W image", ".dhgr .a2fc .dhr", false, "Apple IIe Double Hi-Res screen (black and white)");
+QO_ROW_ENGINE(TQoAppleIILREngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, "Apple II Lo-Res screen", ".slo .gr", TQoAppleIIScreenKind::LoRes, kQoAppleIILoResSize, kQoAppleIILoResPage, 40, 48, 4, kQoAspect8to5, QoAspectBit(kQoAspect3to2) | QoAspectBit(kQoAspect8to5), "Apple II", " LR image", true);
+QO_ROW_ENGINE(TQoAppleIIDLREngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, "Apple II Double Lo-Res screen", ".dlo .dgr", TQoAppleIIScreenKind::DoubleLoRes, 2 * kQoAppleIILoResSize, kQoAppleIIDoubleLoResPage, 80, 48, 4, kQoAspect4to5, QoAspectBit(kQoAspect4to5), "Apple II", " DLR image", true);
+QO_ROW_ENGINE(TQoAppleIIHRBWEngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, "Apple II Hi-Res screen (black and white)", ".hgr", TQoAppleIIScreenKind::HiResMono, kQoAppleIIHiResSize, kQoAppleIIHiResPage, 280, 192, 1, kQoAspect32to35, QoAspectBit(kQoAspect32to35), "Apple II", " HR B/W image", false);
+QO_ROW_ENGINE(TQoAppleIIHRColorEngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, "Apple II Hi-Res screen (colour)", ".hgr .bin", TQoAppleIIScreenKind::HiResColor, kQoAppleIIHiResSize, kQoAppleIIHiResPage, 280, 192, 1, kQoAspect32to35, QoAspectBit(kQoAspect32to35), "Apple II", " HR image", false);
+QO_ROW_ENGINE(TQoAppleIIeDHRColorEngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, "Apple IIe Double Hi-Res screen (colour)", ".dhgr .a2fc", TQoAppleIIScreenKind::DoubleHiResColor, 2 * kQoAppleIIHiResSize, kQoAppleIIDoubleHiResPage, 140, 192, 4, kQoAspect64to35, QoAspectBit(kQoAspect64to35) | QoAspectBit(kQoAspect2to1), "Apple IIe", " DHR image", false);
+QO_ROW_ENGINE(TQoAppleIIeDHRBWEngine, TQoAppleIIScreenEngine, TQoAppleIIScreenFormat, "Apple IIe Double Hi-Res screen (black and white)", ".dhgr .a2fc .dhr", TQoAppleIIScreenKind::DoubleHiResMono, 2 * kQoAppleIIHiResSize, kQoAppleIIDoubleHiResPage, 560, 192, 1, kQoAspect16to35, QoAspectBit(kQoAspect16to35) | QoAspectBit(kQoAspect1to2), "Apple IIe", " DHR B/W image", false);
 // clang-format on
 
 // The base of the IIgs engines: 320 x 200 in 16 colours a row, pixels 5:6.
@@ -123,13 +120,10 @@ class TQoAppleIIGS3200Engine : public TQoAppleIIGSEngine {
 
 // 3200 colours: 200 rows of 320-mode pixels, stored or PackBytes-packed, and a palette
 // for every row, its colours in reverse order.
-struct TQoAppleIIGS3200ColorFormat {
-  const char* ClassName;
+struct TQoAppleIIGS3200ColorFormat : TQoRowFacts {
   bool Packed;  // the palettes behind a signature, then the packed pixels
   std::size_t PalettesAt;
   std::size_t PixelsAt;
-  TQoExtensions Extensions;
-  const char* FormatName;
   constexpr TQoToldBy ToldBy() const { return Packed ? tbSignature : tbSize; }
 };
 
@@ -141,10 +135,10 @@ class TQoAppleIIGS3200ColorEngine : public TQoAppleIIGSEngine {
 };
 
 QO_ROW_ENGINE(TQoAppleIIGS3201Engine, TQoAppleIIGS3200ColorEngine, TQoAppleIIGS3200ColorFormat,
-              true, 4, 4 + 32 * kQoAppleIIGSRows, ".3201 .shr .3200",
-              "Apple IIGS 3200-colour picture (packed)");
+              "Apple IIGS 3200-colour picture (packed)", ".3201 .shr .3200", true, 4,
+              4 + 32 * kQoAppleIIGSRows);
 QO_ROW_ENGINE(TQoAppleIIGSSh3Engine, TQoAppleIIGS3200ColorEngine, TQoAppleIIGS3200ColorFormat,
-              false, kQoAppleIIGSPixelBytes, 0, ".sh3", "Apple IIGS 3200-colour picture");
+              "Apple IIGS 3200-colour picture", ".sh3", false, kQoAppleIIGSPixelBytes, 0);
 
 // Paintworks: one palette and 396 packed rows.
 class TQoAppleIIGSPntEngine : public TQoAppleIIGSEngine {

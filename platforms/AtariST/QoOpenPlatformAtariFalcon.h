@@ -26,13 +26,10 @@ class TQoAtariFalconEngine : public TQoAtariSTBaseEngine {
 };
 
 // DelmPaint: Crack Art blocks holding palette and pixels.
-struct TQoAtariFalconDelmPaintFormat {
-  const char* ClassName;
+struct TQoAtariFalconDelmPaintFormat : TQoRowFacts {
   int ListedBlocks;
   bool TrailingBlock;
   bool Quarters;  // 640 x 480 stored as four 320 x 240 pictures one below the other
-  TQoExtensions Extensions;
-  const char* FormatName;
 };
 
 class TQoAtariFalconDelmPaintEngine : public TQoAtariFalconEngine {
@@ -41,9 +38,9 @@ class TQoAtariFalconDelmPaintEngine : public TQoAtariFalconEngine {
 };
 
 QO_ROW_ENGINE(TQoAtariFalconDelmPaintDelEngine, TQoAtariFalconDelmPaintEngine,
-              TQoAtariFalconDelmPaintFormat, 2, true, false, ".del", "DelmPaint");
+              TQoAtariFalconDelmPaintFormat, "DelmPaint", ".del", 2, true, false);
 QO_ROW_ENGINE(TQoAtariFalconDelmPaintDphEngine, TQoAtariFalconDelmPaintEngine,
-              TQoAtariFalconDelmPaintFormat, 10, false, true, ".dph", "DelmPaint (640x480)");
+              TQoAtariFalconDelmPaintFormat, "DelmPaint (640x480)", ".dph", 10, false, true);
 
 // Bare screens of the Falcon's modes, told by their length: Fuckpaint's 256-colour
 // palette and planes, the XGA and FTC RGB565 words.
@@ -57,13 +54,10 @@ inline constexpr TQoFalconScreenSize kQoFuckpaintSizes[] = {
 inline constexpr TQoFalconScreenSize kQoXGASizes[] = {
     {153600, 320, 240, ".xga"}, {368640, 384, 480, ".xga"}, {184320, 384, 240, ".ftc"}};
 
-struct TQoAtariFalconBareScreenFormat {
-  const char* ClassName;
+struct TQoAtariFalconBareScreenFormat : TQoRowFacts {
   std::span<const TQoFalconScreenSize> Sizes;
-  int32_t ColorDepth;        // 8: the palette's 256 entries, then the planes; 16: RGB565 words
-  const char* ModeName;      // "" for none
-  TQoExtensions Extensions;  // the union of the sizes' extensions
-  const char* FormatName;
+  int32_t ColorDepth;    // 8: the palette's 256 entries, then the planes; 16: RGB565 words
+  const char* ModeName;  // "" for none
 };
 
 class TQoAtariFalconBareScreenEngine : public TQoAtariFalconEngine {
@@ -72,12 +66,13 @@ class TQoAtariFalconBareScreenEngine : public TQoAtariFalconEngine {
 };
 
 QO_ROW_ENGINE(TQoAtariFalconFuckpaintEngine, TQoAtariFalconBareScreenEngine,
-              TQoAtariFalconBareScreenFormat, kQoFuckpaintSizes, 8, "Fuckpaint",
-              kQoExtensionUnion<kQoFuckpaintSizes, &TQoFalconScreenSize::Extension>, "Fuckpaint");
+              TQoAtariFalconBareScreenFormat, "Fuckpaint",
+              (kQoExtensionUnion<kQoFuckpaintSizes, &TQoFalconScreenSize::Extension>),
+              kQoFuckpaintSizes, 8, "Fuckpaint");
 QO_ROW_ENGINE(TQoAtariFalconXGAEngine, TQoAtariFalconBareScreenEngine,
-              TQoAtariFalconBareScreenFormat, kQoXGASizes, 16, "",
-              kQoExtensionUnion<kQoXGASizes, &TQoFalconScreenSize::Extension>,
-              "Falcon true-colour screen (XGA, FTC)");
+              TQoAtariFalconBareScreenFormat, "Falcon true-colour screen (XGA, FTC)",
+              (kQoExtensionUnion<kQoXGASizes, &TQoFalconScreenSize::Extension>), kQoXGASizes, 16,
+              "");
 
 class TQoAtariFalconTruePaintEngine : public TQoAtariFalconEngine {
   QO_ENGINE_CLASS(TQoAtariFalconTruePaintEngine, "TruePaint / Prism Paint", ".tpi .pnt",
@@ -89,11 +84,8 @@ class TQoAtariFalconTruePaintEngine : public TQoAtariFalconEngine {
 
 // DuneGraph: 256 colours, plain (DG1) or in runs filling the planes one after the other
 // (DC1, which may also hold them plain).
-struct TQoAtariFalconDuneGraphFormat {
-  const char* ClassName;
+struct TQoAtariFalconDuneGraphFormat : TQoRowFacts {
   bool Compressed;
-  TQoExtensions Extensions;
-  const char* FormatName;
 };
 
 class TQoAtariFalconDuneGraphEngine : public TQoAtariFalconEngine {
@@ -105,9 +97,9 @@ class TQoAtariFalconDuneGraphEngine : public TQoAtariFalconEngine {
 };
 
 QO_ROW_ENGINE(TQoAtariFalconDuneDG1GraphEngine, TQoAtariFalconDuneGraphEngine,
-              TQoAtariFalconDuneGraphFormat, false, ".dg1", "DuneGraph");
+              TQoAtariFalconDuneGraphFormat, "DuneGraph", ".dg1", false);
 QO_ROW_ENGINE(TQoAtariFalconDuneDC1GraphEngine, TQoAtariFalconDuneGraphEngine,
-              TQoAtariFalconDuneGraphFormat, true, ".dc1", "DuneGraph (compressed)");
+              TQoAtariFalconDuneGraphFormat, "DuneGraph (compressed)", ".dc1", true);
 
 class TQoAtariFalconTmSCranachEngine : public TQoAtariFalconEngine {
   QO_ENGINE_CLASS(TQoAtariFalconTmSCranachEngine, "TmS Cranach", ".esm", tbSignature);
@@ -123,10 +115,10 @@ class TQoAtariFalconHighColorEngine : public TQoAtariFalconEngine {
 };
 
 // clang-format off
-QO_ROW_ENGINE(TQoAtariFalconGodPaintEngine, TQoAtariFalconHighColorEngine, TQoAtariFalconHighColorFormat, {}, {}, 2, 4, 6, 0, "GodPaint", nullptr, ".god", "GodPaint");
-QO_ROW_ENGINE(TQoAtariFalconCOKEEngine, TQoAtariFalconHighColorEngine, TQoAtariFalconHighColorFormat, "COKE format.", {}, 12, 14, 0, 16, "COKE", nullptr, ".tg1", "COKE");
-QO_ROW_ENGINE(TQoAtariFalconEggPaintEngine, TQoAtariFalconHighColorEngine, TQoAtariFalconHighColorFormat, "TRUP", "tru?", 4, 6, 8, 0, "EggPaint", "Spooky Sprites", ".trp", "EggPaint");
-QO_ROW_ENGINE(TQoAtariFalconIndyPaintEngine, TQoAtariFalconHighColorEngine, TQoAtariFalconHighColorFormat, "Indy", {}, 4, 6, 256, 0, "IndyPaint", nullptr, ".tru", "IndyPaint");
+QO_ROW_ENGINE(TQoAtariFalconGodPaintEngine, TQoAtariFalconHighColorEngine, TQoAtariFalconHighColorFormat, "GodPaint", ".god", {}, {}, 2, 4, 6, 0, "GodPaint", nullptr);
+QO_ROW_ENGINE(TQoAtariFalconCOKEEngine, TQoAtariFalconHighColorEngine, TQoAtariFalconHighColorFormat, "COKE", ".tg1", "COKE format.", {}, 12, 14, 0, 16, "COKE", nullptr);
+QO_ROW_ENGINE(TQoAtariFalconEggPaintEngine, TQoAtariFalconHighColorEngine, TQoAtariFalconHighColorFormat, "EggPaint", ".trp", "TRUP", "tru?", 4, 6, 8, 0, "EggPaint", "Spooky Sprites");
+QO_ROW_ENGINE(TQoAtariFalconIndyPaintEngine, TQoAtariFalconHighColorEngine, TQoAtariFalconHighColorFormat, "IndyPaint", ".tru", "Indy", {}, 4, 6, 256, 0, "IndyPaint", nullptr);
 // clang-format on
 
 class TQoAtariFalconInShapeEngine : public TQoAtariFalconEngine {

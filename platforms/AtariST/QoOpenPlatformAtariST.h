@@ -113,8 +113,7 @@ class TQoAtariSTNEOchromeEngine : public TQoAtariSTBaseEngine {
 
 // The uncompressed screens that differ only in numbers: size, signature, where palette
 // and screen are, the resolution and the names.
-struct TQoAtariSTScreenFormat {
-  const char* ClassName;
+struct TQoAtariSTScreenFormat : TQoRowFacts {
   int32_t FileSize;
   std::size_t SignatureOffset;
   std::string_view Signature;  // may hold zero bytes; empty for none
@@ -126,10 +125,8 @@ struct TQoAtariSTScreenFormat {
   int32_t Height;
   int32_t LinePadding;
   const char* ModeName;
-  TQoExtensions Extensions;
   // tbBoth where detect validates a header too (11/9 instead of 10/8).
   TQoToldBy ToldBy;
-  const char* FormatName;
 };
 
 // One engine for every row of that table.
@@ -144,13 +141,13 @@ class TQoAtariSTDaliEngine : public TQoAtariSTScreenEngine {
 };
 
 // clang-format off
-QO_ROW_ENGINE(TQoAtariSTGFAArtist, TQoAtariSTScreenEngine, TQoAtariSTScreenFormat, 32032, 0, {}, 0, 16, 32, kSTLowResolution, 320, 200, 0, "GFA Artist", ".art", tbSize, "GFA Artist");
-QO_ROW_ENGINE(TQoAtariSTSinbadSlideshowEngine, TQoAtariSTScreenEngine, TQoAtariSTScreenFormat, 32768, 0, {}, 32000, 16, 0, kSTLowResolution, 320, 200, 0, "Sinbad Slideshow", ".ssb", tbSize, "Sinbad Slideshow");
-QO_ROW_ENGINE(TQoAtariSTFullscreenConstructionKitEngine, TQoAtariSTScreenEngine, TQoAtariSTScreenFormat, 63054, 0, "KD", 2, 16, 34, kSTLowResolution, 448, 274, 6, "Fullscreen Construction Kit", ".kid", tbSize, "Fullscreen Construction Kit");
-QO_ROW_ENGINE(TQoAtariSTDaliSD0Engine, TQoAtariSTDaliEngine, TQoAtariSTScreenFormat, 32128, 0, std::string_view("\0\0\0\0", 4), 4, 16, 128, kSTLowResolution, 320, 200, 0, "Dali", ".sd0", tbSize, "Dali (low resolution)");
-QO_ROW_ENGINE(TQoAtariSTDaliSD1Engine, TQoAtariSTDaliEngine, TQoAtariSTScreenFormat, 32128, 0, std::string_view("\0\0\0\0", 4), 4, 4, 128, kSTMediumResolution, 640, 200, 0, "Dali", ".sd1", tbSize, "Dali (medium resolution)");
-QO_ROW_ENGINE(TQoAtariSTDaliSD2Engine, TQoAtariSTDaliEngine, TQoAtariSTScreenFormat, 32128, 0, std::string_view("\0\0\0\0", 4), 4, 0, 128, kSTHighResolution, 640, 400, 0, "Dali", ".sd2", tbSize, "Dali (high resolution)");
-QO_ROW_ENGINE(TQoAtariSTSyntheticArtsEngine, TQoAtariSTScreenEngine, TQoAtariSTScreenFormat, 32038, 32000, std::string_view("JHSy\0\1", 6), 32006, 4, 0, kSTMediumResolution, 640, 200, 0, "Synthetic Arts", ".srt", tbBoth, "Synthetic Arts");
+QO_ROW_ENGINE(TQoAtariSTGFAArtist, TQoAtariSTScreenEngine, TQoAtariSTScreenFormat, "GFA Artist", ".art", 32032, 0, {}, 0, 16, 32, kSTLowResolution, 320, 200, 0, "GFA Artist", tbSize);
+QO_ROW_ENGINE(TQoAtariSTSinbadSlideshowEngine, TQoAtariSTScreenEngine, TQoAtariSTScreenFormat, "Sinbad Slideshow", ".ssb", 32768, 0, {}, 32000, 16, 0, kSTLowResolution, 320, 200, 0, "Sinbad Slideshow", tbSize);
+QO_ROW_ENGINE(TQoAtariSTFullscreenConstructionKitEngine, TQoAtariSTScreenEngine, TQoAtariSTScreenFormat, "Fullscreen Construction Kit", ".kid", 63054, 0, "KD", 2, 16, 34, kSTLowResolution, 448, 274, 6, "Fullscreen Construction Kit", tbSize);
+QO_ROW_ENGINE(TQoAtariSTDaliSD0Engine, TQoAtariSTDaliEngine, TQoAtariSTScreenFormat, "Dali (low resolution)", ".sd0", 32128, 0, std::string_view("\0\0\0\0", 4), 4, 16, 128, kSTLowResolution, 320, 200, 0, "Dali", tbSize);
+QO_ROW_ENGINE(TQoAtariSTDaliSD1Engine, TQoAtariSTDaliEngine, TQoAtariSTScreenFormat, "Dali (medium resolution)", ".sd1", 32128, 0, std::string_view("\0\0\0\0", 4), 4, 4, 128, kSTMediumResolution, 640, 200, 0, "Dali", tbSize);
+QO_ROW_ENGINE(TQoAtariSTDaliSD2Engine, TQoAtariSTDaliEngine, TQoAtariSTScreenFormat, "Dali (high resolution)", ".sd2", 32128, 0, std::string_view("\0\0\0\0", 4), 4, 0, 128, kSTHighResolution, 640, 400, 0, "Dali", tbSize);
+QO_ROW_ENGINE(TQoAtariSTSyntheticArtsEngine, TQoAtariSTScreenEngine, TQoAtariSTScreenFormat, "Synthetic Arts", ".srt", 32038, 32000, std::string_view("JHSy\0\1", 6), 32006, 4, 0, kSTMediumResolution, 640, 200, 0, "Synthetic Arts", tbBoth);
 // clang-format on
 
 class TQoAtariSTCyberPaintCellEngine : public TQoAtariSTBaseEngine {

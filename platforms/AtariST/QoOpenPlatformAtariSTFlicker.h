@@ -7,8 +7,7 @@
 #include "platforms/AtariST/QoOpenPlatformAtariST.h"
 
 // DUO and its medium-resolution twin: one palette and two overscan screens.
-struct TQoAtariSTDuoFormat {
-  const char* ClassName;
+struct TQoAtariSTDuoFormat : TQoRowFacts {
   std::size_t Size;
   std::size_t ShortSize;  // a second size without the trailing zeros; 0 for none
   int PaletteWords;
@@ -17,8 +16,6 @@ struct TQoAtariSTDuoFormat {
   uint16_t Resolution;
   int32_t Width;
   int32_t Height;
-  TQoExtensions Extensions;
-  const char* FormatName;
 };
 
 class TQoAtariSTDuoScreensEngine : public TQoAtariSTBaseEngine {
@@ -26,10 +23,11 @@ class TQoAtariSTDuoScreensEngine : public TQoAtariSTBaseEngine {
   static constexpr TQoToldBy ToldBy = tbSize;
 };
 
-QO_ROW_ENGINE(TQoAtariSTDUOEngine, TQoAtariSTDuoScreensEngine, TQoAtariSTDuoFormat, 113600, 0, 16,
-              32, 56816, kSTLowResolution, 416, 273, ".du1 .duo", "DUO");
-QO_ROW_ENGINE(TQoAtariSTDU2Engine, TQoAtariSTDuoScreensEngine, TQoAtariSTDuoFormat, 113600, 113576,
-              4, 8, 56792, kSTMediumResolution, 832, 273, ".du2", "DUO (medium resolution)");
+QO_ROW_ENGINE(TQoAtariSTDUOEngine, TQoAtariSTDuoScreensEngine, TQoAtariSTDuoFormat, "DUO",
+              ".du1 .duo", 113600, 0, 16, 32, 56816, kSTLowResolution, 416, 273);
+QO_ROW_ENGINE(TQoAtariSTDU2Engine, TQoAtariSTDuoScreensEngine, TQoAtariSTDuoFormat,
+              "DUO (medium resolution)", ".du2", 113600, 113576, 4, 8, 56792, kSTMediumResolution,
+              832, 273);
 
 class TQoAtariSTDGRAPHEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTDGRAPHEngine, "D-GRAPH", ".p3c", tbSignature);

@@ -27,14 +27,11 @@ class TQoAtariSTMonoEngine : public TQoAtariSTBaseEngine {
 };
 
 // The screens that are nothing but rows: by size and extension.
-struct TQoAtariSTMonoScreenFormat {
-  const char* ClassName;
+struct TQoAtariSTMonoScreenFormat : TQoRowFacts {
   std::size_t Size;
   int32_t Width;
   int32_t Height;
   const char* ModeName;
-  TQoExtensions Extensions;
-  const char* FormatName;
 };
 
 class TQoAtariSTMonoScreenEngine : public TQoAtariSTMonoEngine {
@@ -42,10 +39,10 @@ class TQoAtariSTMonoScreenEngine : public TQoAtariSTMonoEngine {
   static constexpr TQoToldBy ToldBy = tbSize;
 };
 
-QO_ROW_ENGINE(TQoAtariSTDoodleEngine, TQoAtariSTMonoScreenEngine, TQoAtariSTMonoScreenFormat, 32000,
-              640, 400, "Doodle", ".art .doo", "Doodle");
+QO_ROW_ENGINE(TQoAtariSTDoodleEngine, TQoAtariSTMonoScreenEngine, TQoAtariSTMonoScreenFormat,
+              "Doodle", ".art .doo", 32000, 640, 400, "Doodle");
 QO_ROW_ENGINE(TQoAtariSTPaintShopDA4Engine, TQoAtariSTMonoScreenEngine, TQoAtariSTMonoScreenFormat,
-              64000, 640, 800, "PaintShop", ".da4", "PaintShop");
+              "PaintShop", ".da4", 64000, 640, 800, "PaintShop");
 
 class TQoAtariSTPaintShopPSCEngine : public TQoAtariSTMonoEngine {
   QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTPaintShopPSCEngine, "PaintShop (compressed)", ".psc",

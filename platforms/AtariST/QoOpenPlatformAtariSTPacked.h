@@ -65,12 +65,9 @@ class TQoAtariSTEZArtProfessionalEngine : public TQoAtariSTUnpackingEngine {
 
 // Dali's packed screens: the same file serves all three resolutions; the extension tells
 // which one the picture is.
-struct TQoDaliPackedFormat {
-  const char* ClassName;
+struct TQoDaliPackedFormat : TQoRowFacts {
   uint16_t Resolution;
   int PaletteWords;
-  TQoExtensions Extensions;
-  const char* FormatName;
 };
 
 class TQoAtariSTDaliPKEngine : public TQoAtariSTUnpackingEngine {
@@ -81,12 +78,12 @@ class TQoAtariSTDaliPKEngine : public TQoAtariSTUnpackingEngine {
   void Unpack(uint8_t* screen) override;
 };
 
-QO_ROW_ENGINE(TQoAtariSTDaliLPKEngine, TQoAtariSTDaliPKEngine, TQoDaliPackedFormat, 0, 16, ".lpk",
-              "Dali packed (low resolution)");
-QO_ROW_ENGINE(TQoAtariSTDaliMPKEngine, TQoAtariSTDaliPKEngine, TQoDaliPackedFormat, 1, 4, ".mpk",
-              "Dali packed (medium resolution)");
-QO_ROW_ENGINE(TQoAtariSTDaliHPKEngine, TQoAtariSTDaliPKEngine, TQoDaliPackedFormat, 2, 2, ".hpk",
-              "Dali packed (high resolution)");
+QO_ROW_ENGINE(TQoAtariSTDaliLPKEngine, TQoAtariSTDaliPKEngine, TQoDaliPackedFormat,
+              "Dali packed (low resolution)", ".lpk", 0, 16);
+QO_ROW_ENGINE(TQoAtariSTDaliMPKEngine, TQoAtariSTDaliPKEngine, TQoDaliPackedFormat,
+              "Dali packed (medium resolution)", ".mpk", 1, 4);
+QO_ROW_ENGINE(TQoAtariSTDaliHPKEngine, TQoAtariSTDaliPKEngine, TQoDaliPackedFormat,
+              "Dali packed (high resolution)", ".hpk", 2, 2);
 
 class TQoAtariSTZZROUGHEngine : public TQoAtariSTUnpackingEngine {
   QO_ENGINE_CLASS_DECODED_BY_BASE(TQoAtariSTZZROUGHEngine, "ZZ ROUGH", ".rgh", tbSignature);

@@ -34,13 +34,10 @@ class TQoAtariSTUIMGEngine : public TQoAtariSTBaseEngine {
 };
 
 // Image Manager: one grey byte per pixel (IM) or four byte planes (COL).
-struct TQoAtariImageManagerFormat {
-  const char* ClassName;
+struct TQoAtariImageManagerFormat : TQoRowFacts {
   int32_t SmallSize;  // 128 x 128
   int32_t LargeSize;  // 256 x 256
   bool Planes;        // four planes of which the last three are red, green, blue
-  TQoExtensions Extensions;
-  const char* FormatName;
 };
 
 class TQoAtariSTImageManagerEngine : public TQoAtariSTBaseEngine {
@@ -52,10 +49,10 @@ class TQoAtariSTImageManagerEngine : public TQoAtariSTBaseEngine {
 };
 
 QO_ROW_ENGINE(TQoAtariSTImageManagerImEngine, TQoAtariSTImageManagerEngine,
-              TQoAtariImageManagerFormat, 16384, 65536, false, ".im", "Atari Image Manager (grey)");
+              TQoAtariImageManagerFormat, "Atari Image Manager (grey)", ".im", 16384, 65536, false);
 QO_ROW_ENGINE(TQoAtariSTImageManagerColEngine, TQoAtariSTImageManagerEngine,
-              TQoAtariImageManagerFormat, 65536, 262144, true, ".col",
-              "Atari Image Manager (colour)");
+              TQoAtariImageManagerFormat, "Atari Image Manager (colour)", ".col", 65536, 262144,
+              true);
 
 class TQoAtariSTDeskPicEngine : public TQoAtariSTBaseEngine {
   QO_ENGINE_CLASS(TQoAtariSTDeskPicEngine, "DeskPic", ".gfb", tbSignature);
@@ -86,9 +83,9 @@ class TQoAtariSTGreyScanEngine : public TQoAtariSTBaseEngine {
   int levels_ = 256;
 };
 
-QO_ROW_ENGINE(TQoAtariSTImageLabEngine, TQoAtariSTGreyScanEngine, TQoAtariGreyScanFormat, "B&W256",
-              {}, 256, "ImageLab", ".dit", "GEM-View Dither", ".b_w .b&w .dit",
-              "ImageLab / GEM-View dither");
+QO_ROW_ENGINE(TQoAtariSTImageLabEngine, TQoAtariSTGreyScanEngine, TQoAtariGreyScanFormat,
+              "ImageLab / GEM-View dither", ".b_w .b&w .dit", "B&W256", {}, 256, "ImageLab", ".dit",
+              "GEM-View Dither");
 QO_ROW_ENGINE(TQoAtariSTPrintTechnikEngine, TQoAtariSTGreyScanEngine, TQoAtariGreyScanFormat,
-              std::string_view("\x0F\x0F\x00\x01", 4), std::string_view("\x00\x01", 2), 128,
-              "Print-Technik", {}, nullptr, ".hir", "Print-Technik");
+              "Print-Technik", ".hir", std::string_view("\x0F\x0F\x00\x01", 4),
+              std::string_view("\x00\x01", 2), 128, "Print-Technik", {}, nullptr);

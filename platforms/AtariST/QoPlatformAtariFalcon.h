@@ -79,16 +79,13 @@ struct TQoComputerEyesHeader {
 
 // The greyscale scans: a signature, the width and height as words, a marker, then a byte
 // a pixel of Levels grey levels (ImageLab's 256, Print-Technik's 128).
-struct TQoAtariGreyScanFormat {
-  const char* ClassName;
+struct TQoAtariGreyScanFormat : TQoRowFacts {
   std::string_view Signature;
   std::string_view Marker;  // between the size and the pixels
   int Levels;
   const char* ModeName;
   TQoExtensions OtherExtensions;  // the names another program gives the same files
   const char* OtherModeName;
-  TQoExtensions Extensions;
-  const char* FormatName;
 };
 
 struct TQoAtariGreyScanHeader {
@@ -184,8 +181,7 @@ struct TQoPixArtHeader {
 
 // The Falcon's 16-bit pictures that are a small header (a signature, width and height)
 // in front of RGB565 words; a row per paint program.
-struct TQoAtariFalconHighColorFormat {
-  const char* ClassName;
+struct TQoAtariFalconHighColorFormat : TQoRowFacts {
   std::string_view Signature;       // at 0; empty for none
   std::string_view OtherSignature;  // a second program's signature for the same layout
   std::size_t WidthAt;
@@ -194,8 +190,6 @@ struct TQoAtariFalconHighColorFormat {
   std::size_t PixelsAtField;  // a word giving the start instead, when nonzero
   const char* ModeName;
   const char* OtherModeName;  // the name that goes with OtherSignature
-  TQoExtensions Extensions;
-  const char* FormatName;
   constexpr TQoToldBy ToldBy() const { return Signature.empty() ? tbSize : tbSignature; }
 };
 

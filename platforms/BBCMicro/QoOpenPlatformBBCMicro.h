@@ -24,8 +24,7 @@ struct TQoBBCDumpSize {
   bool OrderedByData = false;
 };
 
-struct TQoBBCMicroFormat {
-  const char* ClassName;
+struct TQoBBCMicroFormat : TQoRowFacts {
   int Mode;
   int Columns;  // byte-wide cells a line: 80 for 20 KB screens, 40 for 10 KB
   int Bits;     // bits a pixel
@@ -34,8 +33,6 @@ struct TQoBBCMicroFormat {
   // screen is taken too: a screen saved partly, from its top. A size that is a whole
   // screen of another mode stays that mode's.
   bool WholeRows;
-  const char* FormatName;
-  TQoExtensions Extensions;
 };
 
 // What every BBC engine shares: the platform, the picture geometry of a mode, the aspect
@@ -64,12 +61,12 @@ class TQoBBCMicroScreenEngine : public TQoBBCMicroEngine {
 };
 
 // clang-format off
-QO_ROW_ENGINE(TQoBBCMicro0Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, 0, 80, 1, {{{20480, 0, false, false, true}}}, true, "BBC Micro screen (mode 0)", ".bb0 .as0");
-QO_ROW_ENGINE(TQoBBCMicro1Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, 1, 80, 2, {{{20480, 0, false, false, true}, {21248, 768, false, true, false}, {20484, 4, true, true, false}}}, true, "BBC Micro screen (mode 1)", ".bb1 .as1");
-QO_ROW_ENGINE(TQoBBCMicro2Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, 2, 80, 4, {{{20480, 0, false, false, true}}}, true, "BBC Micro screen (mode 2)", ".bb2 .as2");
-QO_ROW_ENGINE(TQoBBCMicro4Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, 4, 40, 1, {{{10240, 0, false, false, false}}}, true, "BBC Micro screen (mode 4)", ".bb4 .as4");
-QO_ROW_ENGINE(TQoBBCMicro5Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, 5, 40, 2, {{{10240, 0, false, false, false}, {10244, 4, true, true, false}}}, true, "BBC Micro screen (mode 5)", ".bb5 .as5");
-QO_ROW_ENGINE(TQoBBCMicro8Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, 8, 40, 4, {{{10240, 0, false, false, false}}}, false, "BBC Micro screen (mode 8)", ".bb8");
+QO_ROW_ENGINE(TQoBBCMicro0Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, "BBC Micro screen (mode 0)", ".bb0 .as0", 0, 80, 1, {{{20480, 0, false, false, true}}}, true);
+QO_ROW_ENGINE(TQoBBCMicro1Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, "BBC Micro screen (mode 1)", ".bb1 .as1", 1, 80, 2, {{{20480, 0, false, false, true}, {21248, 768, false, true, false}, {20484, 4, true, true, false}}}, true);
+QO_ROW_ENGINE(TQoBBCMicro2Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, "BBC Micro screen (mode 2)", ".bb2 .as2", 2, 80, 4, {{{20480, 0, false, false, true}}}, true);
+QO_ROW_ENGINE(TQoBBCMicro4Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, "BBC Micro screen (mode 4)", ".bb4 .as4", 4, 40, 1, {{{10240, 0, false, false, false}}}, true);
+QO_ROW_ENGINE(TQoBBCMicro5Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, "BBC Micro screen (mode 5)", ".bb5 .as5", 5, 40, 2, {{{10240, 0, false, false, false}, {10244, 4, true, true, false}}}, true);
+QO_ROW_ENGINE(TQoBBCMicro8Engine, TQoBBCMicroScreenEngine, TQoBBCMicroFormat, "BBC Micro screen (mode 8)", ".bb8", 8, 40, 4, {{{10240, 0, false, false, false}}}, false);
 // clang-format on
 
 class TQoBBCMicro2NulaEngine : public TQoBBCMicroEngine {

@@ -17,14 +17,11 @@ enum TQoBK0010Layout : uint8_t {
   kQoBKMonoPair,      // two black-and-white screens
 };
 
-struct TQoBK0010Format {
-  const char* ClassName;
+struct TQoBK0010Format : TQoRowFacts {
   TQoBK0010Layout Layout;
   std::size_t Size;          // the exact file size
   bool LoadHeader;           // the screen follows a load address and length
   std::size_t PaletteCount;  // palette numbers after the screens; none means palette 0
-  TQoExtensions Extensions;
-  const char* FormatName;
   constexpr TQoToldBy ToldBy() const { return LoadHeader ? tbBoth : tbSize; }
 };
 
@@ -42,14 +39,14 @@ class TQoBaseBK0010SourceEngine : public TQoSourceEngine {
 };
 
 // clang-format off
-QO_ROW_ENGINE(TQoBK0010BKSSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKColor, 16385, false, 1, ".bks", "BKS screen");
-QO_ROW_ENGINE(TQoBK0010BKSPCHGSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKLinePalettes, 16640, false, 256, ".bks", "BKS screen with line palettes");
-QO_ROW_ENGINE(TQoBK0010BKSExSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKColorPair, 32770, false, 2, ".bks", "BKS two-screen picture");
-QO_ROW_ENGINE(TQoBK0010BKSBWSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKMono, 16384, false, 0, ".bks", "BKS screen (black and white)");
-QO_ROW_ENGINE(TQoBK0010BKSBWExSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKMonoPair, 32768, false, 0, ".bks", "BKS two-screen picture (black and white)");
-QO_ROW_ENGINE(TQoBK0010PICSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKColor, 16384, false, 0, ".pic", "BK-0011 screen dump");
-QO_ROW_ENGINE(TQoBK0010BINSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKColor, 16388, true, 0, ".bin", "BK-0011 screen with load header");
-QO_ROW_ENGINE(TQoBK0010BINBWSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, kQoBKMono, 16388, true, 0, ".bin", "BK-0011 screen with load header (black and white)");
+QO_ROW_ENGINE(TQoBK0010BKSSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, "BKS screen", ".bks", kQoBKColor, 16385, false, 1);
+QO_ROW_ENGINE(TQoBK0010BKSPCHGSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, "BKS screen with line palettes", ".bks", kQoBKLinePalettes, 16640, false, 256);
+QO_ROW_ENGINE(TQoBK0010BKSExSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, "BKS two-screen picture", ".bks", kQoBKColorPair, 32770, false, 2);
+QO_ROW_ENGINE(TQoBK0010BKSBWSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, "BKS screen (black and white)", ".bks", kQoBKMono, 16384, false, 0);
+QO_ROW_ENGINE(TQoBK0010BKSBWExSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, "BKS two-screen picture (black and white)", ".bks", kQoBKMonoPair, 32768, false, 0);
+QO_ROW_ENGINE(TQoBK0010PICSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, "BK-0011 screen dump", ".pic", kQoBKColor, 16384, false, 0);
+QO_ROW_ENGINE(TQoBK0010BINSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, "BK-0011 screen with load header", ".bin", kQoBKColor, 16388, true, 0);
+QO_ROW_ENGINE(TQoBK0010BINBWSourceEngine, TQoBaseBK0010SourceEngine, TQoBK0010Format, "BK-0011 screen with load header (black and white)", ".bin", kQoBKMono, 16388, true, 0);
 // clang-format on
 
 void RegisterBK0010Engines(TQoEngineRegistry& registry);

@@ -96,9 +96,9 @@ inline constexpr std::array<TQoC64Layout, 1> kQoC64Lp3Rows = {{
 inline constexpr TQoC64PartColours kQoC64MulticolourPartColours{0xBF, 0x01};
 inline constexpr TQoC64PartColours kQoC64HiresPartColours{0x10, 0x00};
 
-inline constexpr TQoC64LayoutTable kQoC64PmgTable{"TQoCommodore64LoResPmgEngine", kQoC64PmgRows.data(), kQoC64PmgRows.size(), nullptr, "Paint Magic", kQoExtensionUnion<kQoC64PmgRows, &TQoC64Layout::OwnExtensions>};
-inline constexpr TQoC64LayoutTable kQoC64CleTable{"TQoCommodore64LoResCleEngine", kQoC64CleRows.data(), kQoC64CleRows.size(), nullptr, "Centauri Logo-Editor", kQoExtensionUnion<kQoC64CleRows, &TQoC64Layout::OwnExtensions>};
-inline constexpr TQoC64LayoutTable kQoC64Lp3Table{"TQoCommodore64LoResLp3Engine", kQoC64Lp3Rows.data(), kQoC64Lp3Rows.size(), nullptr, "Logo-Painter", kQoExtensionUnion<kQoC64Lp3Rows, &TQoC64Layout::OwnExtensions>};
+inline constexpr TQoC64LayoutTable kQoC64PmgTable{{"TQoCommodore64LoResPmgEngine", "Paint Magic", kQoExtensionUnion<kQoC64PmgRows, &TQoC64Layout::OwnExtensions>}, kQoC64PmgRows.data(), kQoC64PmgRows.size(), nullptr};
+inline constexpr TQoC64LayoutTable kQoC64CleTable{{"TQoCommodore64LoResCleEngine", "Centauri Logo-Editor", kQoExtensionUnion<kQoC64CleRows, &TQoC64Layout::OwnExtensions>}, kQoC64CleRows.data(), kQoC64CleRows.size(), nullptr};
+inline constexpr TQoC64LayoutTable kQoC64Lp3Table{{"TQoCommodore64LoResLp3Engine", "Logo-Painter", kQoExtensionUnion<kQoC64Lp3Rows, &TQoC64Layout::OwnExtensions>}, kQoC64Lp3Rows.data(), kQoC64Lp3Rows.size(), nullptr};
 // clang-format on
 
 // Platform name, palette types, the palette and the cell drawing every C64 engine uses.
@@ -280,11 +280,11 @@ class TQoCommodore64CommonHiResEngine : public TQoCommodore64CommonEngine {
 
 // The engines of the shared layout tables.
 // clang-format off
-QO_ROW_ENGINE(TQoCommodore64PetEngine, TQoCommodore64CommonTextEngine, TQoC64LayoutTable, kQoC64PetRows.data(), kQoC64PetRows.size(), nullptr, "PETSCII Editor", kQoExtensionUnion<kQoC64PetRows, &TQoC64Layout::OwnExtensions>);
-QO_ROW_ENGINE(TQoCommodore64PdrEngine, TQoCommodore64CommonTextEngine, TQoC64LayoutTable, kQoC64PdrRows.data(), kQoC64PdrRows.size(), nullptr, "PetDraw64", kQoExtensionUnion<kQoC64PdrRows, &TQoC64Layout::OwnExtensions>);
-QO_ROW_ENGINE(TQoCommodore64HiResBWEngine, TQoCommodore64CommonHiResBWEngine, TQoC64LayoutTable, kQoC64HiResBWRows.data(), kQoC64HiResBWRows.size(), nullptr, "Hires monochrome bitmap (Art Studio, Fun Graphics Machine, Gigapaint, Mono Magic, Gigacad)", kQoExtensionUnion<kQoC64HiResBWRows, &TQoC64Layout::OwnExtensions>);
-QO_ROW_ENGINE(TQoCommodore64LoResEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, kQoC64LoResRows.data(), kQoC64LoResRows.size(), nullptr, "Multicolour bitmap (Koala Painter, Gigapaint, Interpaint, Face Painter, Run Paint, Create with Garfield, Advanced Art Studio, Micro Illustrator, Picasso 64, Vidcom 64, Drazpaint, Image System, Saracen Paint, Blazing Paddles, Artist 64, Dolphin Ed, Rainbow Painter, CDU-Paint, Cheese; screens without load address)", kQoExtensionUnion<kQoC64LoResRows, &TQoC64Layout::OwnExtensions>, &kQoC64MulticolourPartColours);
-QO_ROW_ENGINE(TQoCommodore64HiResEngine, TQoCommodore64CommonHiResEngine, TQoC64LayoutTable, kQoC64HiResRows.data(), kQoC64HiResRows.size(), nullptr, "Hires bitmap (Interpaint, Art Studio, HiPic Creator, Image System, Hires, Doodle, Hi-Eddi)", kQoExtensionUnion<kQoC64HiResRows, &TQoC64Layout::OwnExtensions>, &kQoC64HiresPartColours);
+QO_ROW_ENGINE(TQoCommodore64PetEngine, TQoCommodore64CommonTextEngine, TQoC64LayoutTable, "PETSCII Editor", (kQoExtensionUnion<kQoC64PetRows, &TQoC64Layout::OwnExtensions>), kQoC64PetRows.data(), kQoC64PetRows.size(), nullptr);
+QO_ROW_ENGINE(TQoCommodore64PdrEngine, TQoCommodore64CommonTextEngine, TQoC64LayoutTable, "PetDraw64", (kQoExtensionUnion<kQoC64PdrRows, &TQoC64Layout::OwnExtensions>), kQoC64PdrRows.data(), kQoC64PdrRows.size(), nullptr);
+QO_ROW_ENGINE(TQoCommodore64HiResBWEngine, TQoCommodore64CommonHiResBWEngine, TQoC64LayoutTable, "Hires monochrome bitmap (Art Studio, Fun Graphics Machine, Gigapaint, Mono Magic, Gigacad)", (kQoExtensionUnion<kQoC64HiResBWRows, &TQoC64Layout::OwnExtensions>), kQoC64HiResBWRows.data(), kQoC64HiResBWRows.size(), nullptr);
+QO_ROW_ENGINE(TQoCommodore64LoResEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, "Multicolour bitmap (Koala Painter, Gigapaint, Interpaint, Face Painter, Run Paint, Create with Garfield, Advanced Art Studio, Micro Illustrator, Picasso 64, Vidcom 64, Drazpaint, Image System, Saracen Paint, Blazing Paddles, Artist 64, Dolphin Ed, Rainbow Painter, CDU-Paint, Cheese; screens without load address)", (kQoExtensionUnion<kQoC64LoResRows, &TQoC64Layout::OwnExtensions>), kQoC64LoResRows.data(), kQoC64LoResRows.size(), nullptr, &kQoC64MulticolourPartColours);
+QO_ROW_ENGINE(TQoCommodore64HiResEngine, TQoCommodore64CommonHiResEngine, TQoC64LayoutTable, "Hires bitmap (Interpaint, Art Studio, HiPic Creator, Image System, Hires, Doodle, Hi-Eddi)", (kQoExtensionUnion<kQoC64HiResRows, &TQoC64Layout::OwnExtensions>), kQoC64HiResRows.data(), kQoC64HiResRows.size(), nullptr, &kQoC64HiresPartColours);
 // clang-format on
 
 // The packed variants of the plain layouts differ only in numbers: the stream, its
@@ -337,11 +337,11 @@ inline constexpr TQoC64PackedFormat kQoC64DrpFormat{
     "Drazpaint", ".drp", ".drp", 0x5800,
     "DRAZPAINT 1.4", TQoC64Stream::EscCountValue, -1, 15, 16, 10049, 10049, false, 10051, 2,
     {2050, 1026, 2, 10050}};
-QO_ROW_ENGINE(TQoCommodore64HiResJJEngine, TQoCommodore64CommonHiResEngine, TQoC64LayoutTable, nullptr, 0, &kQoC64JJFormat, "Doodle (compressed)", kQoC64JJFormat.OwnExtensions);
-QO_ROW_ENGINE(TQoCommodore64LoResGgEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, nullptr, 0, &kQoC64GgFormat, "Koala Painter (compressed)", kQoC64GgFormat.OwnExtensions);
-QO_ROW_ENGINE(TQoCommodore64LoResAmiEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, nullptr, 0, &kQoC64AmiFormat, "Amica Paint", kQoC64AmiFormat.OwnExtensions);
-QO_ROW_ENGINE(TQoCommodore64LoResBdpEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, nullptr, 0, &kQoC64BdpFormat, "Boogie Down Paint", kQoC64BdpFormat.OwnExtensions);
-QO_ROW_ENGINE(TQoCommodore64LoResDrpEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, nullptr, 0, &kQoC64DrpFormat, "Drazpaint (compressed)", kQoC64DrpFormat.OwnExtensions);
+QO_ROW_ENGINE(TQoCommodore64HiResJJEngine, TQoCommodore64CommonHiResEngine, TQoC64LayoutTable, "Doodle (compressed)", kQoC64JJFormat.OwnExtensions, nullptr, 0, &kQoC64JJFormat);
+QO_ROW_ENGINE(TQoCommodore64LoResGgEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, "Koala Painter (compressed)", kQoC64GgFormat.OwnExtensions, nullptr, 0, &kQoC64GgFormat);
+QO_ROW_ENGINE(TQoCommodore64LoResAmiEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, "Amica Paint", kQoC64AmiFormat.OwnExtensions, nullptr, 0, &kQoC64AmiFormat);
+QO_ROW_ENGINE(TQoCommodore64LoResBdpEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, "Boogie Down Paint", kQoC64BdpFormat.OwnExtensions, nullptr, 0, &kQoC64BdpFormat);
+QO_ROW_ENGINE(TQoCommodore64LoResDrpEngine, TQoCommodore64CommonLoResEngine, TQoC64LayoutTable, "Drazpaint (compressed)", kQoC64DrpFormat.OwnExtensions, nullptr, 0, &kQoC64DrpFormat);
 // clang-format on
 
 // Loadstar: hires or multicolour pictures of up to 25 rows, packed in sections.
@@ -355,13 +355,10 @@ class TQoCommodore64LoHiResShpEngine : public TQoCommodore64CommonEngine {
 
 // GoDot: 4-bit pictures of GoDot colour numbers, packed, behind a magic word; a clip
 // gives its size in cells after it, a whole picture is the screen's.
-struct TQoGoDotFormat {
-  const char* ClassName;
+struct TQoGoDotFormat : TQoRowFacts {
   std::string_view Magic;
   bool Clip;  // columns and rows at 6 and 7
   std::size_t StreamStart;
-  TQoExtensions Extensions;
-  const char* FormatName;
 };
 
 class TQoCommodore64GoDotEngine : public TQoCommodore64CommonEngine {
@@ -373,10 +370,10 @@ class TQoCommodore64GoDotEngine : public TQoCommodore64CommonEngine {
   std::vector<uint8_t> unpacked_;  // two pixels a byte, 32 bytes a cell; empty until unpacked
 };
 
-QO_ROW_ENGINE(TQoCommodore64LoHiRes4btEngine, TQoCommodore64GoDotEngine, TQoGoDotFormat, "GOD0",
-              false, 4, ".4bt", "GoDot 4-bit picture");
-QO_ROW_ENGINE(TQoCommodore64LoHiResClpEngine, TQoCommodore64GoDotEngine, TQoGoDotFormat, "GOD1",
-              true, 8, ".clp", "GoDot clip");
+QO_ROW_ENGINE(TQoCommodore64LoHiRes4btEngine, TQoCommodore64GoDotEngine, TQoGoDotFormat,
+              "GoDot 4-bit picture", ".4bt", "GOD0", false, 4);
+QO_ROW_ENGINE(TQoCommodore64LoHiResClpEngine, TQoCommodore64GoDotEngine, TQoGoDotFormat,
+              "GoDot clip", ".clp", "GOD1", true, 8);
 
 void RegisterCommodore64Engines(TQoEngineRegistry& registry);
 

@@ -304,19 +304,19 @@ inline constexpr TQoC64FrameLayout kQoC64Fp2Buffer =
     {{}, {-1, -1}, {}, 0, {}, 0, "FunPaint II", ".fp2", -1, 1, -1, 200,
      {{{8192, 0, 16384, 16200, 100, 33576}, {25576, 17384, 16384, 16200, 100, 33576}}}};
 
-QO_ROW_ENGINE(TQoCommodore64LoResGigascreenEngine, TQoCommodore64CommonLoResGigascreenEngine, TQoC64FrameTable, kQoC64LoResGigascreenRows.data(), kQoC64LoResGigascreenRows.size(), nullptr, "Multicolour interlace (DrazLace, TruePaint)", kQoExtensionUnion<kQoC64LoResGigascreenRows, &TQoC64FrameLayout::OwnExtensions>);
-inline constexpr TQoC64FrameTable kQoC64MleTable{"TQoCommodore64LoResGigascreenMleEngine", kQoC64MleRows.data(), kQoC64MleRows.size(), nullptr, "Multi-Lace Editor", kQoExtensionUnion<kQoC64MleRows, &TQoC64FrameLayout::OwnExtensions>};
-QO_ROW_ENGINE(TQoCommodore64LoResFLIEngine, TQoCommodore64CommonLoResFLIEngine, TQoC64FrameTable, kQoC64LoResFLIRows.data(), kQoC64LoResFLIRows.size(), nullptr, "FLI (FLI Designer, Flimatic, FLI Graph)", kQoExtensionUnion<kQoC64LoResFLIRows, &TQoC64FrameLayout::OwnExtensions>);
-inline constexpr TQoC64FrameTable kQoC64CfliTable{"TQoCommodore64LoResFLICfliEngine", kQoC64CfliRows.data(), kQoC64CfliRows.size(), nullptr, "CFLI Designer", kQoExtensionUnion<kQoC64CfliRows, &TQoC64FrameLayout::OwnExtensions>};
-inline constexpr TQoC64FrameTable kQoC64FprTable{"TQoCommodore64LoResFLIFprEngine", kQoC64FprRows.data(), kQoC64FprRows.size(), nullptr, "FLI Profi", kQoExtensionUnion<kQoC64FprRows, &TQoC64FrameLayout::OwnExtensions>};
-QO_ROW_ENGINE(TQoCommodore64LoResBFLIGigascreenEngine, TQoCommodore64CommonLoResBFLIGigascreenEngine, TQoC64FrameTable, kQoC64BFLIRows.data(), kQoC64BFLIRows.size(), nullptr, "Big FLI", kQoExtensionUnion<kQoC64BFLIRows, &TQoC64FrameLayout::OwnExtensions>);
-QO_ROW_ENGINE(TQoCommodore64LoResFLIGigascreenEngine, TQoCommodore64CommonLoResFLIGigascreenEngine, TQoC64FrameTable, kQoC64FLIGigascreenRows.data(), kQoC64FLIGigascreenRows.size(), nullptr, "FLI interlace (Flash FLI, Pixel Perfect, FunPaint II)", kQoExtensionUnion<kQoC64FLIGigascreenRows, &TQoC64FrameLayout::OwnExtensions>);
-QO_ROW_ENGINE(TQoCommodore64LoResFLIGigascreenGunEngine, TQoCommodore64CommonLoResFLIGigascreenEngine, TQoC64FrameTable, kQoC64GunRows.data(), kQoC64GunRows.size(), nullptr, "Gunpaint", kQoExtensionUnion<kQoC64GunRows, &TQoC64FrameLayout::OwnExtensions>);
-QO_ROW_ENGINE(TQoCommodore64HiResGigascreenEngine, TQoCommodore64CommonHiResGigascreenEngine, TQoC64FrameTable, kQoC64HiResGigascreenRows.data(), kQoC64HiResGigascreenRows.size(), nullptr, "Hires interlace", kQoExtensionUnion<kQoC64HiResGigascreenRows, &TQoC64FrameLayout::OwnExtensions>);
-inline constexpr TQoC64FrameTable kQoC64IheTable{"TQoCommodore64HiResGigascreenIheEngine", kQoC64IheRows.data(), kQoC64IheRows.size(), nullptr, "Interlace Hires Editor", kQoExtensionUnion<kQoC64IheRows, &TQoC64FrameLayout::OwnExtensions>};
-inline constexpr TQoC64FrameTable kQoC64IshTable{"TQoCommodore64HiResGigascreenIshEngine", kQoC64IshRows.data(), kQoC64IshRows.size(), nullptr, "Interlace-Super-Hires Painter", kQoExtensionUnion<kQoC64IshRows, &TQoC64FrameLayout::OwnExtensions>};
-QO_ROW_ENGINE(TQoCommodore64HiResFLIEngine, TQoCommodore64CommonHiResFLIEngine, TQoC64FrameTable, kQoC64HiResFLIRows.data(), kQoC64HiResFLIRows.size(), nullptr, "Hires FLI (Hires Manager, AFLI-editor, Hires FLI Designer)", kQoExtensionUnion<kQoC64HiResFLIRows, &TQoC64FrameLayout::OwnExtensions>);
-QO_ROW_ENGINE(TQoCommodore64HiResFLIGigascreenEngine, TQoCommodore64CommonHiResFLIGigascreenEngine, TQoC64FrameTable, kQoC64HiResFLIGigascreenRows.data(), kQoC64HiResFLIGigascreenRows.size(), nullptr, "ECI Graphic Editor", kQoExtensionUnion<kQoC64HiResFLIGigascreenRows, &TQoC64FrameLayout::OwnExtensions>);
+QO_ROW_ENGINE(TQoCommodore64LoResGigascreenEngine, TQoCommodore64CommonLoResGigascreenEngine, TQoC64FrameTable, "Multicolour interlace (DrazLace, TruePaint)", (kQoExtensionUnion<kQoC64LoResGigascreenRows, &TQoC64FrameLayout::OwnExtensions>), kQoC64LoResGigascreenRows.data(), kQoC64LoResGigascreenRows.size(), nullptr);
+inline constexpr TQoC64FrameTable kQoC64MleTable{{"TQoCommodore64LoResGigascreenMleEngine", "Multi-Lace Editor", kQoExtensionUnion<kQoC64MleRows, &TQoC64FrameLayout::OwnExtensions>}, kQoC64MleRows.data(), kQoC64MleRows.size(), nullptr};
+QO_ROW_ENGINE(TQoCommodore64LoResFLIEngine, TQoCommodore64CommonLoResFLIEngine, TQoC64FrameTable, "FLI (FLI Designer, Flimatic, FLI Graph)", (kQoExtensionUnion<kQoC64LoResFLIRows, &TQoC64FrameLayout::OwnExtensions>), kQoC64LoResFLIRows.data(), kQoC64LoResFLIRows.size(), nullptr);
+inline constexpr TQoC64FrameTable kQoC64CfliTable{{"TQoCommodore64LoResFLICfliEngine", "CFLI Designer", kQoExtensionUnion<kQoC64CfliRows, &TQoC64FrameLayout::OwnExtensions>}, kQoC64CfliRows.data(), kQoC64CfliRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64FprTable{{"TQoCommodore64LoResFLIFprEngine", "FLI Profi", kQoExtensionUnion<kQoC64FprRows, &TQoC64FrameLayout::OwnExtensions>}, kQoC64FprRows.data(), kQoC64FprRows.size(), nullptr};
+QO_ROW_ENGINE(TQoCommodore64LoResBFLIGigascreenEngine, TQoCommodore64CommonLoResBFLIGigascreenEngine, TQoC64FrameTable, "Big FLI", (kQoExtensionUnion<kQoC64BFLIRows, &TQoC64FrameLayout::OwnExtensions>), kQoC64BFLIRows.data(), kQoC64BFLIRows.size(), nullptr);
+QO_ROW_ENGINE(TQoCommodore64LoResFLIGigascreenEngine, TQoCommodore64CommonLoResFLIGigascreenEngine, TQoC64FrameTable, "FLI interlace (Flash FLI, Pixel Perfect, FunPaint II)", (kQoExtensionUnion<kQoC64FLIGigascreenRows, &TQoC64FrameLayout::OwnExtensions>), kQoC64FLIGigascreenRows.data(), kQoC64FLIGigascreenRows.size(), nullptr);
+QO_ROW_ENGINE(TQoCommodore64LoResFLIGigascreenGunEngine, TQoCommodore64CommonLoResFLIGigascreenEngine, TQoC64FrameTable, "Gunpaint", (kQoExtensionUnion<kQoC64GunRows, &TQoC64FrameLayout::OwnExtensions>), kQoC64GunRows.data(), kQoC64GunRows.size(), nullptr);
+QO_ROW_ENGINE(TQoCommodore64HiResGigascreenEngine, TQoCommodore64CommonHiResGigascreenEngine, TQoC64FrameTable, "Hires interlace", (kQoExtensionUnion<kQoC64HiResGigascreenRows, &TQoC64FrameLayout::OwnExtensions>), kQoC64HiResGigascreenRows.data(), kQoC64HiResGigascreenRows.size(), nullptr);
+inline constexpr TQoC64FrameTable kQoC64IheTable{{"TQoCommodore64HiResGigascreenIheEngine", "Interlace Hires Editor", kQoExtensionUnion<kQoC64IheRows, &TQoC64FrameLayout::OwnExtensions>}, kQoC64IheRows.data(), kQoC64IheRows.size(), nullptr};
+inline constexpr TQoC64FrameTable kQoC64IshTable{{"TQoCommodore64HiResGigascreenIshEngine", "Interlace-Super-Hires Painter", kQoExtensionUnion<kQoC64IshRows, &TQoC64FrameLayout::OwnExtensions>}, kQoC64IshRows.data(), kQoC64IshRows.size(), nullptr};
+QO_ROW_ENGINE(TQoCommodore64HiResFLIEngine, TQoCommodore64CommonHiResFLIEngine, TQoC64FrameTable, "Hires FLI (Hires Manager, AFLI-editor, Hires FLI Designer)", (kQoExtensionUnion<kQoC64HiResFLIRows, &TQoC64FrameLayout::OwnExtensions>), kQoC64HiResFLIRows.data(), kQoC64HiResFLIRows.size(), nullptr);
+QO_ROW_ENGINE(TQoCommodore64HiResFLIGigascreenEngine, TQoCommodore64CommonHiResFLIGigascreenEngine, TQoC64FrameTable, "ECI Graphic Editor", (kQoExtensionUnion<kQoC64HiResFLIGigascreenRows, &TQoC64FrameLayout::OwnExtensions>), kQoC64HiResFLIGigascreenRows.data(), kQoC64HiResFLIGigascreenRows.size(), nullptr);
 
 // Packed members: names, own extensions, other result, load address, signature
 // (at), a second signature, a non-zero flag byte, stream, escape byte, start, default
@@ -346,12 +346,12 @@ inline constexpr TQoC64FramePacked kQoC64EcpPacked{
 inline constexpr TQoC64FramePacked kQoC64UflPacked{
     "UFLI-editor", ".ufl", ".ufl", kQoC64Other, 0x8000,
     {}, 0, {}, -1, TQoC64FrameStream::Forward, 2, 3, 256, false, 0, 16192, 16194, 2, nullptr};
-QO_ROW_ENGINE(TQoCommodore64LoResGigascreenDrlEngine, TQoCommodore64CommonLoResGigascreenEngine, TQoC64FrameTable, nullptr, 0, &kQoC64DrlPacked, "DrazLace (compressed)", kQoC64DrlPacked.OwnExtensions);
-QO_ROW_ENGINE(TQoCommodore64LoResFLIFbiEngine, TQoCommodore64CommonLoResFLIEngine, TQoC64FrameTable, nullptr, 0, &kQoC64FbiPacked, "Flip", kQoC64FbiPacked.OwnExtensions);
-QO_ROW_ENGINE(TQoCommodore64LoResFLIGigascreenPppEngine, TQoCommodore64CommonLoResFLIGigascreenEngine, TQoC64FrameTable, nullptr, 0, &kQoC64PppPacked, "Pixel Perfect (compressed)", kQoC64PppPacked.OwnExtensions);
-QO_ROW_ENGINE(TQoCommodore64LoResFLIGigascreenFp2Engine, TQoCommodore64CommonLoResFLIGigascreenEngine, TQoC64FrameTable, nullptr, 0, &kQoC64Fp2Packed, "FunPaint II (compressed)", kQoC64Fp2Packed.OwnExtensions);
-QO_ROW_ENGINE(TQoCommodore64HiResFLIHimEngine, TQoCommodore64CommonHiResFLIEngine, TQoC64FrameTable, nullptr, 0, &kQoC64HimPacked, "Hires Manager (compressed)", kQoC64HimPacked.OwnExtensions);
-QO_ROW_ENGINE(TQoCommodore64HiResFLIGigascreenEcpEngine, TQoCommodore64CommonHiResFLIGigascreenEngine, TQoC64FrameTable, nullptr, 0, &kQoC64EcpPacked, "ECI Graphic Editor (compressed)", kQoC64EcpPacked.OwnExtensions);
+QO_ROW_ENGINE(TQoCommodore64LoResGigascreenDrlEngine, TQoCommodore64CommonLoResGigascreenEngine, TQoC64FrameTable, "DrazLace (compressed)", kQoC64DrlPacked.OwnExtensions, nullptr, 0, &kQoC64DrlPacked);
+QO_ROW_ENGINE(TQoCommodore64LoResFLIFbiEngine, TQoCommodore64CommonLoResFLIEngine, TQoC64FrameTable, "Flip", kQoC64FbiPacked.OwnExtensions, nullptr, 0, &kQoC64FbiPacked);
+QO_ROW_ENGINE(TQoCommodore64LoResFLIGigascreenPppEngine, TQoCommodore64CommonLoResFLIGigascreenEngine, TQoC64FrameTable, "Pixel Perfect (compressed)", kQoC64PppPacked.OwnExtensions, nullptr, 0, &kQoC64PppPacked);
+QO_ROW_ENGINE(TQoCommodore64LoResFLIGigascreenFp2Engine, TQoCommodore64CommonLoResFLIGigascreenEngine, TQoC64FrameTable, "FunPaint II (compressed)", kQoC64Fp2Packed.OwnExtensions, nullptr, 0, &kQoC64Fp2Packed);
+QO_ROW_ENGINE(TQoCommodore64HiResFLIHimEngine, TQoCommodore64CommonHiResFLIEngine, TQoC64FrameTable, "Hires Manager (compressed)", kQoC64HimPacked.OwnExtensions, nullptr, 0, &kQoC64HimPacked);
+QO_ROW_ENGINE(TQoCommodore64HiResFLIGigascreenEcpEngine, TQoCommodore64CommonHiResFLIGigascreenEngine, TQoC64FrameTable, "ECI Graphic Editor (compressed)", kQoC64EcpPacked.OwnExtensions, nullptr, 0, &kQoC64EcpPacked);
 // clang-format on
 
 // Multi-Lace Editor: two multicolour character screens of 7 rows in four fixed colours.

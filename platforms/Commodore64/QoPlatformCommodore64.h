@@ -93,13 +93,10 @@ struct TQoC64PartColours {
 // Layouts are told by load address and size, packed files by load address, signature
 // and stream.
 template <class TLayout, class TPacked>
-struct TQoC64Table {
-  const char* ClassName;
+struct TQoC64Table : TQoRowFacts {
   const TLayout* Rows;
   std::size_t Count;
   const TPacked* Packed;
-  const char* FormatName;
-  TQoExtensions Extensions;
   // Bitmap layouts take files cut short too (QoFindC64PartLayout), showing these colours
   // where none were saved; nullptr for tables that do not.
   const TQoC64PartColours* Partial = nullptr;

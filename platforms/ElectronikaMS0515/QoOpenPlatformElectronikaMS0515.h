@@ -5,10 +5,8 @@
 
 #include "engine/QoFormatRow.h"
 
-struct TQoMS0515Format {
-  const char* ClassName;
+struct TQoMS0515Format : TQoRowFacts {
   bool Mono;  // 640 x 200 one bit a pixel, else pixel and attribute byte pairs
-  const char* FormatName;
 };
 
 class TQoMS0515ScreenEngine : public TQoSourceEngine {
@@ -20,9 +18,9 @@ class TQoMS0515ScreenEngine : public TQoSourceEngine {
   const TQoMS0515Format& format_;
 };
 
-QO_ROW_ENGINE(TQoMS0515Engine, TQoMS0515ScreenEngine, TQoMS0515Format, false,
-              "Elektronika MS 0515 screen (colour)");
-QO_ROW_ENGINE(TQoMS0515BWEngine, TQoMS0515ScreenEngine, TQoMS0515Format, true,
-              "Elektronika MS 0515 screen (black and white)");
+QO_ROW_ENGINE(TQoMS0515Engine, TQoMS0515ScreenEngine, TQoMS0515Format,
+              "Elektronika MS 0515 screen (colour)", {}, false);
+QO_ROW_ENGINE(TQoMS0515BWEngine, TQoMS0515ScreenEngine, TQoMS0515Format,
+              "Elektronika MS 0515 screen (black and white)", {}, true);
 
 void RegisterElectronikaMS0515Engines(TQoEngineRegistry& registry);

@@ -22,13 +22,10 @@ constexpr uint8_t QoElementZXAspect(bool wide) {
 
 // Two standard screens or two HRC pictures: shown alternately (the gigascreen palette of
 // 256 mixes) or one over the other (the layer rule with the key byte after them).
-struct TQoElementZXPairFormat {
-  const char* ClassName;
+struct TQoElementZXPairFormat : TQoRowFacts {
   bool Hrc;
   bool Layer;
-  TQoExtensions Extensions;
   const char* Description;
-  const char* FormatName;
 };
 
 class TQoElementZXPairEngine : public TQoElementZXEngine {
@@ -64,12 +61,9 @@ class TQoElementZXHRCEngine : public TQoElementZXEngine {
 };
 
 // An HRXC picture, or two laid one over the other.
-struct TQoElementZXHRXCFormat {
-  const char* ClassName;
+struct TQoElementZXHRXCFormat : TQoRowFacts {
   bool Layer;
-  TQoExtensions Extensions;
   const char* Description;
-  const char* FormatName;
 };
 
 class TQoElementZXHRXCScreenEngine : public TQoElementZXEngine {
@@ -80,13 +74,10 @@ class TQoElementZXHRXCScreenEngine : public TQoElementZXEngine {
 };
 
 // Planar screens of 1 to MaxPlanes planes, or 8 planes read as hold-and-modify.
-struct TQoElementZXHGFXFormat {
-  const char* ClassName;
+struct TQoElementZXHGFXFormat : TQoRowFacts {
   int Width;
   int Height;
   int MaxPlanes;  // 0: hold-and-modify, 8 planes and 64 colours
-  TQoExtensions Extensions;
-  const char* FormatName;
 };
 
 class TQoElementZXHGFXScreenEngine : public TQoElementZXEngine {
@@ -102,17 +93,17 @@ class TQoElementZXHGFXScreenEngine : public TQoElementZXEngine {
 };
 
 // clang-format off
-QO_ROW_ENGINE(TQoElementZXSCRGigaEngine, TQoElementZXPairEngine, TQoElementZXPairFormat, false, false, ".gsc", " gigascreen image", "Gigascreen");
-QO_ROW_ENGINE(TQoElementZXSCRLayerEngine, TQoElementZXPairEngine, TQoElementZXPairFormat, false, true, ".skl", " Layer image", "Layer screen");
-QO_ROW_ENGINE(TQoElementZXHRCGigaEngine, TQoElementZXPairEngine, TQoElementZXPairFormat, true, false, ".hgs", " HRC gigascreen image", "HRC gigascreen");
-QO_ROW_ENGINE(TQoElementZXHRCLayerEngine, TQoElementZXPairEngine, TQoElementZXPairFormat, true, true, ".hkl", " HRC KLayer image", "HRC KLayer screen");
-QO_ROW_ENGINE(TQoElementZXHRXCEngine, TQoElementZXHRXCScreenEngine, TQoElementZXHRXCFormat, false, ".hrx", " HRXC image", "HRXC screen");
-QO_ROW_ENGINE(TQoElementZXHRXCLayerEngine, TQoElementZXHRXCScreenEngine, TQoElementZXHRXCFormat, true, ".xkl", " HRXC KLayer image", "HRXC KLayer screen");
-QO_ROW_ENGINE(TQoElementZXHGFX256x192Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, 256, 192, 8, ".hgl", "HGFX 256x192 screen");
-QO_ROW_ENGINE(TQoElementZXHGFX512x192Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, 512, 192, 8, ".hgh", "HGFX 512x192 screen");
-QO_ROW_ENGINE(TQoElementZXHGFX512x384Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, 512, 384, 4, ".shr", "HGFX 512x384 screen");
-QO_ROW_ENGINE(TQoElementZXHGFXHAM256x192Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, 256, 192, 0, ".ham", "HGFX HAM 256x192 screen");
-QO_ROW_ENGINE(TQoElementZXHGFXHAM512x192Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, 512, 192, 0, ".ham", "HGFX HAM 512x192 screen");
+QO_ROW_ENGINE(TQoElementZXSCRGigaEngine, TQoElementZXPairEngine, TQoElementZXPairFormat, "Gigascreen", ".gsc", false, false, " gigascreen image");
+QO_ROW_ENGINE(TQoElementZXSCRLayerEngine, TQoElementZXPairEngine, TQoElementZXPairFormat, "Layer screen", ".skl", false, true, " Layer image");
+QO_ROW_ENGINE(TQoElementZXHRCGigaEngine, TQoElementZXPairEngine, TQoElementZXPairFormat, "HRC gigascreen", ".hgs", true, false, " HRC gigascreen image");
+QO_ROW_ENGINE(TQoElementZXHRCLayerEngine, TQoElementZXPairEngine, TQoElementZXPairFormat, "HRC KLayer screen", ".hkl", true, true, " HRC KLayer image");
+QO_ROW_ENGINE(TQoElementZXHRXCEngine, TQoElementZXHRXCScreenEngine, TQoElementZXHRXCFormat, "HRXC screen", ".hrx", false, " HRXC image");
+QO_ROW_ENGINE(TQoElementZXHRXCLayerEngine, TQoElementZXHRXCScreenEngine, TQoElementZXHRXCFormat, "HRXC KLayer screen", ".xkl", true, " HRXC KLayer image");
+QO_ROW_ENGINE(TQoElementZXHGFX256x192Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, "HGFX 256x192 screen", ".hgl", 256, 192, 8);
+QO_ROW_ENGINE(TQoElementZXHGFX512x192Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, "HGFX 512x192 screen", ".hgh", 512, 192, 8);
+QO_ROW_ENGINE(TQoElementZXHGFX512x384Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, "HGFX 512x384 screen", ".shr", 512, 384, 4);
+QO_ROW_ENGINE(TQoElementZXHGFXHAM256x192Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, "HGFX HAM 256x192 screen", ".ham", 256, 192, 0);
+QO_ROW_ENGINE(TQoElementZXHGFXHAM512x192Engine, TQoElementZXHGFXScreenEngine, TQoElementZXHGFXFormat, "HGFX HAM 512x192 screen", ".ham", 512, 192, 0);
 // clang-format on
 
 void RegisterElementZXEngines(TQoEngineRegistry& registry);

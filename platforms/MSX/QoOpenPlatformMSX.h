@@ -38,13 +38,11 @@ class TQoBaseMSXEngine : public TQoSourceEngine {
 };
 
 // The screen-mode numbers the video RAM dumps use, and what the modes share.
-struct TQoMSXScreenFormat {
-  const char* ClassName;
+struct TQoMSXScreenFormat : TQoRowFacts {
   int Screen;  // 2 .. 8, 10 (YJK with palette colours, also SCREEN 11) or 12 (YJK)
   int32_t Width;
   int32_t Height;  // SCREEN 12: at most this, as far as the VRAM reaches
   int Depth;
-  TQoExtensions Extensions;           // the first is the default
   std::array<int32_t, 4> ExactSizes;  // 0 ends it
   std::size_t MinimumVram;
   std::size_t PaletteAddress;
@@ -55,7 +53,6 @@ struct TQoMSXScreenFormat {
   // Names under which a whole screen behind an all-zero header is taken too: a paint
   // program's raw export writes seven zero bytes where BSAVE writes its header.
   TQoExtensions ZeroHeaderExtensions;
-  const char* FormatName;
   // Sizes of the bare bitmap without any header, as programs keep it to copy it to the
   // video RAM themselves: 192 or 212 lines, or a whole page; 0 ends the list.
   std::array<int32_t, 3> BareSizes{};
@@ -93,27 +90,24 @@ class TQoSCEngine : public TQoBaseMSXEngine {
 };
 
 // clang-format off
-QO_ROW_ENGINE(TQoSC2Engine, TQoSCEngine, TQoMSXScreenFormat, 2, 256, 192, 4, ".sc2 .s02 .sr2 .grp", {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1B00, 0x3800, 16383, nullptr, "", "MSX SCREEN 2 dump");
-QO_ROW_ENGINE(TQoSC3Engine, TQoSCEngine, TQoMSXScreenFormat, 3, 64, 48, 4, ".sc3 .s03 .sr3", {1543, 16391, 0, 0}, 1536, 0x2020, 0, 0, SIZE_MAX, nullptr, "", "MSX SCREEN 3 dump");
-QO_ROW_ENGINE(TQoSC4Engine, TQoSCEngine, TQoMSXScreenFormat, 4, 256, 192, 4, ".sc4 .sr4", {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1E00, 0x3800, 16383, nullptr, "", "MSX SCREEN 4 dump");
-QO_ROW_ENGINE(TQoSC5Engine, TQoSCEngine, TQoMSXScreenFormat, 5, 256, 212, 4, ".sc5 .s05 .sr5 .ge5", {27143, 30375, 30471, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl5", "", "MSX SCREEN 5 dump", {24576, 27136, 32768});
-QO_ROW_ENGINE(TQoSC6Engine, TQoSCEngine, TQoMSXScreenFormat, 6, 512, 212, 2, ".sc6 .s06 .sr6", {27143, 30351, 30375, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl6", "", "MSX SCREEN 6 dump", {24576, 27136, 0});
-QO_ROW_ENGINE(TQoSC7Engine, TQoSCEngine, TQoMSXScreenFormat, 7, 512, 212, 4, ".sc7 .s07 .sr7 .ge7", {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, ".pl7", "", "MSX SCREEN 7 dump", {49152, 54272, 0});
-QO_ROW_ENGINE(TQoSC8Engine, TQoSCEngine, TQoMSXScreenFormat, 8, 256, 212, 8, ".sc8 .s08 .sr8 .ge8 .pic", {54279, 64135, 0, 0}, 0xD400, 0, 0xFA00, 0xF000, 64127, nullptr, ".sc8 .pic", "MSX SCREEN 8 dump", {49152, 54272, 0});
-QO_ROW_ENGINE(TQoSCAEngine, TQoSCEngine, TQoMSXScreenFormat, 10, 256, 212, 14, ".sca", {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, "", "MSX SCREEN 10/11 dump");
-QO_ROW_ENGINE(TQoSCCEngine, TQoSCEngine, TQoMSXScreenFormat, 12, 256, 212, 15, ".scc .srs .yjk .s12", {49159, 54279, 64167, 0}, 0xC000, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, "", "MSX SCREEN 12 dump");
+QO_ROW_ENGINE(TQoSC2Engine, TQoSCEngine, TQoMSXScreenFormat, "MSX SCREEN 2 dump", ".sc2 .s02 .sr2 .grp", 2, 256, 192, 4, {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1B00, 0x3800, 16383, nullptr, "");
+QO_ROW_ENGINE(TQoSC3Engine, TQoSCEngine, TQoMSXScreenFormat, "MSX SCREEN 3 dump", ".sc3 .s03 .sr3", 3, 64, 48, 4, {1543, 16391, 0, 0}, 1536, 0x2020, 0, 0, SIZE_MAX, nullptr, "");
+QO_ROW_ENGINE(TQoSC4Engine, TQoSCEngine, TQoMSXScreenFormat, "MSX SCREEN 4 dump", ".sc4 .sr4", 4, 256, 192, 4, {14343, 16391, 0, 0}, 0x3800, 0x1B80, 0x1E00, 0x3800, 16383, nullptr, "");
+QO_ROW_ENGINE(TQoSC5Engine, TQoSCEngine, TQoMSXScreenFormat, "MSX SCREEN 5 dump", ".sc5 .s05 .sr5 .ge5", 5, 256, 212, 4, {27143, 30375, 30471, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl5", "", {24576, 27136, 32768});
+QO_ROW_ENGINE(TQoSC6Engine, TQoSCEngine, TQoMSXScreenFormat, "MSX SCREEN 6 dump", ".sc6 .s06 .sr6", 6, 512, 212, 2, {27143, 30351, 30375, 32775}, 0x6A00, 0x7680, 0x7600, 0x7800, 32767, ".pl6", "", {24576, 27136, 0});
+QO_ROW_ENGINE(TQoSC7Engine, TQoSCEngine, TQoMSXScreenFormat, "MSX SCREEN 7 dump", ".sc7 .s07 .sr7 .ge7", 7, 512, 212, 4, {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, ".pl7", "", {49152, 54272, 0});
+QO_ROW_ENGINE(TQoSC8Engine, TQoSCEngine, TQoMSXScreenFormat, "MSX SCREEN 8 dump", ".sc8 .s08 .sr8 .ge8 .pic", 8, 256, 212, 8, {54279, 64135, 0, 0}, 0xD400, 0, 0xFA00, 0xF000, 64127, nullptr, ".sc8 .pic", {49152, 54272, 0});
+QO_ROW_ENGINE(TQoSCAEngine, TQoSCEngine, TQoMSXScreenFormat, "MSX SCREEN 10/11 dump", ".sca", 10, 256, 212, 14, {54279, 64167, 0, 0}, 0xD400, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, "");
+QO_ROW_ENGINE(TQoSCCEngine, TQoSCEngine, TQoMSXScreenFormat, "MSX SCREEN 12 dump", ".scc .srs .yjk .s12", 12, 256, 212, 15, {49159, 54279, 64167, 0}, 0xC000, 0xFA80, 0xFA00, 0xF000, 64127, nullptr, "");
 // clang-format on
 
 // Pictures of the COPY command and the packed files: a pixel stream of one screen mode.
-struct TQoMSXStreamFormat {
-  const char* ClassName;
+struct TQoMSXStreamFormat : TQoRowFacts {
   int Screen;  // 5 .. 8, 10, 12
   int BitsPerPixel;
   int Depth;                       // the colour depth shown
-  TQoExtensions Extensions;        // the first is the default
   const char* CompanionExtension;  // nullptr for SCREEN 8
   uint8_t AspectIndex;
-  const char* FormatName;
 };
 
 // COPY files: width and height words, then the pixels without line padding.
@@ -136,16 +130,16 @@ class TQoSREngine : public TQoBaseMSXEngine {
 };
 
 // clang-format off
-QO_ROW_ENGINE(TQoGL5Engine, TQoGLEngine, TQoMSXStreamFormat, 5, 4, 4, ".gl5 .sh5", ".pl5", 34, "MSX SCREEN 5 COPY picture");
-QO_ROW_ENGINE(TQoGL6Engine, TQoGLEngine, TQoMSXStreamFormat, 6, 2, 2, ".gl6 .sh6", ".pl6", 13, "MSX SCREEN 6 COPY picture");
-QO_ROW_ENGINE(TQoGL7Engine, TQoGLEngine, TQoMSXStreamFormat, 7, 4, 4, ".gl7 .sh7", ".pl7", 13, "MSX SCREEN 7 COPY picture");
-QO_ROW_ENGINE(TQoGL8Engine, TQoGLEngine, TQoMSXStreamFormat, 8, 8, 8, ".gl8 .sh8", nullptr, 34, "MSX SCREEN 8 COPY picture");
+QO_ROW_ENGINE(TQoGL5Engine, TQoGLEngine, TQoMSXStreamFormat, "MSX SCREEN 5 COPY picture", ".gl5 .sh5", 5, 4, 4, ".pl5", 34);
+QO_ROW_ENGINE(TQoGL6Engine, TQoGLEngine, TQoMSXStreamFormat, "MSX SCREEN 6 COPY picture", ".gl6 .sh6", 6, 2, 2, ".pl6", 13);
+QO_ROW_ENGINE(TQoGL7Engine, TQoGLEngine, TQoMSXStreamFormat, "MSX SCREEN 7 COPY picture", ".gl7 .sh7", 7, 4, 4, ".pl7", 13);
+QO_ROW_ENGINE(TQoGL8Engine, TQoGLEngine, TQoMSXStreamFormat, "MSX SCREEN 8 COPY picture", ".gl8 .sh8", 8, 8, 8, nullptr, 34);
 // SCREEN 10/11 COPY files take ".plb" beside ".glb" and ".shb", ".pla" otherwise.
-QO_ROW_ENGINE(TQoGLAEngine, TQoGLEngine, TQoMSXStreamFormat, 10, 8, 12, ".gla .sha .glb .shb", ".pla", 34, "MSX SCREEN 10/11 COPY picture");
-QO_ROW_ENGINE(TQoGLCEngine, TQoGLEngine, TQoMSXStreamFormat, 12, 8, 15, ".glc .gls .shc", nullptr, 34, "MSX SCREEN 12 COPY picture");
-QO_ROW_ENGINE(TQoSR5Engine, TQoSREngine, TQoMSXStreamFormat, 5, 4, 4, ".sr5", ".pl5", 34, "MSX SCREEN 5 packed dump");
-QO_ROW_ENGINE(TQoSR7Engine, TQoSREngine, TQoMSXStreamFormat, 7, 4, 4, ".sr7", ".pl7", 13, "MSX SCREEN 7 packed dump");
-QO_ROW_ENGINE(TQoSR8Engine, TQoSREngine, TQoMSXStreamFormat, 8, 8, 8, ".sr8", nullptr, 34, "MSX SCREEN 8 packed dump");
+QO_ROW_ENGINE(TQoGLAEngine, TQoGLEngine, TQoMSXStreamFormat, "MSX SCREEN 10/11 COPY picture", ".gla .sha .glb .shb", 10, 8, 12, ".pla", 34);
+QO_ROW_ENGINE(TQoGLCEngine, TQoGLEngine, TQoMSXStreamFormat, "MSX SCREEN 12 COPY picture", ".glc .gls .shc", 12, 8, 15, nullptr, 34);
+QO_ROW_ENGINE(TQoSR5Engine, TQoSREngine, TQoMSXStreamFormat, "MSX SCREEN 5 packed dump", ".sr5", 5, 4, 4, ".pl5", 34);
+QO_ROW_ENGINE(TQoSR7Engine, TQoSREngine, TQoMSXStreamFormat, "MSX SCREEN 7 packed dump", ".sr7", 7, 4, 4, ".pl7", 13);
+QO_ROW_ENGINE(TQoSR8Engine, TQoSREngine, TQoMSXStreamFormat, "MSX SCREEN 8 packed dump", ".sr8", 8, 8, 8, nullptr, 34);
 // clang-format on
 
 // SCREEN 6 black-and-white pictures: only the low bit of each 2-bit pixel counts.

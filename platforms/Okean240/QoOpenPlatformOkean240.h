@@ -9,12 +9,10 @@
 #include "engine/QoLoadSource.h"
 #include "platforms/Okean240/QoPlatformOkean240.h"
 
-struct TQoOkean240Format {
-  const char* ClassName;
+struct TQoOkean240Format : TQoRowFacts {
   std::size_t Size;
   int Screens;  // 1 or 2, each 16384 bytes
   bool Color;   // 256 x 256 in four colours, with a palette byte after the screens
-  const char* FormatName;
 };
 
 class TQoOkean240BaseEngine : public TQoSourceEngine {
@@ -29,10 +27,10 @@ class TQoOkean240BaseEngine : public TQoSourceEngine {
 };
 
 // clang-format off
-QO_ROW_ENGINE(TQoOkean240Engine, TQoOkean240BaseEngine, TQoOkean240Format, 16385, 1, true, "Okean-240 screen (colour)");
-QO_ROW_ENGINE(TQoOkean240ExEngine, TQoOkean240BaseEngine, TQoOkean240Format, 32769, 2, true, "Okean-240 two screens (colour)");
-QO_ROW_ENGINE(TQoOkean240BWEngine, TQoOkean240BaseEngine, TQoOkean240Format, 16384, 1, false, "Okean-240 screen (black and white)");
-QO_ROW_ENGINE(TQoOkean240BWExEngine, TQoOkean240BaseEngine, TQoOkean240Format, 32768, 2, false, "Okean-240 two screens (black and white)");
+QO_ROW_ENGINE(TQoOkean240Engine, TQoOkean240BaseEngine, TQoOkean240Format, "Okean-240 screen (colour)", {}, 16385, 1, true);
+QO_ROW_ENGINE(TQoOkean240ExEngine, TQoOkean240BaseEngine, TQoOkean240Format, "Okean-240 two screens (colour)", {}, 32769, 2, true);
+QO_ROW_ENGINE(TQoOkean240BWEngine, TQoOkean240BaseEngine, TQoOkean240Format, "Okean-240 screen (black and white)", {}, 16384, 1, false);
+QO_ROW_ENGINE(TQoOkean240BWExEngine, TQoOkean240BaseEngine, TQoOkean240Format, "Okean-240 two screens (black and white)", {}, 32768, 2, false);
 // clang-format on
 
 void RegisterOkean240Engines(TQoEngineRegistry& registry);

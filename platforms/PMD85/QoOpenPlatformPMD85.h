@@ -6,11 +6,8 @@
 #include "color/QoPaletteTypes.h"
 #include "engine/QoFormatRow.h"
 
-struct TQoPMD85Format {
-  const char* ClassName;
-  TQoExtensions Extensions;  // the engine's own extension
+struct TQoPMD85Format : TQoRowFacts {
   TQoPaletteType PaletteType;
-  const char* FormatName;
 };
 
 // 256 rows of 64 bytes, 48 of them visible: six pixels a byte from bit 0 (leftmost) to
@@ -21,14 +18,14 @@ class TQoPMD85Engine : public TQoSourceEngine {
 };
 
 // clang-format off
-QO_ROW_ENGINE(TQoPMD85AEngine, TQoPMD85Engine, TQoPMD85Format, ".85a", ptPMD85A, "PMD 85 screen (standard)");
-QO_ROW_ENGINE(TQoPMD85BEngine, TQoPMD85Engine, TQoPMD85Format, ".85b", ptPMD85B, "PMD 85 screen (grey, PMD 85-3)");
-QO_ROW_ENGINE(TQoPMD85CEngine, TQoPMD85Engine, TQoPMD85Format, ".85c", ptPMD85C, "PMD 85 screen (grey, Didaktik Alfa)");
-QO_ROW_ENGINE(TQoPMD85DEngine, TQoPMD85Engine, TQoPMD85Format, ".85d", ptPMD85D, "PMD 85 screen (RGB colour, PMD 85-1/2/2A)");
-QO_ROW_ENGINE(TQoPMD85EEngine, TQoPMD85Engine, TQoPMD85Format, ".85e", ptPMD85E, "PMD 85 screen (RGB colour, PMD 85-3)");
-QO_ROW_ENGINE(TQoPMD85FEngine, TQoPMD85Engine, TQoPMD85Format, ".85f", ptPMD85F, "PMD 85 screen (TV colour, PMD 85-3)");
+QO_ROW_ENGINE(TQoPMD85AEngine, TQoPMD85Engine, TQoPMD85Format, "PMD 85 screen (standard)", ".85a", ptPMD85A);
+QO_ROW_ENGINE(TQoPMD85BEngine, TQoPMD85Engine, TQoPMD85Format, "PMD 85 screen (grey, PMD 85-3)", ".85b", ptPMD85B);
+QO_ROW_ENGINE(TQoPMD85CEngine, TQoPMD85Engine, TQoPMD85Format, "PMD 85 screen (grey, Didaktik Alfa)", ".85c", ptPMD85C);
+QO_ROW_ENGINE(TQoPMD85DEngine, TQoPMD85Engine, TQoPMD85Format, "PMD 85 screen (RGB colour, PMD 85-1/2/2A)", ".85d", ptPMD85D);
+QO_ROW_ENGINE(TQoPMD85EEngine, TQoPMD85Engine, TQoPMD85Format, "PMD 85 screen (RGB colour, PMD 85-3)", ".85e", ptPMD85E);
+QO_ROW_ENGINE(TQoPMD85FEngine, TQoPMD85Engine, TQoPMD85Format, "PMD 85 screen (TV colour, PMD 85-3)", ".85f", ptPMD85F);
 // The colour expansion: the attributes of two neighbouring lines choose one of 8 colours.
-QO_ROW_ENGINE(TQoPMD85HEngine, TQoPMD85Engine, TQoPMD85Format, ".85h", ptPMD85H, "PMD 85 screen (ColorAce)");
+QO_ROW_ENGINE(TQoPMD85HEngine, TQoPMD85Engine, TQoPMD85Format, "PMD 85 screen (ColorAce)", ".85h", ptPMD85H);
 // clang-format on
 
 void RegisterPMD85Engines(TQoEngineRegistry& registry);

@@ -18,14 +18,11 @@
 // bare bytes, or behind a palette block followed by a table of line interrupts.
 enum TQoSAMCoupeFileKind : uint8_t { kQoSAMPlainFile, kQoSAMSsxFile, kQoSAMLineChangeFile };
 
-struct TQoSAMCoupeFormat {
-  const char* ClassName;
+struct TQoSAMCoupeFormat : TQoRowFacts {
   TQoSAMCoupeFileKind Kind;
   int Mode;                  // 1 .. 4
   std::size_t AttributesAt;  // modes 1 and 2: where the attributes start
   std::size_t ClutAt;        // where the screen data ends and the CLUT starts
-  TQoExtensions Extensions;  // the first is the default
-  const char* FormatName;
 };
 
 // What every SAM engine shares: the platform name and palettes of SAM colours.
@@ -60,18 +57,18 @@ class TQoSAMCoupeScreenEngine : public TQoSAMCoupeEngine {
 };
 
 // clang-format off
-QO_ROW_ENGINE(TQoSAMCoupeMode1SS1Engine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMPlainFile, 1, 6144, 6912, ".ss1", "SAM Coupé screen (mode 1)");
-QO_ROW_ENGINE(TQoSAMCoupeMode1SSXEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMSsxFile, 1, 6144, 6912, ".ssx", "SAM Coupé screen with a bare palette (mode 1)");
-QO_ROW_ENGINE(TQoSAMCoupeMode1SS1PCHGEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMLineChangeFile, 1, 6144, 6912, ".ss1", "SAM Coupé screen with line palettes (mode 1)");
-QO_ROW_ENGINE(TQoSAMCoupeMode2SS2Engine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMPlainFile, 2, 8192, 14336, ".ss2", "SAM Coupé screen (mode 2)");
-QO_ROW_ENGINE(TQoSAMCoupeMode2SSXEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMSsxFile, 2, 6144, 12288, ".ssx", "SAM Coupé screen with a bare palette (mode 2)");
-QO_ROW_ENGINE(TQoSAMCoupeMode2SS2PCHGEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMLineChangeFile, 2, 8192, 14336, ".ss2", "SAM Coupé screen with line palettes (mode 2)");
-QO_ROW_ENGINE(TQoSAMCoupeMode3SS3Engine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMPlainFile, 3, 0, 24576, ".ss3", "SAM Coupé screen (mode 3)");
-QO_ROW_ENGINE(TQoSAMCoupeMode3SSXEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMSsxFile, 3, 0, 24576, ".ssx", "SAM Coupé screen with a bare palette (mode 3)");
-QO_ROW_ENGINE(TQoSAMCoupeMode3SS3PCHGEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMLineChangeFile, 3, 0, 24576, ".ss3", "SAM Coupé screen with line palettes (mode 3)");
-QO_ROW_ENGINE(TQoSAMCoupeMode4SS4Engine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMPlainFile, 4, 0, 24576, ".ss4 .scs4", "SAM Coupé screen (mode 4)");
-QO_ROW_ENGINE(TQoSAMCoupeMode4SSXEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMSsxFile, 4, 0, 24576, ".ssx", "SAM Coupé screen with a bare palette (mode 4)");
-QO_ROW_ENGINE(TQoSAMCoupeModeSS4PCHGEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, kQoSAMLineChangeFile, 4, 0, 24576, ".ss4", "SAM Coupé screen with line palettes (mode 4)");
+QO_ROW_ENGINE(TQoSAMCoupeMode1SS1Engine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, "SAM Coupé screen (mode 1)", ".ss1", kQoSAMPlainFile, 1, 6144, 6912);
+QO_ROW_ENGINE(TQoSAMCoupeMode1SSXEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, "SAM Coupé screen with a bare palette (mode 1)", ".ssx", kQoSAMSsxFile, 1, 6144, 6912);
+QO_ROW_ENGINE(TQoSAMCoupeMode1SS1PCHGEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, "SAM Coupé screen with line palettes (mode 1)", ".ss1", kQoSAMLineChangeFile, 1, 6144, 6912);
+QO_ROW_ENGINE(TQoSAMCoupeMode2SS2Engine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, "SAM Coupé screen (mode 2)", ".ss2", kQoSAMPlainFile, 2, 8192, 14336);
+QO_ROW_ENGINE(TQoSAMCoupeMode2SSXEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, "SAM Coupé screen with a bare palette (mode 2)", ".ssx", kQoSAMSsxFile, 2, 6144, 12288);
+QO_ROW_ENGINE(TQoSAMCoupeMode2SS2PCHGEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, "SAM Coupé screen with line palettes (mode 2)", ".ss2", kQoSAMLineChangeFile, 2, 8192, 14336);
+QO_ROW_ENGINE(TQoSAMCoupeMode3SS3Engine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, "SAM Coupé screen (mode 3)", ".ss3", kQoSAMPlainFile, 3, 0, 24576);
+QO_ROW_ENGINE(TQoSAMCoupeMode3SSXEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, "SAM Coupé screen with a bare palette (mode 3)", ".ssx", kQoSAMSsxFile, 3, 0, 24576);
+QO_ROW_ENGINE(TQoSAMCoupeMode3SS3PCHGEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, "SAM Coupé screen with line palettes (mode 3)", ".ss3", kQoSAMLineChangeFile, 3, 0, 24576);
+QO_ROW_ENGINE(TQoSAMCoupeMode4SS4Engine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, "SAM Coupé screen (mode 4)", ".ss4 .scs4", kQoSAMPlainFile, 4, 0, 24576);
+QO_ROW_ENGINE(TQoSAMCoupeMode4SSXEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, "SAM Coupé screen with a bare palette (mode 4)", ".ssx", kQoSAMSsxFile, 4, 0, 24576);
+QO_ROW_ENGINE(TQoSAMCoupeModeSS4PCHGEngine, TQoSAMCoupeScreenEngine, TQoSAMCoupeFormat, "SAM Coupé screen with line palettes (mode 4)", ".ss4", kQoSAMLineChangeFile, 4, 0, 24576);
 // clang-format on
 
 // Two mode 4 screen files one after the other: the first gives the even lines, the

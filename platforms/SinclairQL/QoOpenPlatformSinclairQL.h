@@ -7,15 +7,12 @@
 #include "platforms/SinclairQL/QoPlatformSinclairQL.h"
 
 // A screen dump: 256 lines of 128 bytes in one of the two modes.
-struct TQoQLScreenFormat {
-  const char* ClassName;
+struct TQoQLScreenFormat : TQoRowFacts {
   TQoQLLayout Layout;
   int32_t Width;
   int32_t ColorDepth;
   const char* Description;
-  TQoExtensions Extensions;
   uint8_t AspectIndex;
-  const char* FormatName;
 };
 
 class TQoSinclairQLScreenEngine : public TQoSourceEngine {
@@ -26,10 +23,12 @@ class TQoSinclairQLScreenEngine : public TQoSourceEngine {
   const TQoQLScreenFormat& format_;
 };
 
-QO_ROW_ENGINE(TQoSinclairQL4Engine, TQoSinclairQLScreenEngine, TQoQLScreenFormat, kQoQLMode4, 512,
-              2, " QL mode 4 image", ".scr4 .qs4", 15, "Sinclair QL screen (mode 4)");
-QO_ROW_ENGINE(TQoSinclairQL8Engine, TQoSinclairQLScreenEngine, TQoQLScreenFormat, kQoQLMode8, 256,
-              3, " QL mode 8 image", ".scr8 .qs8", 35, "Sinclair QL screen (mode 8)");
+QO_ROW_ENGINE(TQoSinclairQL4Engine, TQoSinclairQLScreenEngine, TQoQLScreenFormat,
+              "Sinclair QL screen (mode 4)", ".scr4 .qs4", kQoQLMode4, 512, 2, " QL mode 4 image",
+              15);
+QO_ROW_ENGINE(TQoSinclairQL8Engine, TQoSinclairQLScreenEngine, TQoQLScreenFormat,
+              "Sinclair QL screen (mode 8)", ".scr8 .qs8", kQoQLMode8, 256, 3, " QL mode 8 image",
+              35);
 
 class TQoSinclairQLPICEngine : public TQoSourceEngine {
   QO_ENGINE_CLASS(TQoSinclairQLPICEngine, "Sinclair QL PIC file", ".pic", tbSignature);

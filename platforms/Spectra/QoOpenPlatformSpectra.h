@@ -30,10 +30,8 @@ class TQoSpectraSourceEngine : public TQoBaseSpectraSourceEngine {
 };
 
 // A dump without trailer, taken to be of the row's mode.
-struct TQoSpectraFormat {
-  const char* ClassName;
+struct TQoSpectraFormat : TQoRowFacts {
   uint8_t SpectraMode;
-  const char* FormatName;
 };
 
 class TQoSpectraSourceBinEngine : public TQoBaseSpectraSourceEngine {
@@ -44,38 +42,38 @@ class TQoSpectraSourceBinEngine : public TQoBaseSpectraSourceEngine {
 
 // Named cell width x attribute height x colours x attribute bytes.
 // clang-format off
-QO_ROW_ENGINE(TQoSpectraSource8x1x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 15, "Spectra 8x1 cells, 64 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource8x1x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 7, "Spectra 8x1 cells, 64 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource8x1x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 11, "Spectra 8x1 cells, 16 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource8x1x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 3, "Spectra 8x1 cells, 16 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource8x2x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 14, "Spectra 8x2 cells, 64 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource8x2x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 6, "Spectra 8x2 cells, 64 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource8x2x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 10, "Spectra 8x2 cells, 16 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource8x2x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 2, "Spectra 8x2 cells, 16 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource8x4x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 13, "Spectra 8x4 cells, 64 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource8x4x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 5, "Spectra 8x4 cells, 64 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource8x4x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 9, "Spectra 8x4 cells, 16 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource8x4x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 1, "Spectra 8x4 cells, 16 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource8x8x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 12, "Spectra 8x8 cells, 64 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource8x8x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 4, "Spectra 8x8 cells, 64 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource8x8x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 8, "Spectra 8x8 cells, 16 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource8x8x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 0, "Spectra 8x8 cells, 16 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource4x1x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 143, "Spectra 4x1 cells, 64 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource4x1x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 135, "Spectra 4x1 cells, 64 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource4x1x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 139, "Spectra 4x1 cells, 16 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource4x1x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 131, "Spectra 4x1 cells, 16 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource4x2x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 142, "Spectra 4x2 cells, 64 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource4x2x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 134, "Spectra 4x2 cells, 64 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource4x2x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 138, "Spectra 4x2 cells, 16 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource4x2x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 130, "Spectra 4x2 cells, 16 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource4x4x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 141, "Spectra 4x4 cells, 64 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource4x4x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 133, "Spectra 4x4 cells, 64 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource4x4x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 137, "Spectra 4x4 cells, 16 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource4x4x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 129, "Spectra 4x4 cells, 16 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource4x8x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 140, "Spectra 4x8 cells, 64 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource4x8x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 132, "Spectra 4x8 cells, 64 colours, one screen");
-QO_ROW_ENGINE(TQoSpectraSource4x8x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 136, "Spectra 4x8 cells, 16 colours, two screens");
-QO_ROW_ENGINE(TQoSpectraSource4x8x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, 128, "Spectra 4x8 cells, 16 colours, one screen");
+QO_ROW_ENGINE(TQoSpectraSource8x1x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x1 cells, 64 colours, two screens", {}, 15);
+QO_ROW_ENGINE(TQoSpectraSource8x1x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x1 cells, 64 colours, one screen", {}, 7);
+QO_ROW_ENGINE(TQoSpectraSource8x1x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x1 cells, 16 colours, two screens", {}, 11);
+QO_ROW_ENGINE(TQoSpectraSource8x1x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x1 cells, 16 colours, one screen", {}, 3);
+QO_ROW_ENGINE(TQoSpectraSource8x2x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x2 cells, 64 colours, two screens", {}, 14);
+QO_ROW_ENGINE(TQoSpectraSource8x2x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x2 cells, 64 colours, one screen", {}, 6);
+QO_ROW_ENGINE(TQoSpectraSource8x2x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x2 cells, 16 colours, two screens", {}, 10);
+QO_ROW_ENGINE(TQoSpectraSource8x2x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x2 cells, 16 colours, one screen", {}, 2);
+QO_ROW_ENGINE(TQoSpectraSource8x4x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x4 cells, 64 colours, two screens", {}, 13);
+QO_ROW_ENGINE(TQoSpectraSource8x4x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x4 cells, 64 colours, one screen", {}, 5);
+QO_ROW_ENGINE(TQoSpectraSource8x4x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x4 cells, 16 colours, two screens", {}, 9);
+QO_ROW_ENGINE(TQoSpectraSource8x4x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x4 cells, 16 colours, one screen", {}, 1);
+QO_ROW_ENGINE(TQoSpectraSource8x8x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x8 cells, 64 colours, two screens", {}, 12);
+QO_ROW_ENGINE(TQoSpectraSource8x8x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x8 cells, 64 colours, one screen", {}, 4);
+QO_ROW_ENGINE(TQoSpectraSource8x8x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x8 cells, 16 colours, two screens", {}, 8);
+QO_ROW_ENGINE(TQoSpectraSource8x8x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 8x8 cells, 16 colours, one screen", {}, 0);
+QO_ROW_ENGINE(TQoSpectraSource4x1x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x1 cells, 64 colours, two screens", {}, 143);
+QO_ROW_ENGINE(TQoSpectraSource4x1x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x1 cells, 64 colours, one screen", {}, 135);
+QO_ROW_ENGINE(TQoSpectraSource4x1x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x1 cells, 16 colours, two screens", {}, 139);
+QO_ROW_ENGINE(TQoSpectraSource4x1x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x1 cells, 16 colours, one screen", {}, 131);
+QO_ROW_ENGINE(TQoSpectraSource4x2x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x2 cells, 64 colours, two screens", {}, 142);
+QO_ROW_ENGINE(TQoSpectraSource4x2x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x2 cells, 64 colours, one screen", {}, 134);
+QO_ROW_ENGINE(TQoSpectraSource4x2x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x2 cells, 16 colours, two screens", {}, 138);
+QO_ROW_ENGINE(TQoSpectraSource4x2x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x2 cells, 16 colours, one screen", {}, 130);
+QO_ROW_ENGINE(TQoSpectraSource4x4x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x4 cells, 64 colours, two screens", {}, 141);
+QO_ROW_ENGINE(TQoSpectraSource4x4x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x4 cells, 64 colours, one screen", {}, 133);
+QO_ROW_ENGINE(TQoSpectraSource4x4x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x4 cells, 16 colours, two screens", {}, 137);
+QO_ROW_ENGINE(TQoSpectraSource4x4x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x4 cells, 16 colours, one screen", {}, 129);
+QO_ROW_ENGINE(TQoSpectraSource4x8x64x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x8 cells, 64 colours, two screens", {}, 140);
+QO_ROW_ENGINE(TQoSpectraSource4x8x64x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x8 cells, 64 colours, one screen", {}, 132);
+QO_ROW_ENGINE(TQoSpectraSource4x8x16x2Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x8 cells, 16 colours, two screens", {}, 136);
+QO_ROW_ENGINE(TQoSpectraSource4x8x16x1Engine, TQoSpectraSourceBinEngine, TQoSpectraFormat, "Spectra 4x8 cells, 16 colours, one screen", {}, 128);
 // clang-format on
 
 void RegisterSpectraEngines(TQoEngineRegistry& registry);

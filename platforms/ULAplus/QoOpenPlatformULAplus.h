@@ -8,12 +8,9 @@
 #include "engine/QoLoadSource.h"
 #include "platforms/ULAplus/QoPlatformULAplus.h"
 
-struct TQoUlaPlusFormat {
-  const char* ClassName;
+struct TQoUlaPlusFormat : TQoRowFacts {
   std::size_t PaletteAt;  // where the screen ends; the file is the screen and the palette
   bool HiColor;           // a Timex hi-colour screen, else a standard screen
-  TQoExtensions Extensions;
-  const char* FormatName;
 };
 
 class TQoBaseZxSpectrumUlaPlusEngine : public TQoSourceEngine {
@@ -27,8 +24,8 @@ class TQoBaseZxSpectrumUlaPlusEngine : public TQoSourceEngine {
 };
 
 QO_ROW_ENGINE(TQoZxSpectrumUlaPlusEngine, TQoBaseZxSpectrumUlaPlusEngine, TQoUlaPlusFormat,
-              kZxScreenBytes, false, ".scr", "ULAplus screen");
+              "ULAplus screen", ".scr", kZxScreenBytes, false);
 QO_ROW_ENGINE(TQoTimexUlaPlusEngine, TQoBaseZxSpectrumUlaPlusEngine, TQoUlaPlusFormat,
-              2 * kZxScreenPixelBytes, true, ".tcu .scr", "Timex HiColor ULAplus screen");
+              "Timex HiColor ULAplus screen", ".tcu .scr", 2 * kZxScreenPixelBytes, true);
 
 void RegisterULAplusEngines(TQoEngineRegistry& registry);

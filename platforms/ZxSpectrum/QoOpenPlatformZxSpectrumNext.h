@@ -41,12 +41,9 @@ struct TQoZxNextLayout {
   uint8_t AspectIndex;
 };
 
-struct TQoZxNextFormat {
-  const char* ClassName;
+struct TQoZxNextFormat : TQoRowFacts {
   std::span<const TQoZxNextLayout> Layouts;
   const char* Description;  // nullptr keeps " image"
-  const char* FormatName;
-  TQoExtensions Extensions;  // those of every layout
 };
 
 // The base of the Next engines: picks the layout of the file's size.
@@ -78,7 +75,7 @@ inline constexpr TQoZxNextLayout kQoZxNextLoResLayouts[] = {
     {12288, 128, 96, 8, kQoNextRows, 0, kQoNextDefaultPalette, 0, ".slr", kQoAspect1to1},
 };
 
-QO_ROW_ENGINE(TQoZxSpectrumNextNxiEngine, TQoZxSpectrumNextEngine, TQoZxNextFormat, kQoZxNextNxiLayouts, nullptr, "ZX Spectrum Next NXI picture", kQoExtensionUnion<kQoZxNextNxiLayouts, &TQoZxNextLayout::Extensions>);
-QO_ROW_ENGINE(TQoZxSpectrumNextSl2Engine, TQoZxSpectrumNextEngine, TQoZxNextFormat, kQoZxNextSl2Layouts, nullptr, "ZX Spectrum Next Layer 2 screen", kQoExtensionUnion<kQoZxNextSl2Layouts, &TQoZxNextLayout::Extensions>);
-QO_ROW_ENGINE(TQoZxSpectrumNextLoRes256Engine, TQoZxSpectrumNextEngine, TQoZxNextFormat, kQoZxNextLoResLayouts, " LoRes image", "ZX Spectrum Next LoRes screen", kQoExtensionUnion<kQoZxNextLoResLayouts, &TQoZxNextLayout::Extensions>);
+QO_ROW_ENGINE(TQoZxSpectrumNextNxiEngine, TQoZxSpectrumNextEngine, TQoZxNextFormat, "ZX Spectrum Next NXI picture", (kQoExtensionUnion<kQoZxNextNxiLayouts, &TQoZxNextLayout::Extensions>), kQoZxNextNxiLayouts, nullptr);
+QO_ROW_ENGINE(TQoZxSpectrumNextSl2Engine, TQoZxSpectrumNextEngine, TQoZxNextFormat, "ZX Spectrum Next Layer 2 screen", (kQoExtensionUnion<kQoZxNextSl2Layouts, &TQoZxNextLayout::Extensions>), kQoZxNextSl2Layouts, nullptr);
+QO_ROW_ENGINE(TQoZxSpectrumNextLoRes256Engine, TQoZxSpectrumNextEngine, TQoZxNextFormat, "ZX Spectrum Next LoRes screen", (kQoExtensionUnion<kQoZxNextLoResLayouts, &TQoZxNextLayout::Extensions>), kQoZxNextLoResLayouts, " LoRes image");
 // clang-format on

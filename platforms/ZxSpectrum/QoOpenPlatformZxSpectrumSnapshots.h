@@ -40,10 +40,7 @@ class TQoZxSpectrumRZXEngine : public TQoBaseZxSpectrumSnapshotEngine {
 
 // The snapshots and tapes whose screen a function of the bytes finds, shown through the
 // colour screen engine. The default extension is the one of the list the file bears.
-struct TQoZxSnapshotFormat {
-  const char* ClassName;
-  const char* FormatName;
-  TQoExtensions Extensions;
+struct TQoZxSnapshotFormat : TQoRowFacts {
   TQoToldBy ToldBy;
   bool NameOnly;  // taken only under one of its own names
   TQoZxScreenFind (*Find)(TQoByteView bytes);

@@ -99,10 +99,7 @@ struct TQoSxgHeader {
 // words the viewer adds to its name, the pixel shape) and which of its family's layouts
 // draws it. Detect, the constructor and the catalogue all read the row.
 template <class Layout>
-struct TQoZxSizedFormat {
-  const char* ClassName;
-  const char* FormatName;
-  TQoExtensions Extensions;  // the first is the default extension
+struct TQoZxSizedFormat : TQoRowFacts {
   std::size_t Size;
   int Width;
   int Height;
