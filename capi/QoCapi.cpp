@@ -254,14 +254,6 @@ void SetAspect(orvalon_picture& picture, int aspectIndex, const TQoExportRepeat&
   picture.pixel_aspect = repeat.PixelAspect;
 }
 
-// The name a buffer is known by: its file name without any folder.
-std::string BareName(const char* name) {
-  if (!name) return std::string();
-  std::string text(name);
-  const std::size_t cut = text.find_last_of("/\\");
-  return cut == std::string::npos ? text : text.substr(cut + 1);
-}
-
 struct TFormatRecord {
   orvalon_format_info Info{};
   std::string ClassName, Platform, FormatName, DefaultExtension, ToldBy, Description;
@@ -454,7 +446,7 @@ orvalon_status orvalon_open_memory_ex(const void* data, size_t size, const char*
     Require(file, "file");
     const TQoDetectOptions options = OpenOptions(flags);
     if (!data && size > 0) Require(data, "data");
-    const std::string bareName = BareName(name);
+    const std::string bareName = QoBufferName(name ? name : "");
     const std::string what = bareName.empty() ? std::string("the buffer") : bareName;
     QoCheckBufferSize(size, what);
     const auto* bytes = static_cast<const uint8_t*>(data);

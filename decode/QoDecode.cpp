@@ -89,6 +89,11 @@ TQoCandidates QoOpenSource(std::unique_ptr<TQoLoadSource> source, const TQoEngin
   return candidates;
 }
 
+std::string QoBufferName(const std::string& name) {
+  const std::size_t cut = name.find_last_of("/\\");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
 void QoCheckBufferSize(std::size_t size, const std::string& what) {
   if (size >= static_cast<std::size_t>(kQoMaxFileSize)) {
     throw EQoUnreadable(what + ": larger than " + QoMaxFileSizeText(), true);

@@ -87,6 +87,10 @@ TQoCandidates QoOpenSource(std::unique_ptr<TQoLoadSource> source, const TQoEngin
                            const TQoDetectOptions& options);
 // Raises EQoUnreadable "WHAT: larger than 10 MiB" for a buffer of the limit or more.
 void QoCheckBufferSize(std::size_t size, const std::string& what);
+// The name a buffer is known by: the file name it had without any folder part (either
+// separator, as a name may come from another system), so that its extension counts and
+// no companion is looked for beside it.
+std::string QoBufferName(const std::string& name);
 
 // Choices of an engine, as the viewer offers them
 

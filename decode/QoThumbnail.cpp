@@ -49,11 +49,10 @@ std::unique_ptr<TQoBitmap32> QoMakeThumbnailOfBuffer(const std::string& name,
   return BestThumbnail(
       [&] {
         QoCheckBufferSize(data.size(), name.empty() ? "the stream" : name);
-        // Only the name counts: the bytes come from no folder, so there are no companions.
-        const std::size_t slash = name.find_last_of("/\\");
-        const std::string bare = slash == std::string::npos ? name : name.substr(slash + 1);
-        return QoOpenSource(std::make_unique<TQoMemoryLoadSource>(bare, std::move(data)), registry,
-                            TQoDetectOptions{});
+        // The bytes come from no folder, so there are no companions.
+        return QoOpenSource(
+            std::make_unique<TQoMemoryLoadSource>(QoBufferName(name), std::move(data)), registry,
+            TQoDetectOptions{});
       },
       boxWidth, boxHeight);
 }

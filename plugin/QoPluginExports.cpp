@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "plugin/QoBitmapHandle.h"
 #include "viewer/win32/WLXFormUnit.h"
 #else
 #include "viewer/qt/WLXFormUnit.h"
@@ -88,34 +89,6 @@ std::string Utf8OfNarrow(const char* text) {
 }
 
 #ifdef _WIN32
-// A bitmap the host owns: the picture copied opaquely onto black, alpha ignored.
-HBITMAP BitmapOf(const TQoBitmap32& picture) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = picture.Width;
-  info.bmiHeader.biHeight = -picture.Height;  // top-down, as the picture
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap || !bits) return nullptr;
-  const std::size_t stride = (static_cast<std::size_t>(picture.Width) * 3 + 3) & ~std::size_t{3};
-  auto* rows = static_cast<uint8_t*>(bits);
-  std::memset(rows, 0, stride * static_cast<std::size_t>(picture.Height));
-  for (int32_t y = 0; y < picture.Height; ++y) {
-    uint8_t* row = rows + stride * static_cast<std::size_t>(y);
-    const uint32_t* in = picture.ScanLine(y);
-    for (int32_t x = 0; x < picture.Width; ++x) {
-      row[3 * x] = static_cast<uint8_t>(in[x]);
-      row[3 * x + 1] = static_cast<uint8_t>(in[x] >> 8);
-      row[3 * x + 2] = static_cast<uint8_t>(in[x] >> 16);
-    }
-  }
-  GdiFlush();
-  return bitmap;
-}
-
 // The viewer window of a handle this module created, or nil.
 TprWLXForm* FormOf(TQoListerWindow window) {
   return dynamic_cast<TprWLXForm*>(TkivWinControl::FindControl(window));
@@ -239,7 +212,7 @@ QO_LISTER_EXPORT HBITMAP QO_LISTER_CALL ListGetPreviewBitmapW(wchar_t* fileToLoa
   return Guarded<HBITMAP>(nullptr, [&]() -> HBITMAP {
     const std::unique_ptr<TQoBitmap32> thumb =
         QoMakeThumbnail(QoUtf8OfUtf16(fileToLoad), width, height);
-    return thumb ? BitmapOf(*thumb) : nullptr;
+    return thumb ? QoOpaqueBitmapHandle(*thumb) : nullptr;
   });
 }
 
@@ -251,7 +224,7 @@ QO_LISTER_EXPORT HBITMAP QO_LISTER_CALL ListGetPreviewBitmap(char* fileToLoad, i
         QoMakeThumbnail(Utf8OfNarrow(fileToLoad), width, height);
     (void)contentBuffer;
     (void)contentLength;
-    return thumb ? BitmapOf(*thumb) : nullptr;
+    return thumb ? QoOpaqueBitmapHandle(*thumb) : nullptr;
   });
 }
 #endif

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
 
 #include "decode/QoDecode.h"
 #include "decode/QoThumbnail.h"
+#include "plugin/QoBitmapHandle.h"
 #include "plugin/QoUtf16.h"
 
 namespace {
@@ -21,51 +21,57 @@ namespace {
 std::atomic<long> gModuleCount{0};
 HMODULE gModule = nullptr;
 
-void QoModuleAddRef() {
-  ++gModuleCount;
-}
-
-void QoModuleRelease() {
-  --gModuleCount;
-}
-
-// A 32-bit top-down DIB section of the thumbnail, opaque: the shell scales and caches
-// it, and a top-down section is what it expects of a provider.
-HBITMAP Bitmap32Of(const TQoBitmap32& picture) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = picture.Width;
-  info.bmiHeader.biHeight = -picture.Height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap || !bits) {
-    if (bitmap) DeleteObject(bitmap);
-    return nullptr;
-  }
-  // The picture's words are 0xAARRGGBB, which little-endian memory holds as the DIB's
-  // B, G, R, A bytes; only the alpha byte is set, the decoders leave it 0.
-  auto* out = static_cast<uint32_t*>(bits);
-  for (int32_t y = 0; y < picture.Height; ++y) {
-    const uint32_t* in = picture.ScanLine(y);
-    uint32_t* row = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.Width);
-    for (int32_t x = 0; x < picture.Width; ++x) row[x] = in[x] | 0xFF000000u;
-  }
-  GdiFlush();
-  return bitmap;
-}
-
-class TQoThumbnailProvider final : public IInitializeWithStream, public IThumbnailProvider {
+// IUnknown's counting for the module's COM objects, which keep the module loaded while
+// they live.
+template <class... Interfaces>
+class TQoComObject : public Interfaces... {
  public:
-  TQoThumbnailProvider() { QoModuleAddRef(); }
-  ~TQoThumbnailProvider() {
-    if (stream_) stream_->Release();
-    QoModuleRelease();
+  TQoComObject() { ++gModuleCount; }
+  virtual ~TQoComObject() { --gModuleCount; }
+  TQoComObject(const TQoComObject&) = delete;
+  TQoComObject& operator=(const TQoComObject&) = delete;
+
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
   }
-  TQoThumbnailProvider(const TQoThumbnailProvider&) = delete;
-  TQoThumbnailProvider& operator=(const TQoThumbnailProvider&) = delete;
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+// A new T handed out as the interface riid asks for (the caller's reference only).
+template <class T>
+HRESULT QoHandOut(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  T* created = new (std::nothrow) T();
+  if (!created) return E_OUTOFMEMORY;
+  const HRESULT result = created->QueryInterface(riid, object);
+  created->Release();
+  return result;
+}
+
+// The result of a call of the module's exports; no exception may leave the DLL into the
+// shell or regsvr32.
+template <class Call>
+HRESULT QoGuarded(Call call) {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+class TQoThumbnailProvider final : public TQoComObject<IInitializeWithStream, IThumbnailProvider> {
+ public:
+  ~TQoThumbnailProvider() override {
+    if (stream_) stream_->Release();
+  }
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
@@ -80,12 +86,6 @@ class TQoThumbnailProvider final : public IInitializeWithStream, public IThumbna
     }
     AddRef();
     return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   // IInitializeWithStream: the shell hands the file over once, as a stream.
@@ -105,7 +105,7 @@ class TQoThumbnailProvider final : public IInitializeWithStream, public IThumbna
     *bitmap = nullptr;
     if (alpha) *alpha = WTSAT_UNKNOWN;
     if (cx == 0 || cx > static_cast<UINT>(kQoMaxThumbnailSide)) return E_INVALIDARG;
-    try {
+    return QoGuarded([&]() -> HRESULT {
       const std::lock_guard<std::mutex> lock(mutex_);
       if (!stream_) return E_UNEXPECTED;
       std::string name;
@@ -116,30 +116,20 @@ class TQoThumbnailProvider final : public IInitializeWithStream, public IThumbna
       const std::unique_ptr<TQoBitmap32> thumb =
           QoMakeThumbnailOfBuffer(name, std::move(data), side, side);
       if (!thumb) return E_FAIL;
-      *bitmap = Bitmap32Of(*thumb);
+      *bitmap = QoOpaqueBitmapHandle(*thumb);
       if (!*bitmap) return E_OUTOFMEMORY;
       if (alpha) *alpha = WTSAT_RGB;
       return S_OK;
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    } catch (...) {
-      return E_FAIL;
-    }
+    });
   }
 
  private:
-  std::atomic<ULONG> references_{1};
   std::mutex mutex_;  // one call at a time on the one stream
   IStream* stream_ = nullptr;
 };
 
-class TQoClassFactory final : public IClassFactory {
+class TQoClassFactory final : public TQoComObject<IClassFactory> {
  public:
-  TQoClassFactory() { QoModuleAddRef(); }
-  ~TQoClassFactory() { QoModuleRelease(); }
-  TQoClassFactory(const TQoClassFactory&) = delete;
-  TQoClassFactory& operator=(const TQoClassFactory&) = delete;
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
@@ -150,34 +140,21 @@ class TQoClassFactory final : public IClassFactory {
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    auto* provider = new (std::nothrow) TQoThumbnailProvider();
-    if (!provider) return E_OUTOFMEMORY;
-    const HRESULT result = provider->QueryInterface(riid, object);
-    provider->Release();
-    return result;
+    return QoHandOut<TQoThumbnailProvider>(riid, object);
   }
   HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
     if (lock) {
-      QoModuleAddRef();
+      ++gModuleCount;
     } else {
-      QoModuleRelease();
+      --gModuleCount;
     }
     return S_OK;
   }
-
- private:
-  std::atomic<ULONG> references_{1};
 };
 
 }  // namespace
@@ -238,11 +215,7 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (!IsEqualCLSID(clsid, kQoThumbnailProviderClsid)) return CLASS_E_CLASSNOTAVAILABLE;
-  IClassFactory* factory = new (std::nothrow) TQoClassFactory();
-  if (!factory) return E_OUTOFMEMORY;
-  const HRESULT result = factory->QueryInterface(riid, object);
-  factory->Release();
-  return result;
+  return QoHandOut<TQoClassFactory>(riid, object);
 }
 
 STDAPI DllCanUnloadNow() {
@@ -250,23 +223,11 @@ STDAPI DllCanUnloadNow() {
 }
 
 STDAPI DllRegisterServer() {
-  try {
-    return QoRegisterThumbnailProvider();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  return QoGuarded(QoRegisterThumbnailProvider);
 }
 
 STDAPI DllUnregisterServer() {
-  try {
-    return QoUnregisterThumbnailProvider();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  return QoGuarded(QoUnregisterThumbnailProvider);
 }
 
 }  // extern "C"
